@@ -1,0 +1,96 @@
+// Shared parts of the verbs: the verb table and argument parsing.
+#include "cli/command.h"
+
+#include <charconv>
+
+#include "scan/encoding.h"
+#include "scan/files.h"
+#include "sites/site_table.h"
+
+namespace shuhai::cli {
+
+int RunSites(Context&);
+int RunHosts(Context&);
+int RunLists(Context&);
+int RunUrl(Context&);
+int RunParse(Context&);
+int RunRefresh(Context&);
+int RunShow(Context&);
+
+const std::vector<Command>& Commands()
+{
+    static const std::vector<Command> commands = {
+        {"sites", "", "page index, key, caption, folder and number of lists of every site", &RunSites},
+        {"hosts", "", "every host setting as Name=value, after overrides", &RunHosts},
+        {"lists", "SITE [--raw]", "the ranking-list names of SITE, in order", &RunLists},
+        {"url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl},
+        {"parse", "SITE INDEX FILE [--raw]", "the entries the list would hold if FILE were its fetched page", &RunParse},
+        {"refresh", "SITE INDEX [--raw]", "fetch, parse and store list INDEX of SITE, then print it", &RunRefresh},
+        {"show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow},
+    };
+    return commands;
+}
+
+HostTable Context::Hosts() const
+{
+    try {
+        return LoadHosts(dataRoot, hostsFile);
+    } catch (const HostsError& e) {
+        throw CliError(e.what());
+    }
+}
+
+const std::string& Context::Arg(size_t i, const char* what) const
+{
+    if (i >= args.size())
+        throw CliError(std::string("missing ") + what);
+    return args[i];
+}
+
+void Context::ExpectArgs(size_t count) const
+{
+    if (args.size() > count)
+        throw CliError("unexpected argument \"" + args[count] + "\"");
+}
+
+void Context::PrintLines(const BookList& lines) const
+{
+    for (const auto& line : lines) {
+        if (raw)
+            out << line << "\r\n";
+        else
+            out << GbkToUtf8(line) << '\n';
+    }
+}
+
+const Site& SiteArg(const Context& ctx, size_t i)
+{
+    const std::string& key = ctx.Arg(i, "SITE");
+    const Site* site = FindSite(key);
+    if (site == nullptr)
+        throw CliError("unknown site \"" + key + "\" (see shuhai-cli sites)");
+    return *site;
+}
+
+int ListIndexArg(const Context& ctx, size_t i, const Site& site)
+{
+    const std::string& text = ctx.Arg(i, "INDEX");
+    int index = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error != std::errc() || end != text.data() + text.size() || index < 0 ||
+        index >= static_cast<int>(site.lists.size()))
+        throw CliError("list index \"" + text + "\" is out of range for " + site.key + " (0 to " +
+                       std::to_string(site.lists.size() - 1) + ")");
+    return index;
+}
+
+std::string ReadFileArg(const Context& ctx, size_t i)
+{
+    try {
+        return ReadWholeFile(ctx.Arg(i, "FILE"));
+    } catch (const FileError& e) {
+        throw CliError(e.what());
+    }
+}
+
+}  // namespace shuhai::cli

@@ -1,0 +1,54 @@
+// The verbs of shuhai-cli: one small source file a verb, all listed in one table.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scan/entry.h"
+#include "scan/hosts.h"
+#include "sites/site.h"
+
+namespace shuhai::cli {
+
+// A usage or input error: one line on stderr, exit status 2, nothing written.
+class CliError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kExitError = 2;
+
+struct Context {
+    std::string dataRoot{};
+    std::string hostsFile{};
+    bool raw = false;               // GBK with CR LF instead of UTF-8 lines
+    std::vector<std::string> args{};  // the verb's own arguments
+    std::ostream& out;
+    std::ostream& err;
+
+    HostTable Hosts() const;
+    // args[i] or a CliError naming what is missing.
+    const std::string& Arg(size_t i, const char* what) const;
+    void ExpectArgs(size_t count) const;
+    // Writes entries or names, one a line, in the form `raw` selects.
+    void PrintLines(const BookList& lines) const;
+};
+
+struct Command {
+    const char* name;
+    const char* usage;  // arguments after the verb
+    const char* summary;
+    int (*run)(Context&);
+};
+
+// Every verb, in the order of the help text.
+const std::vector<Command>& Commands();
+
+// Shared argument parsing of the verbs.
+const Site& SiteArg(const Context& ctx, size_t i);
+int ListIndexArg(const Context& ctx, size_t i, const Site& site);
+std::string ReadFileArg(const Context& ctx, size_t i);
+
+}  // namespace shuhai::cli

@@ -1,0 +1,23 @@
+// Conversions between the GBK byte text of the core and UTF-8 at the edges.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shuhai {
+
+// GBK (code page 936) to UTF-8. Bytes that are not valid GBK, such as a field cut in
+// the middle of a character, become U+FFFD; this never fails.
+std::string GbkToUtf8(std::string_view gbk);
+
+// UTF-8 to GBK for text typed or given by the user. A character without a GBK form,
+// and any byte that is not valid UTF-8, becomes "?".
+std::string Utf8ToGbk(std::string_view utf8);
+
+// The route of the two UTF-8 sites: a strict decoder that accepts one-, two- and
+// three-byte sequences only (no overlong forms, no UTF-16 surrogates); any other input
+// empties the whole text. Every character is then written in GBK, "?" where it has no
+// GBK form (a byte-order mark included).
+std::string StrictUtf8PageToGbk(std::string_view utf8);
+
+}  // namespace shuhai

@@ -1,0 +1,65 @@
+// Page fetch over HTTP: one client for the run, injectable so that parsers, the window
+// and the tests all run the same code with or without a network.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace shuhai {
+
+enum class FetchStatus { Ok, Failed, Cancelled };
+
+struct FetchResult {
+    FetchStatus status = FetchStatus::Failed;
+    long httpStatus = 0;  // the final answer's status, 0 when none came
+    std::string body;     // the body's bytes, unchanged
+    std::string error;    // why it failed, for the command line and logs
+
+    bool ok() const { return status == FetchStatus::Ok; }
+};
+
+// Set from any thread to stop a fetch that is under way.
+using CancelFlag = std::atomic<bool>;
+
+class PageFetcher {
+public:
+    virtual ~PageFetcher() = default;
+    virtual FetchResult Fetch(const std::string& url, const CancelFlag* cancel = nullptr) = 0;
+};
+
+struct HttpOptions {
+    // The page-file download goes through the system's network settings (proxy
+    // variables); the window's client talks to the sites directly.
+    bool useSystemProxy = false;
+    long connectTimeoutSeconds = 15;
+    long stallTimeoutSeconds = 30;   // a transfer that delivers nothing this long fails
+    long totalTimeoutSeconds = 120;  // no page may take longer than this in all
+    long maxRedirects = 10;
+    size_t maxBodyBytes = size_t{64} << 20;
+};
+
+// libcurl client. Every transfer of one client shares its in-memory cookie store, so
+// cookies go back to the site that set them and die with the client. Fetch may be
+// called from several threads at once.
+class HttpClient final : public PageFetcher {
+public:
+    explicit HttpClient(HttpOptions options = {});
+    ~HttpClient() override;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    FetchResult Fetch(const std::string& url, const CancelFlag* cancel = nullptr) override;
+
+private:
+    struct Shared;
+    HttpOptions options_;
+    std::unique_ptr<Shared> shared_;
+};
+
+// The request headers every page fetch sends.
+inline constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
+inline constexpr char kAccept[] = "text/html, */*";
+
+}  // namespace shuhai

@@ -1,0 +1,85 @@
+// The adapter frame every site parser shares: locate the list in the page, walk its
+// rows with a cursor, and end on "没有" or an empty list as the site's checks say.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "scan/entry.h"
+#include "scan/scan.h"
+
+namespace shuhai {
+
+// The first bytes of a page are never searched for the anchor (or for the first row
+// where a parser has no anchor).
+inline constexpr Offset kAnchorSearchStart = 100;
+
+// The region end of a parser that has none: the rows run to the end of the page.
+inline constexpr Offset kNoRegionEnd = std::numeric_limits<Offset>::max();
+
+// What a failed locating check makes of the list.
+enum class OnMissing {
+    NotTested,  // the search is made, its result not tested
+    EmptyList,  // the parse ends with no entries
+    None,       // the parse ends with the single entry "没有"
+};
+
+struct FrameSpec {
+    std::string_view anchor;     // empty: no anchor; the row marker is searched from offset 100
+    std::string_view regionEnd;  // empty: no region end
+    std::string_view row;
+    OnMissing anchorMissing = OnMissing::None;
+    OnMissing regionEndMissing = OnMissing::None;
+    OnMissing firstRowMissing = OnMissing::None;
+    // The first row lies after the region end; a missing region end counts as -1 here.
+    OnMissing firstRowBeyondEnd = OnMissing::None;
+};
+
+// The cursor of one row: the scanning primitives bound to one page.
+class RowCursor {
+public:
+    RowCursor(std::string_view page, Offset at) : page_(page), at_(at) {}
+
+    // One TakeBetween from the cursor.
+    std::string Take(std::string_view open, std::string_view close)
+    {
+        return TakeBetween(page_, open, close, at_);
+    }
+    // cursor = FindMarker(marker) from the cursor, plus `plus` (also when not found).
+    void MoveTo(std::string_view marker, Offset plus = 0) { at_ = FindMarker(marker, page_, at_) + plus; }
+    void Advance(Offset n) { at_ += n; }
+    Offset Find(std::string_view marker) const { return FindMarker(marker, page_, at_); }
+
+    Offset at() const { return at_; }
+    std::string_view page() const { return page_; }
+
+private:
+    std::string_view page_;
+    Offset at_;
+};
+
+// Reads the fields of one row from its cursor and gives back the row's entry.
+using RowReader = std::function<std::string(RowCursor&)>;
+
+struct Region {
+    Offset first = kNotFound;  // the first row, the starting cursor
+    Offset end = kNoRegionEnd;
+};
+
+// Locates anchor, region end and first row as `spec` says. When a check ends the
+// parse it returns false and `verdict` holds the list to give ("没有" or nothing).
+bool LocateRegion(std::string_view page, const FrameSpec& spec, Region& region, BookList& verdict);
+
+// Walks the rows from `first` while 0 < cursor < `end`: reads each row, adds its entry,
+// and goes on from the next `rowMarker` after where the row left the cursor. The loop
+// also ends when that next row does not lie beyond the row just read, since a row with
+// missing markers can send the cursor back to rows already read.
+void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end,
+              const RowReader& readRow, BookList& out);
+
+// LocateRegion, then ScanRows: the whole frame for a parser without deviations.
+BookList ScanFrame(std::string_view page, const FrameSpec& spec, const RowReader& readRow);
+
+}  // namespace shuhai

@@ -1,0 +1,135 @@
+// Host settings with their defaults and the override file.
+#include "scan/hosts.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "scan/files.h"
+
+namespace shuhai {
+namespace {
+
+// The sites' own host names where they are known; the tool's own pages live under
+// the reserved .invalid domain until a real host is configured.
+const std::vector<std::pair<std::string, std::string>>& Defaults()
+{
+    static const std::vector<std::pair<std::string, std::string>> defaults = {
+        {"HostForum", "forum.shuhai.invalid"},
+        {"HostPromotedBook", "book.shuhai.invalid"},
+        {"HostQidian", "qidian.com"},
+        {"HostQidianWomen", "mm.qidian.com"},
+        {"HostSjwx", "www.2100book.com"},
+        {"HostXsyd", "www.readnovel.com"},
+        {"HostXs8", "www.xs8.cn"},
+        {"HostXstx", "www.xstx.com"},
+        {"HostXs520", "www.xs520.com"},
+        {"Host79wx", "www.79wx.com"},
+        {"HostCwj", "www.cuiweiju.com"},
+        {"HostXxzw", "www.xxzw.com"},
+        {"HostXhxs", "www.xhxsw.com"},
+        {"HostDwwx", "book.duowan.com"},
+        {"HostBookSky", "www.booksky.org"},
+        {"HostDwwxSearch", "so.book.duowan.com"},
+        {"HostFeiku", "www.feiku.com"},
+        {"HostJoyo", "www.joyo.com"},
+        {"HostDangdang", "search.dangdang.com"},
+    };
+    return defaults;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A host name or address, optionally with ":port"; nothing that could change the
+// rest of an address (no "/", "@", "?", blanks).
+bool IsHostValue(std::string_view v)
+{
+    const size_t colon = v.find(':');
+    const std::string_view host = v.substr(0, colon);
+    if (host.empty() || host.front() == '.' || host.front() == '-')
+        return false;
+    if (!std::all_of(host.begin(), host.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+        }))
+        return false;
+    if (colon == std::string_view::npos)
+        return true;
+    const std::string_view port = v.substr(colon + 1);
+    return !port.empty() && port.size() <= 5 &&
+           std::all_of(port.begin(), port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
+           std::stoi(std::string(port)) > 0 && std::stoi(std::string(port)) <= 65535;
+}
+
+}  // namespace
+
+HostTable::HostTable() : settings_(Defaults()) {}
+
+const std::string& HostTable::Get(std::string_view name) const
+{
+    for (const auto& [n, v] : settings_)
+        if (n == name)
+            return v;
+    throw HostsError("unknown host setting " + std::string(name));
+}
+
+void HostTable::Override(std::string_view text, const std::string& origin)
+{
+    int lineNumber = 0;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        line = Trim(line);
+        if (line.empty())
+            continue;
+        const auto where = origin + ":" + std::to_string(lineNumber) + ": ";
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos)
+            throw HostsError(where + "expected HostName=value, got \"" + std::string(line) + "\"");
+        const std::string_view name = Trim(line.substr(0, eq));
+        const std::string_view value = Trim(line.substr(eq + 1));
+        auto it = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == name; });
+        if (it == settings_.end())
+            throw HostsError(where + "unknown host setting \"" + std::string(name) + "\"");
+        if (!IsHostValue(value))
+            throw HostsError(where + "\"" + std::string(value) + "\" is not a host or host:port");
+        it->second = std::string(value);
+    }
+}
+
+void HostTable::OverrideFromFile(const std::string& path)
+{
+    std::string text;
+    try {
+        text = ReadWholeFile(path);
+    } catch (const FileError& e) {
+        throw HostsError(e.what());
+    }
+    Override(text, path);
+}
+
+std::vector<std::pair<std::string, std::string>> HostTable::All() const
+{
+    return settings_;
+}
+
+HostTable LoadHosts(const std::string& dataRoot, const std::string& extraFile)
+{
+    HostTable hosts;
+    if (const std::string ini = dataRoot + "hosts.ini"; FileExists(ini))
+        hosts.OverrideFromFile(ini);
+    if (!extraFile.empty())
+        hosts.OverrideFromFile(extraFile);
+    return hosts;
+}
+
+}  // namespace shuhai

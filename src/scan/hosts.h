@@ -1,0 +1,42 @@
+// Host settings: every host the program talks to, with a default and optional
+// overrides from a file of lines "HostName=value".
+#pragma once
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shuhai {
+
+class HostsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class HostTable {
+public:
+    // Every setting at its default.
+    HostTable();
+
+    // The value of a setting; throws HostsError for a name that is not a setting.
+    const std::string& Get(std::string_view name) const;
+
+    // Applies "Name=value" lines (value = host or host:port; "#" starts a comment).
+    // `origin` names the source in errors. Throws HostsError naming the bad line.
+    void Override(std::string_view text, const std::string& origin);
+    void OverrideFromFile(const std::string& path);
+
+    // Name and value of every setting, in a fixed order.
+    std::vector<std::pair<std::string, std::string>> All() const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> settings_;
+};
+
+// The default hosts, then DataRoot + "hosts.ini" when present, then `extraFile` when
+// not empty. Throws HostsError.
+HostTable LoadHosts(const std::string& dataRoot, const std::string& extraFile);
+
+}  // namespace shuhai

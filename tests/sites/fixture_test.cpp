@@ -1,0 +1,70 @@
+// Every saved page under tests/fixtures/<site key>/ against its expected stored list.
+// A case is "NN-name.html" (NN: the list index whose parse mode applies) beside
+// "NN-name.expected.txt", the exact bytes of the list file the parse must give.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "scan/cache_file.h"
+#include "sites/refresh.h"
+#include "sites/site_table.h"
+#include "support/gbk.h"
+
+namespace shuhai {
+namespace {
+
+struct FixtureCase {
+    std::string site;
+    std::string page;      // path of the .html file
+    std::string expected;  // path of the .expected.txt file
+    int index = 0;
+};
+
+std::vector<FixtureCase> Cases()
+{
+    namespace fs = std::filesystem;
+    std::vector<FixtureCase> cases;
+    for (const auto& dir : fs::directory_iterator(SHUHAI_FIXTURE_DIR)) {
+        if (!dir.is_directory() || FindSite(dir.path().filename().string()) == nullptr)
+            continue;
+        for (const auto& file : fs::directory_iterator(dir.path())) {
+            if (file.path().extension() != ".html")
+                continue;
+            const std::string stem = file.path().stem().string();
+            FixtureCase c{dir.path().filename().string(), file.path().string(),
+                          (dir.path() / (stem + ".expected.txt")).string(), std::atoi(stem.c_str())};
+            cases.push_back(c);
+        }
+    }
+    std::sort(cases.begin(), cases.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
+    return cases;
+}
+
+class SiteFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(SiteFixture, ParsesToTheExpectedStoredList)
+{
+    const FixtureCase& c = GetParam();
+    const Site* site = FindSite(c.site);
+    ASSERT_NE(site, nullptr);
+    ASSERT_TRUE(FileExists(c.expected)) << "missing " << c.expected;
+    const std::string got = FormatCacheText(ParseBody(*site, c.index, ReadWholeFile(c.page)));
+    const std::string want = ReadWholeFile(c.expected);
+    EXPECT_EQ(GbkToUtf8(got), GbkToUtf8(want)) << c.page;
+    EXPECT_EQ(got, want) << "bytes differ: " << c.page;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<FixtureCase>& info)
+{
+    std::string name = info.param.site + "_" + std::filesystem::path(info.param.page).stem().string();
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, SiteFixture, ::testing::ValuesIn(Cases()), CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SiteFixture);
+
+}  // namespace
+}  // namespace shuhai

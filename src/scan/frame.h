@@ -27,9 +27,9 @@ enum class OnMissing {
 };
 
 struct FrameSpec {
-    std::string_view anchor;     // empty: no anchor; the row marker is searched from offset 100
-    std::string_view regionEnd;  // empty: no region end
-    std::string_view row;
+    std::string_view anchor{};     // empty: no anchor; the row marker is searched from offset 100
+    std::string_view regionEnd{};  // empty: no region end
+    std::string_view row{};
     OnMissing anchorMissing = OnMissing::None;
     OnMissing regionEndMissing = OnMissing::None;
     OnMissing firstRowMissing = OnMissing::None;

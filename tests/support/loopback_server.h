@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -28,7 +29,8 @@ public:
     {
         port_ = http.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http.listen_after_bind(); });
-        http.wait_until_ready();
+        while (!http.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Stop()
     {

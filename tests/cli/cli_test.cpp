@@ -1,0 +1,134 @@
+// shuhai-cli end to end: the contract of its verbs, refresh against a loopback server.
+#include <gtest/gtest.h>
+
+#include "scan/files.h"
+#include "support/gbk.h"
+#include "support/loopback_server.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace shuhai {
+namespace {
+
+using testing::G;
+using testing::LoopbackHttpServer;
+using testing::RunCli;
+using testing::TempDir;
+
+TEST(Cli, SitesListsTheTwelvePages)
+{
+    const auto r = RunCli({"sites"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("1\tqidian\t起点中文网\t起点中文网\t32\n"), std::string::npos);
+    EXPECT_NE(r.out.find("4\txs8\t言情小说吧\t小说吧\t5\n"), std::string::npos);
+    EXPECT_NE(r.out.find("12\tBookSky\t快眼看书\t快眼看书\t3\n"), std::string::npos);
+}
+
+TEST(Cli, ListsAndUrlsByKeyOrPageInAnyCase)
+{
+    auto r = RunCli({"lists", "XS8"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "总点击榜\n本站强推\n周点击榜\n月点击榜\n推荐排行\n");
+    r = RunCli({"lists", "4", "--raw"});
+    EXPECT_EQ(r.out, G("总点击榜\r\n本站强推\r\n周点击榜\r\n月点击榜\r\n推荐排行\r\n"));
+    r = RunCli({"url", "xs520", "11"});
+    EXPECT_EQ(r.out, "http://www.xs520.com/Book/ShowBookTop.aspx?id=12\n");
+}
+
+TEST(Cli, HostsFileOverridesAndBadLinesAreNamed)
+{
+    TempDir dir;
+    WriteFileAtomic(dir.root() + "hosts.ini", "# test hosts\nHost79wx = 127.0.0.1:8080  # local\n");
+    auto r = RunCli({"--data-dir", dir.root(), "url", "79wx", "0"});
+    EXPECT_EQ(r.out, "http://127.0.0.1:8080/Book/ShowBookTop.aspx?id=1\n");
+    r = RunCli({"hosts", "--data-dir", dir.root()});
+    EXPECT_NE(r.out.find("Host79wx=127.0.0.1:8080\n"), std::string::npos);
+
+    WriteFileAtomic(dir.root() + "bad.ini", "HostXs8=ok.example\nHostNope=x\n");
+    r = RunCli({"--hosts", dir.root() + "bad.ini", "hosts"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("bad.ini:2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("HostNope"), std::string::npos) << r.err;
+
+    WriteFileAtomic(dir.root() + "inject.ini", "HostXs8=evil.example/path?\n");
+    EXPECT_EQ(RunCli({"--hosts", dir.root() + "inject.ini", "url", "xs8", "0"}).status, 2);
+}
+
+TEST(Cli, ErrorsAreOneLineOnStderrWithExitTwo)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"lists", "nosuchsite"},
+        {"url", "xs8", "5"},
+        {"url", "xs8", "-1"},
+        {"url", "xs8", "x"},
+        {"parse", "xs520", "0", "/nonexistent.html"},
+        {"frobnicate"},
+        {"url", "xs8"},
+    };
+    for (const auto& args : bad) {
+        const auto r = RunCli(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+TEST(Cli, ParsePrintsTheStoredListBytesWithRaw)
+{
+    const std::string page = testing::FixturePath("xs520/00-wellformed.html");
+    const auto r = RunCli({"parse", "xs520", "0", page, "--raw"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, testing::ReadFixture("xs520/00-wellformed.expected.txt"));
+}
+
+TEST(Cli, RefreshStoresTheExactListAndShowReadsItBack)
+{
+    LoopbackHttpServer server;
+    const std::string page = testing::ReadFixture("79wx/00-wellformed.html");
+    server.http.Get("/Book/ShowBookTop.aspx", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("id") == "3")
+            res.set_content(page, "text/html");
+        else
+            res.status = 404;
+    });
+    server.Start();
+    TempDir dir;
+    WriteFileAtomic(dir.root() + "hosts.ini", "Host79wx=" + server.host() + "\n");
+
+    auto r = RunCli({"--data-dir", dir.root(), "refresh", "79wx", "2", "--raw"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string expected = testing::ReadFixture("79wx/00-wellformed.expected.txt");
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(ReadWholeFile(dir.root() + "79文学网/周点击榜.txt"), expected);
+
+    r = RunCli({"--data-dir", dir.root(), "show", "10", "2", "--raw"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST(Cli, FailedFetchStoresNone)
+{
+    LoopbackHttpServer server;
+    server.http.Get("/Book/ShowBookTop.aspx", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    server.Start();
+    TempDir dir;
+    WriteFileAtomic(dir.root() + "hosts.ini", "HostXs520=" + server.host() + "\n");
+    const auto r = RunCli({"--data-dir", dir.root(), "refresh", "xs520", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "没有\n");
+    EXPECT_NE(r.err.find("500"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadWholeFile(dir.root() + "小说520/总点击榜.txt"), G("没有") + "\r\n");
+}
+
+TEST(Cli, ShowWithoutStoredListExitsOne)
+{
+    TempDir dir;
+    const auto r = RunCli({"--data-dir", dir.root(), "show", "xs520", "0"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("no stored list"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace shuhai

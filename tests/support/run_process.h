@@ -1,0 +1,80 @@
+// Runs a program with arguments (no shell) and collects its output and exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace shuhai::testing {
+
+struct ProcessResult {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args)
+{
+    int outPipe[2];
+    int errPipe[2];
+    ::pipe(outPipe);
+    ::pipe(errPipe);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    ProcessResult result;
+    // Read both pipes without letting one fill up while the other is drained.
+    ::fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
+    bool outOpen = true, errOpen = true;
+    char buffer[65536];
+    while (spawned == 0 && (outOpen || errOpen)) {
+        bool progressed = false;
+        for (auto [fd, open, text] : {std::tuple{outPipe[0], &outOpen, &result.out}, std::tuple{errPipe[0], &errOpen, &result.err}}) {
+            if (!*open)
+                continue;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text->append(buffer, static_cast<size_t>(n));
+                progressed = true;
+            } else if (n == 0) {
+                *open = false;
+            }
+        }
+        if (!progressed)
+            ::usleep(1000);
+    }
+    ::close(outPipe[0]);
+    ::close(errPipe[0]);
+    int wstatus = 0;
+    if (spawned == 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus))
+        result.status = WEXITSTATUS(wstatus);
+    return result;
+}
+
+// shuhai-cli of this build.
+inline ProcessResult RunCli(const std::vector<std::string>& args)
+{
+    return RunProcess(SHUHAI_CLI_PATH, args);
+}
+
+}  // namespace shuhai::testing

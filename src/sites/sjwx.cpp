@@ -1,8 +1,34 @@
-// 世纪文学: 12 rankings in 21 categories, one script with two query parameters.
+// 世纪文学: 12 rankings in 21 categories, one script with two query parameters; the
+// page holds one table row of seven cells per book.
+#include "scan/frame.h"
 #include "sites/site.h"
 
 namespace shuhai {
 namespace {
+
+constexpr std::string_view kAnchor = "gridtop";
+constexpr std::string_view kRegionEnd = "/table";
+constexpr std::string_view kRow = "<tr>";
+constexpr std::string_view kCellOpen = "<td>";
+constexpr std::string_view kCellClose = "</td>";
+constexpr std::string_view kLinkText = "\">";  // the text after a link's or cell's attributes
+constexpr std::string_view kTextClose = "<";
+constexpr std::string_view kLinkClose = "</a>";
+constexpr std::string_view kAnyClose = "</";
+
+// The anchor's result is not tested: without it, region end and first row are the
+// first of the page. A page without a row after the anchor is an empty list; a row
+// beyond the region end, or no region end at all (-1), is "没有". The region end is
+// tested only through its row, so a page with neither is empty, not "没有".
+constexpr FrameSpec kFrame{
+    .anchor = kAnchor,
+    .regionEnd = kRegionEnd,
+    .row = kRow,
+    .anchorMissing = OnMissing::NotTested,
+    .regionEndMissing = OnMissing::NotTested,
+    .firstRowMissing = OnMissing::EmptyList,
+    .firstRowBeyondEnd = OnMissing::None,
+};
 
 struct Ranking {
     std::string_view name;
@@ -25,6 +51,29 @@ constexpr std::string_view kCategories[] = {
 
 constexpr int kRankingCount = std::size(kRankings);
 
+// Cells in page order: category, title, latest chapter, author, word count, update
+// time, status; the entry puts the author before the chapter and the time before the
+// word count.
+std::string ReadRow(RowCursor& row)
+{
+    const std::string category = row.Take(kCellOpen, kCellClose);
+    const std::string title = row.Take(kLinkText, kTextClose);
+    const std::string chapter = row.Take(kLinkText, kLinkClose);
+    const std::string author = row.Take(kCellOpen, kAnyClose);
+    const std::string words = row.Take(kCellOpen, kAnyClose);
+    const std::string time = row.Take(kLinkText, kAnyClose);
+    const std::string status = row.Take(kLinkText, kAnyClose);
+    using namespace label;
+    return Compose({kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
+                    kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kCloseSpace, kWordCount, words,
+                    kCloseSpace, kStatus, status, kClose});
+}
+
+BookList ParseSjwxPage(std::string_view page)
+{
+    return ScanFrame(page, kFrame, ReadRow);
+}
+
 }  // namespace
 
 Site SjwxSite()
@@ -42,6 +91,7 @@ Site SjwxSite()
                                   "&class=" + std::to_string(index / kRankingCount);
         return HttpAddress(hosts, "HostSjwx", query);
     };
+    site.parse = [](std::string_view page, int) { return ParseSjwxPage(page); };
     return site;
 }
 

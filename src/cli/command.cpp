@@ -16,6 +16,8 @@ int RunUrl(Context&);
 int RunParse(Context&);
 int RunRefresh(Context&);
 int RunShow(Context&);
+int RunSearchUrl(Context&);
+int RunTitle(Context&);
 
 const std::vector<Command>& Commands()
 {
@@ -27,6 +29,11 @@ const std::vector<Command>& Commands()
         {"parse", "SITE INDEX FILE [--raw]", "the entries the list would hold if FILE were its fetched page", &RunParse},
         {"refresh", "SITE INDEX [--raw]", "fetch, parse and store list INDEX of SITE, then print it", &RunRefresh},
         {"show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow},
+        {"search-url", "ROW (--title|--author) KEYFILE",
+         "the search address of engine ROW (0 to 5) for the GBK keyword held whole in KEYFILE", &RunSearchUrl},
+        {"title", "FILE",
+         "the title the book actions take from the GBK memo text in FILE, raw, no newline (exit 3 when FILE is empty)",
+         &RunTitle},
     };
     return commands;
 }

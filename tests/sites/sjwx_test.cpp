@@ -1,0 +1,111 @@
+// 世纪文学: its "没有" and empty-list rules, a page without the anchor, and the
+// addresses of its 252 lists.
+#include <gtest/gtest.h>
+
+#include "sites/site_table.h"
+#include "support/gbk.h"
+
+namespace shuhai {
+namespace {
+
+using testing::G;
+
+const BookList kNone = {std::string(kNoneEntry)};
+const std::string kPad(100, '-');
+const std::string kAnchor = "<th class=gridtop>x</th></tr>\n";
+const std::string kEnd = "</table>\n";
+
+BookList Parse(const std::string& page)
+{
+    return FindSite("sjwx")->parse(page, 0);
+}
+
+std::string Row(const char* title)
+{
+    return G(std::string("<tr><td>武侠</td><td><a href=\"/b.html\">") + title +
+             "</a></td><td><a href=\"/c.html\">第一章</a></td><td>某甲</td><td>9K</td>"
+             "<td align=\"center\">08-01-02</td><td align=\"center\">连载</td></tr>\n");
+}
+
+std::string Entry(const char* title)
+{
+    return G(std::string("【武侠】 『") + title +
+             "』   作者:【某甲】 最新章节：【第一章】 更新时间：【08-01-02】 字数：【9K】 状态：【连载】");
+}
+
+TEST(SjwxPage, FollowsItsNoneAndEmptyListRules)
+{
+    const struct {
+        const char* what;
+        std::string page;
+        BookList want;
+    } cases[] = {
+        {"well-formed", kPad + kAnchor + Row("甲") + Row("乙") + kEnd + Row("丙"), {Entry("甲"), Entry("乙")}},
+        {"no row after the anchor", Row("甲") + kPad + kAnchor + kEnd, {}},
+        {"first row after the region end", kPad + kAnchor + kEnd + Row("甲"), kNone},
+        {"no region end", kPad + kAnchor + Row("甲"), kNone},
+        // The first-row test comes first: a page with neither is empty, not "没有".
+        {"neither row nor region end", kPad + kAnchor, {}},
+        // The anchor is not tested: both searches then start at the top of the page,
+        // and the first 100 bytes count.
+        {"no anchor, first row at offset 0", Row("甲") + kEnd + Row("乙"), {}},
+        {"no anchor, first row at offset 1", " " + Row("甲") + kEnd + Row("乙"), {Entry("甲")}},
+        {"anchor only in the first 100 bytes", kEnd + kAnchor + kPad + Row("甲") + kEnd, kNone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.page), c.want) << c.what;
+}
+
+TEST(SjwxPage, RowWithoutCellsEndsTheLoop)
+{
+    // A row without cells: every opening marker is missing, so each field starts at
+    // offset (opening length - 1) and ends at the first closing marker of the page;
+    // "</a>" is missing too, which sends the cursor to -1. The next row search from
+    // offset 7 finds this row again, and the loop ends after one entry.
+    const std::string page = G("<p>页首</td>") + kPad + kAnchor + "<tr>\n" + kEnd;
+    EXPECT_EQ(Parse(page), (BookList{G("【页首】 『p>页首』   作者:【页首】 最新章节：【】 更新时间：【p>页首】 "
+                                       "字数：【页首】 状态：【p>页首】")}));
+}
+
+TEST(SjwxPage, MalformedPagesEnd)
+{
+    // Every truncation and every one-byte deletion of the saved page: each parse ends
+    // with "没有" or at most one entry per row marker.
+    const std::string page = testing::ReadFixture("sjwx/00-gridtop.html");
+    for (size_t i = 0; i < page.size(); ++i) {
+        for (const std::string& bad : {page.substr(0, i), page.substr(0, i) + page.substr(i + 1)}) {
+            size_t rows = 0;
+            for (size_t at = bad.find("<tr>"); at != std::string::npos; at = bad.find("<tr>", at + 1))
+                ++rows;
+            const BookList got = Parse(bad);
+            if (got != kNone) {
+                ASSERT_LE(got.size(), rows) << "damaged at " << i;
+            }
+        }
+    }
+}
+
+TEST(SjwxSite, AddressesFollowRankingAndClass)
+{
+    const Site& site = *FindSite("sjwx");
+    HostTable hosts;
+    hosts.Override("HostSjwx=sjwx.example", "test");
+    const struct {
+        int index;
+        const char* name;
+        const char* address;
+    } want[] = {
+        {0, "总排行榜_所有分类", "http://sjwx.example/modules/article/toplist.php?sort=allvisit&class=0"},
+        {13, "月排行榜_武侠小说", "http://sjwx.example/modules/article/toplist.php?sort=mouthvisit&class=1"},
+        {16, "月推荐榜_武侠小说", "http://sjwx.example/modules/article/toplist.php?sort=mouthvote&class=1"},
+        {251, "字数排行_其他文学", "http://sjwx.example/modules/article/toplist.php?sort=size&class=20"},
+    };
+    ASSERT_EQ(site.lists.size(), 252u);
+    for (const auto& w : want) {
+        EXPECT_EQ(site.lists[w.index], G(w.name)) << w.index;
+        EXPECT_EQ(site.address(w.index, hosts), w.address) << w.index;
+    }
+}
+
+}  // namespace
+}  // namespace shuhai

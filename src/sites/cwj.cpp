@@ -24,6 +24,7 @@ Site CwjSite()
     site.address = [](int index, const HostTable& hosts) {
         return HttpAddress(hosts, "HostCwj", "/" + std::string(kKeys[index]) + "/0/1.htm");
     };
+    site.parse = [](std::string_view text, int) { return ParseContentTablePage(text); };
     return site;
 }
 

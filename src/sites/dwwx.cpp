@@ -1,7 +1,44 @@
-// 多玩文学博客: one list on one fixed page, in UTF-8.
+// 多玩文学博客: one list on one fixed page, in UTF-8, a table body of book rows.
+#include "scan/frame.h"
 #include "sites/site.h"
 
 namespace shuhai {
+namespace {
+
+constexpr std::string_view kAnchor = "<tbody>";
+constexpr std::string_view kRegionEnd = "</tbody>";
+constexpr std::string_view kRow = "<tr>";
+constexpr std::string_view kCellEnd = "</td>";
+constexpr std::string_view kLink = "_blank>";
+constexpr std::string_view kLinkEnd = "</a>";
+// The row's second link is passed over: the cursor goes just past its "_blank", so
+// that the next link search cannot stop there.
+constexpr std::string_view kSkippedLink = "_blank";
+constexpr Offset kSkippedLinkLength = 6;
+constexpr std::string_view kDateOpen = "\">";
+
+BookList ParseDwwxPage(std::string_view page)
+{
+    // A table body without rows is an empty list, not "没有".
+    const FrameSpec spec{.anchor = kAnchor,
+                         .regionEnd = kRegionEnd,
+                         .row = kRow,
+                         .firstRowMissing = OnMissing::EmptyList,
+                         .firstRowBeyondEnd = OnMissing::EmptyList};
+    return ScanFrame(page, spec, [](RowCursor& row) {
+        row.MoveTo(kCellEnd);  // past the first cell
+        const std::string lead = row.Take(kLink, kLinkEnd);
+        row.MoveTo(kSkippedLink, kSkippedLinkLength);
+        const std::string title = row.Take(kLink, kLinkEnd);
+        const std::string chapter = row.Take(kLink, kLinkEnd);
+        const std::string date = row.Take(kDateOpen, kCellEnd);
+        using namespace label;
+        return Compose({kFieldOpen, lead, kClose, kTitleOpen, title, kTitleClose, kLatestChapter, chapter, kClose,
+                        kUpdateDate, date, kClose});
+    });
+}
+
+}  // namespace
 
 Site DwwxSite()
 {
@@ -14,6 +51,7 @@ Site DwwxSite()
     site.route = PageRoute::Utf8;
     // Every list leads to the one page.
     site.address = [](int, const HostTable& hosts) { return HttpAddress(hosts, "HostDwwx", "/include/taxis/all_1.html"); };
+    site.parse = [](std::string_view text, int) { return ParseDwwxPage(text); };
     return site;
 }
 

@@ -25,6 +25,7 @@ Site XhxsSite()
     site.address = [](int index, const HostTable& hosts) {
         return HttpAddress(hosts, "HostXhxs", "/" + std::string(kKeys[index]) + "/1.html");
     };
+    site.parse = [](std::string_view text, int) { return ParseXhxsPage(text); };
     return site;
 }
 

@@ -24,6 +24,7 @@ Site XxzwSite()
     site.address = [](int index, const HostTable& hosts) {
         return HttpAddress(hosts, "HostXxzw", "/files/article/" + std::string(kKeys[index]) + "/0/1.htm");
     };
+    site.parse = [](std::string_view text, int) { return ParseContentTablePage(text); };
     return site;
 }
 

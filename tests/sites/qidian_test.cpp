@@ -7,6 +7,7 @@
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "support/malformed_pages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
@@ -189,15 +190,8 @@ TEST(QidianSite, MalformedPagesEnd)
     };
     for (const auto& p : pages) {
         const std::string page = testing::ReadFixture(p.fixture);
-        const std::string_view marker = p.row;
-        for (size_t i = 0; i < page.size(); ++i) {
-            for (const std::string& bad : {page.substr(0, i), page.substr(0, i) + page.substr(i + 1)}) {
-                size_t rows = 0;
-                for (size_t at = bad.find(marker); at != std::string::npos; at = bad.find(marker, at + 1))
-                    ++rows;
-                ASSERT_LE(Parse(bad, p.index).size(), rows) << p.fixture << " damaged at " << i;
-            }
-        }
+        testing::ExpectEndsOnDamagedCopies(
+            page, p.row, [&p](std::string_view bad) { return Parse(std::string(bad), p.index); });
     }
 }
 

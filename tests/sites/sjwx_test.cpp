@@ -4,6 +4,7 @@
 
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "support/malformed_pages.h"
 
 namespace shuhai {
 namespace {
@@ -72,17 +73,7 @@ TEST(SjwxPage, MalformedPagesEnd)
     // Every truncation and every one-byte deletion of the saved page: each parse ends
     // with "没有" or at most one entry per row marker.
     const std::string page = testing::ReadFixture("sjwx/00-gridtop.html");
-    for (size_t i = 0; i < page.size(); ++i) {
-        for (const std::string& bad : {page.substr(0, i), page.substr(0, i) + page.substr(i + 1)}) {
-            size_t rows = 0;
-            for (size_t at = bad.find("<tr>"); at != std::string::npos; at = bad.find("<tr>", at + 1))
-                ++rows;
-            const BookList got = Parse(bad);
-            if (got != kNone) {
-                ASSERT_LE(got.size(), rows) << "damaged at " << i;
-            }
-        }
-    }
+    testing::ExpectEndsOnDamagedCopies(page, "<tr>", [](std::string_view bad) { return Parse(std::string(bad)); });
 }
 
 TEST(SjwxSite, AddressesFollowRankingAndClass)

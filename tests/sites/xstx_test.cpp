@@ -4,6 +4,7 @@
 
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "support/malformed_pages.h"
 
 namespace shuhai {
 namespace {
@@ -87,17 +88,7 @@ TEST(XstxPage, MalformedPagesEnd)
     // with at most one entry per row marker.
     const std::string page = testing::ReadFixture("xstx/00-click.html");
     ASSERT_GT(page.size(), 100u);
-    for (size_t i = 0; i < page.size(); ++i) {
-        for (const std::string& bad : {page.substr(0, i), page.substr(0, i) + page.substr(i + 1)}) {
-            size_t rows = 0;
-            for (size_t at = bad.find("_blan"); at != std::string::npos; at = bad.find("_blan", at + 1))
-                ++rows;
-            const BookList got = Parse(bad);
-            if (got != kNone) {
-                ASSERT_LE(got.size(), rows) << "cut at " << i;
-            }
-        }
-    }
+    testing::ExpectEndsOnDamagedCopies(page, "_blan", [](std::string_view bad) { return Parse(std::string(bad)); });
 }
 
 TEST(XstxSite, AddressesFollowKindAndCategory)

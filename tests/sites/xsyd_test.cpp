@@ -3,6 +3,7 @@
 
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "support/malformed_pages.h"
 
 namespace shuhai {
 namespace {
@@ -139,17 +140,8 @@ TEST(XsydPages, MalformedPagesEnd)
     for (const auto& p : pages) {
         const std::string page = testing::ReadFixture(p.fixture);
         ASSERT_GT(page.size(), 100u);
-        for (size_t i = 0; i < page.size(); ++i) {
-            for (const std::string& bad : {page.substr(0, i), page.substr(0, i) + page.substr(i + 1)}) {
-                size_t rows = 0;
-                for (size_t at = bad.find(p.row); at != std::string::npos; at = bad.find(p.row, at + 1))
-                    ++rows;
-                const BookList got = Parse(bad, p.index);
-                if (got != kNone) {
-                    ASSERT_LE(got.size(), rows + p.headers) << p.fixture << " cut at " << i;
-                }
-            }
-        }
+        testing::ExpectEndsOnDamagedCopies(
+            page, p.row, [&p](std::string_view bad) { return Parse(std::string(bad), p.index); }, p.headers);
     }
 }
 

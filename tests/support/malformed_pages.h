@@ -21,16 +21,18 @@ inline size_t CountMarker(std::string_view text, std::string_view marker)
 
 // Parses every truncation of `page` and every copy with one byte deleted. Each parse
 // must end (a parser that loops hangs the test) and give "没有" or at most one entry
-// per occurrence of `rowMarker`, since no row may be read twice.
+// per occurrence of `rowMarker` (plus `extraEntries` header lines), since no row may be
+// read twice.
 inline void ExpectEndsOnDamagedCopies(const std::string& page, std::string_view rowMarker,
-                                      const std::function<BookList(std::string_view)>& parse)
+                                      const std::function<BookList(std::string_view)>& parse,
+                                      size_t extraEntries = 0)
 {
     const BookList none{std::string(kNoneEntry)};
     for (size_t i = 0; i < page.size(); ++i) {
         for (const std::string& bad : {page.substr(0, i), page.substr(0, i) + page.substr(i + 1)}) {
             const BookList got = parse(bad);
             if (got != none) {
-                ASSERT_LE(got.size(), CountMarker(bad, rowMarker)) << "damaged at " << i;
+                ASSERT_LE(got.size(), CountMarker(bad, rowMarker) + extraEntries) << "damaged at " << i;
             }
         }
     }

@@ -1,15 +1,7 @@
-// shuhai: start-up of the window.
-#include <cstdio>
-#include <cstring>
+// shuhai: the window of 书海观潮台.
+#include "app/application.h"
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("shuhai %s\n", SHUHAI_VERSION);
-            return 0;
-        }
-    }
-    std::fprintf(stderr, "shuhai: the window is not built yet\n");
-    return 1;
+    return shuhai::gui::RunApplication(argc, argv);
 }

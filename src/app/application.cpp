@@ -1,0 +1,105 @@
+// Start-up and shut-down of the program.
+#include "app/application.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <QApplication>
+
+#include "app/unit1.h"
+
+namespace shuhai::gui {
+namespace {
+
+constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE]\n"
+                          "\n"
+                          "Opens the window of 书海观潮台.\n"
+                          "\n"
+                          "  --data-dir DIR  keep the stored lists under DIR (default: the program's folder)\n"
+                          "  --hosts FILE    host settings, lines HostName=value, applied after DIR/hosts.ini\n"
+                          "  --help          show this text\n"
+                          "  --version       show the version\n";
+
+struct Options {
+    std::string dataDir;
+    std::string hostsFile;
+    std::vector<char*> qtArgs; // what is left for the application object
+};
+
+// Chromium's sandbox cannot start for the root user; the web engine then refuses to
+// run unless it is told to go without.
+void AllowWebEngineAsRoot()
+{
+    if (::geteuid() != 0)
+        return;
+    std::string flags;
+    if (const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"))
+        flags = given;
+    if (flags.find("--no-sandbox") != std::string::npos)
+        return;
+    if (!flags.empty())
+        flags += ' ';
+    flags += "--no-sandbox";
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+} // namespace
+
+int RunApplication(int argc, char** argv, const StartupHooks& hooks)
+{
+    Options options;
+    options.qtArgs.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("shuhai %s\n", SHUHAI_VERSION);
+            return 0;
+        }
+        if (arg == "--data-dir" || arg == "--hosts") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "shuhai: %s needs a value (see shuhai --help)\n", arg.c_str());
+                return 2;
+            }
+            (arg == "--data-dir" ? options.dataDir : options.hostsFile) = argv[++i];
+            continue;
+        }
+        options.qtArgs.push_back(argv[i]);
+    }
+    options.qtArgs.push_back(nullptr);
+
+    // Start-up. Step 1 of the classic start-up, the OLE initialisation, has no
+    // counterpart on this platform.
+    AllowWebEngineAsRoot();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int qtArgc = static_cast<int>(options.qtArgs.size()) - 1;
+    QApplication app(qtArgc, options.qtArgs.data());
+    QCoreApplication::setApplicationName(QStringLiteral("shuhai"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SHUHAI_VERSION));
+    // The application title (message-box captions) is ApplicationTitle().
+    const QStringList rest = QCoreApplication::arguments().mid(1);
+    if (!rest.isEmpty()) {
+        std::fprintf(
+            stderr, "shuhai: unknown argument \"%s\" (see shuhai --help)\n", rest.front().toLocal8Bit().constData());
+        return 2;
+    }
+
+    FormOptions formOptions;
+    formOptions.dataDir = options.dataDir;
+    formOptions.hostsFile = options.hostsFile;
+    TForm1 form(std::move(formOptions));
+    if (hooks.onFirstFrame)
+        QObject::connect(&form, &TForm1::firstFrameShown, &form, [&form, &hooks] { hooks.onFirstFrame(form); });
+    form.show();
+    return app.exec();
+    // Shut-down: the window and its state go with `form`; nothing is saved.
+}
+
+} // namespace shuhai::gui

@@ -1,0 +1,78 @@
+// The window's list boxes and memos: fixed 13-pixel rows, and events that fire for the
+// user's own actions only.
+#pragma once
+
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QStyledItemDelegate>
+
+#include "app/entry_list_model.h"
+
+namespace shuhai::gui {
+
+inline constexpr int kRowHeight = 13;
+
+// Draws a row the way the classic owner-drawn list box does by default: the background
+// (highlight when selected), then the text on one line, vertically centred, 2 pixels in
+// from the left, "&" as an ordinary character.
+class RowDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// A single-selection list box over an EntryListModel. userSelectionChanged is emitted
+// when a mouse or keyboard action of the user has changed the selection, after the view
+// has handled that action; changes made by the program (filling, emptying, selecting
+// in code) emit nothing.
+class ListBox final : public QListView {
+    Q_OBJECT
+
+public:
+    explicit ListBox(QWidget* parent = nullptr);
+
+    EntryListModel* Items() const { return items_; }
+    // The selected row, or -1.
+    int SelectedRow() const;
+    // The selected item's bytes; only valid when SelectedRow() >= 0.
+    const std::string& SelectedItem() const { return items_->At(SelectedRow()); }
+
+signals:
+    void userSelectionChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override;
+
+private:
+    template <typename Handle> void AsUser(Handle&& handle);
+
+    EntryListModel* items_;
+    int userDepth_ = 0;
+    bool changedByUser_ = false;
+};
+
+// A multi-line text box that reports double clicks (after selecting as usual).
+class MemoBox final : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+} // namespace shuhai::gui

@@ -1,0 +1,40 @@
+// The items of a list box: GBK byte strings kept exactly, shown as UTF-8.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include "scan/entry.h"
+
+namespace shuhai::gui {
+
+// Holds the items as the core gives them (GBK bytes, unchanged) and converts a row for
+// display only when the view asks for it, so that filling ten thousand rows costs no
+// more than moving the vector in.
+class EntryListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    // The item's bytes as a QByteArray.
+    static constexpr int kBytesRole = Qt::UserRole + 1;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void SetEntries(BookList entries);
+    void Clear();
+    const BookList& Entries() const { return entries_; }
+    const std::string& At(int row) const { return entries_.at(static_cast<size_t>(row)); }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    BookList entries_;
+    mutable std::vector<QString> shown_; // display text, converted on first use
+    mutable std::vector<bool> converted_;
+};
+
+} // namespace shuhai::gui

@@ -1,0 +1,584 @@
+// The main window and the ranking workflow of the site pages.
+#include "app/unit1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/background_run.h"
+#include "app/message_box.h"
+#include "scan/cache_file.h"
+#include "scan/data_root.h"
+#include "scan/encoding.h"
+#include "scan/files.h"
+#include "sites/refresh.h"
+#include "sites/site_table.h"
+
+namespace shuhai::gui {
+namespace {
+
+QString Shown(const std::string& gbk)
+{
+    return QString::fromStdString(GbkToUtf8(gbk));
+}
+
+// The controls of one page of PageControlMain, in page-index order.
+struct PageLayout {
+    QWidget* TForm1::*tab;
+    const char* tabName;
+    ListBox* TForm1::*left = nullptr;
+    ListBox* TForm1::*right = nullptr;
+    QSplitter* TForm1::*splitter = nullptr;
+    const char* splitterName = nullptr;
+    int leftWidth = 145;
+};
+
+const PageLayout kPages[kPageCount] = {
+    { &TForm1::TabSheet1, "TabSheet1" },
+    { &TForm1::TabSheet2, "TabSheet2", &TForm1::Left_qidian, &TForm1::Right_qidian, &TForm1::Splitter2, "Splitter2" },
+    { &TForm1::TabSheet3, "TabSheet3", &TForm1::Left_sjwx, &TForm1::Right_sjwx, &TForm1::Splitter1, "Splitter1", 169 },
+    { &TForm1::TabSheet4, "TabSheet4", &TForm1::Left_xsyd, &TForm1::Right_xsyd, &TForm1::Splitter3, "Splitter3" },
+    { &TForm1::TabSheet6, "TabSheet6", &TForm1::Left_xs8, &TForm1::Right_xs8, &TForm1::Splitter5, "Splitter5" },
+    { &TForm1::TabSheet7, "TabSheet7", &TForm1::Left_xstx, &TForm1::Right_xstx, &TForm1::Splitter6, "Splitter6", 129 },
+    { &TForm1::TabSheet9, "TabSheet9", &TForm1::Left_xs520, &TForm1::Right_xs520, &TForm1::Splitter7, "Splitter7" },
+    { &TForm1::TabSheet10, "TabSheet10", &TForm1::Left_cwj, &TForm1::Right_cwj, &TForm1::Splitter8, "Splitter8" },
+    { &TForm1::TabSheet11, "TabSheet11", &TForm1::Left_xxzw, &TForm1::Right_xxzw, &TForm1::Splitter9, "Splitter9" },
+    { &TForm1::TabSheet5, "TabSheet5", &TForm1::Left_dwwx, &TForm1::Right_dwwx, &TForm1::Splitter4, "Splitter4" },
+    { &TForm1::TabSheet8, "TabSheet8", &TForm1::Left_79wx, &TForm1::Right_79wx, &TForm1::Splitter10, "Splitter10" },
+    { &TForm1::TabSheet12, "TabSheet12", &TForm1::Left_xhxs, &TForm1::Right_xhxs, &TForm1::Splitter11, "Splitter11" },
+    { &TForm1::TabSheet13, "TabSheet13", &TForm1::Left_BookSky, &TForm1::Right_BookSky, &TForm1::Splitter12,
+        "Splitter12" },
+    { &TForm1::TabSheet14, "TabSheet14" },
+};
+
+const Site& SiteAt(int page)
+{
+    return *SiteOnPage(page);
+}
+
+} // namespace
+
+TForm1::TForm1(FormOptions options, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+    , client_(std::make_unique<HttpClient>())
+    , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
+{
+    BuildControls();
+    BindEvents();
+    FormCreate(this);
+}
+
+TForm1::~TForm1()
+{
+    // A refresh still running is inside a handler further up this thread's stack;
+    // it can only end there, so there is nothing to wait for here.
+}
+
+void TForm1::BuildControls()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + QString(18, QLatin1Char(' ')));
+    // The client area of a 977 x 611 window with the usual frame.
+    resize(967, 577);
+    // The platform's UI font, with its CJK fallback, at a size whose Chinese text
+    // stays whole in the 13-pixel rows of the lists.
+    QFont formFont = font();
+    formFont.setPixelSize(12);
+    setFont(formFont);
+
+    auto* formLayout = new QVBoxLayout(this);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    formLayout->setSpacing(0);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(55);
+    auto* stripLayout = new QHBoxLayout(Panel1);
+    stripLayout->setContentsMargins(0, 1, 0, 1);
+    stripLayout->setSpacing(0);
+
+    Panel2 = new QFrame(Panel1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(135);
+    btn_Renew = new QPushButton(QStringLiteral("更新数据"), Panel2);
+    btn_Renew->setObjectName(QStringLiteral("btn_Renew"));
+    btn_Renew->setGeometry(0, 0, 135, 53);
+    btn_Renew->setAutoDefault(false);
+    stripLayout->addWidget(Panel2);
+
+    Memo2 = new MemoBox(Panel1);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripLayout->addWidget(Memo2, 1);
+    formLayout->addWidget(Panel1);
+
+    PageControlMain = new QTabWidget(this);
+    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
+    PageControlMain->setUsesScrollButtons(true);
+    formLayout->addWidget(PageControlMain, 1);
+
+    for (int page = 0; page < kPageCount; ++page) {
+        auto* tab = new QWidget;
+        tab->setObjectName(QString::fromLatin1(kPages[page].tabName));
+        this->*kPages[page].tab = tab;
+        QString caption;
+        if (page == kForumPage)
+            caption = QStringLiteral("3号驿站");
+        else if (page == kSearchPage)
+            caption = QStringLiteral("驿站搜书通道");
+        else
+            caption = Shown(SiteAt(page).caption);
+        PageControlMain->addTab(tab, caption);
+    }
+
+    // Page 0: the forum in the embedded browser.
+    WebBrowser1 = options_.browser ? options_.browser(TabSheet1) : new WebEngineBrowser(TabSheet1);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    auto* forumLayout = new QVBoxLayout(TabSheet1);
+    forumLayout->setContentsMargins(0, 0, 0, 0);
+    forumLayout->addWidget(WebBrowser1);
+
+    for (int page = 1; page <= 12; ++page)
+        BuildSitePage(page);
+    BuildSearchPage();
+
+    Memo1 = new MemoBox(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->hide();
+
+    OpenDialog1 = new OpenFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+
+    BuildMenus();
+
+    setTabOrder(btn_Renew, Memo2);
+    setTabOrder(Memo2, PageControlMain);
+
+    PageControlMain->setCurrentIndex(kSearchPage);
+}
+
+void TForm1::BuildSitePage(int page)
+{
+    const PageLayout& layout = kPages[page];
+    const Site& site = SiteAt(page);
+    QWidget* tab = this->*layout.tab;
+    auto* splitter = new QSplitter(Qt::Horizontal, tab);
+    splitter->setObjectName(QString::fromLatin1(layout.splitterName));
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+    this->*layout.splitter = splitter;
+
+    auto* left = new ListBox(splitter);
+    left->setObjectName(QStringLiteral("Left_") + QString::fromStdString(site.key));
+    left->Items()->SetEntries(site.lists);
+    auto* right = new ListBox(splitter);
+    right->setObjectName(QStringLiteral("Right_") + QString::fromStdString(site.key));
+    splitter->addWidget(left);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({ layout.leftWidth, 967 - layout.leftWidth });
+    this->*layout.left = left;
+    this->*layout.right = right;
+    left_[page] = left;
+    right_[page] = right;
+
+    auto* box = new QHBoxLayout(tab);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(splitter);
+    setTabOrder(left, right);
+}
+
+void TForm1::BuildSearchPage()
+{
+    QWidget* page = TabSheet14;
+    Edit1 = new QLineEdit(page);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(176, 32, 313, 21);
+
+    RadioButton1 = new QRadioButton(QStringLiteral("书名") + QString(9, QLatin1Char(' ')), page);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setGeometry(216, 80, 113, 33);
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("作者") + QString(11, QLatin1Char(' ')), page);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2->setGeometry(368, 80, 113, 33);
+
+    struct Box {
+        QCheckBox* TForm1::*member;
+        const char* name;
+        QString caption;
+        QRect geometry;
+    };
+    const auto spaces = [](int n) { return QString(n, QLatin1Char(' ')); };
+    const Box boxes[] = {
+        { &TForm1::CheckBox1, "CheckBox1", QStringLiteral("快眼看书") + spaces(8), { 180, 130, 177, 33 } },
+        { &TForm1::CheckBox2, "CheckBox2", QStringLiteral("多玩文学博客") + spaces(12), { 180, 180, 257, 33 } },
+        { &TForm1::CheckBox3, "CheckBox3", QStringLiteral("飞库网") + spaces(6), { 180, 230, 121, 33 } },
+        { &TForm1::CheckBox4, "CheckBox4", QStringLiteral("言情小说吧") + spaces(10), { 180, 280, 161, 41 } },
+        { &TForm1::CheckBox5, "CheckBox5", QStringLiteral("卓越网") + spaces(6), { 180, 330, 113, 33 } },
+        { &TForm1::CheckBox6, "CheckBox6", QStringLiteral("当当网") + spaces(6), { 180, 380, 105, 41 } },
+    };
+    for (const Box& b : boxes) {
+        auto* box = new QCheckBox(b.caption, page);
+        box->setObjectName(QString::fromLatin1(b.name));
+        box->setGeometry(b.geometry);
+        this->*b.member = box;
+    }
+    CheckBox1->setChecked(true);
+
+    Button1 = new QPushButton(QStringLiteral("搜索"), page);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(392, 136, 105, 137);
+    Button2 = new QPushButton(QStringLiteral("《云海孤舟》"), page);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(600, 136, 137, 49);
+    Button3 = new QPushButton(QStringLiteral("给作者报告软件错误。。"), page);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setGeometry(600, 208, 313, 57);
+
+    QWidget* order[] = { Edit1, RadioButton1, RadioButton2, CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5,
+        CheckBox6, Button1, Button2, Button3 };
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::BuildMenus()
+{
+    const auto item = [](QMenu* menu, const char* name, const QString& caption, int tag) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setData(tag); // the item's Tag
+        return action;
+    };
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N2 = item(PopupMenu1, "N2", QStringLiteral("发送到小说阅读器"), 0);
+    N4 = item(PopupMenu1, "N4", QStringLiteral("读取书名到剪贴板"), 2);
+    N3 = PopupMenu1->addSeparator();
+    N3->setObjectName(QStringLiteral("N3"));
+    N3->setData(0);
+    N1 = item(PopupMenu1, "N1", QStringLiteral("搜寻实体书"), 0);
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    N5 = item(PopupMenu2, "N5", QStringLiteral("全选"), 0);
+    N6 = item(PopupMenu2, "N6", QStringLiteral("全部复制"), 0);
+
+    // PopupMenu1 belongs to the top strip (and so to the button inside it, which has no
+    // menu of its own) and to every book list; PopupMenu2 to Memo2 alone.
+    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Panel1, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupMenu1->popup(Panel1->mapToGlobal(pos)); });
+    for (int page = 1; page <= 12; ++page) {
+        ListBox* list = right_[page];
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& pos) { PopupMenu1->popup(list->viewport()->mapToGlobal(pos)); });
+    }
+    Memo2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo2, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { PopupMenu2->popup(Memo2->viewport()->mapToGlobal(pos)); });
+}
+
+void TForm1::BindEvents()
+{
+    connect(btn_Renew, &QPushButton::clicked, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
+    for (int page = 1; page <= 12; ++page) {
+        ListBox* left = left_[page];
+        ListBox* right = right_[page];
+        connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { LeftOnClick(left); }); });
+        connect(
+            right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { RightListClick(right); }); });
+    }
+    connect(Memo2, &MemoBox::doubleClicked, this, [this] { Guarded([this] { Memo2DblClick(Memo2); }); });
+    const auto bindItem = [this](QAction* item, void (TForm1::*handler)(QObject*)) {
+        connect(item, &QAction::triggered, this, [this, item, handler] { Guarded([&] { (this->*handler)(item); }); });
+    };
+    bindItem(N2, &TForm1::N2Click);
+    bindItem(N4, &TForm1::N4Click);
+    bindItem(N1, &TForm1::N4Click);
+    bindItem(N5, &TForm1::Memo2DblClick);
+    bindItem(N6, &TForm1::N6Click);
+    const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this,
+            [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+    };
+    bindButton(Button1, &TForm1::Button1Click);
+    bindButton(Button2, &TForm1::Button2Click);
+    bindButton(Button3, &TForm1::Button3Click);
+}
+
+template <typename Handler> void TForm1::Guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowMessage(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowMessage(QStringLiteral("未知错误"));
+    }
+}
+
+void TForm1::ShowMessage(const QString& text)
+{
+    try {
+        MessageBox::Show(this, text);
+    } catch (...) {
+        // Nothing is left to tell the user with; the event loop goes on.
+    }
+}
+
+void TForm1::FormCreate(QObject*)
+{
+    Guarded([this] { InitSearchEngines(); });
+    DataRoot = ResolveDataRoot(options_.dataDir);
+    // A bad hosts file is reported; the program then runs with the default hosts.
+    Guarded([this] { hosts_ = LoadHosts(DataRoot, options_.hostsFile); });
+    // The page loads in the background while the window opens on the search page.
+    WebBrowser1->Navigate(ForumAddress());
+}
+
+QString TForm1::ForumAddress() const
+{
+    return QString::fromStdString(HttpAddress(hosts_, "HostForum", "/forum-3-1.html"));
+}
+
+ListBox* TForm1::LeftList(int page) const
+{
+    return page >= 0 && page < kPageCount ? left_[page] : nullptr;
+}
+
+ListBox* TForm1::BookList(int page) const
+{
+    return page >= 0 && page < kPageCount ? right_[page] : nullptr;
+}
+
+std::string TForm1::Memo2Text() const
+{
+    const QString text = Memo2->toPlainText();
+    if (memo2FromList_ && text == memo2Shown_)
+        return memo2Bytes_;
+    return Utf8ToGbk(text.toStdString());
+}
+
+void TForm1::SetMemo2Text(const std::string& gbk)
+{
+    Memo2->setPlainText(Shown(gbk));
+    memo2Bytes_ = gbk;
+    memo2Shown_ = Memo2->toPlainText();
+    memo2FromList_ = true;
+}
+
+void TForm1::ResetSitePage()
+{
+    const int page = PageControlMain->currentIndex();
+    if (const Site* site = SiteOnPage(page)) {
+        CurrentSiteName = site->folder;
+        BookList(page)->Items()->Clear();
+    }
+}
+
+void TForm1::LeftOnClick(QObject* sender)
+{
+    auto* list = qobject_cast<ListBox*>(sender);
+    ResetSitePage();
+    if (!list || list->SelectedRow() < 0)
+        return;
+    CurrentListName = list->SelectedItem();
+    const std::string folder = CacheFolderPath(DataRoot, CurrentSiteName);
+    if (!FolderExists(folder))
+        MakeFolders(folder); // a failure shows as the missing file below
+    const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
+    if (FileExists(file))
+        LoadCachedList(file);
+    else
+        ShowMessage(QStringLiteral("没有数据。请点击更新数据。"));
+}
+
+void TForm1::LoadCachedList(const std::string& path)
+{
+    if (ListBox* list = BookList(PageControlMain->currentIndex()))
+        FillFromFile(list, path);
+}
+
+void TForm1::FillFromFile(ListBox* list, const std::string& path)
+{
+    list->Items()->Clear();
+    list->Items()->SetEntries(LoadCacheFile(path));
+}
+
+void TForm1::RightListClick(QObject* sender)
+{
+    auto* list = qobject_cast<ListBox*>(sender);
+    if (list && list->SelectedRow() >= 0)
+        SetMemo2Text(list->SelectedItem());
+}
+
+void TForm1::btn_RenewClick(QObject*)
+{
+    const int page = PageControlMain->currentIndex();
+    if (page == kForumPage)
+        WebBrowser1->Navigate(ForumAddress());
+    else if (const Site* site = SiteOnPage(page))
+        RefreshSite(*site);
+}
+
+void TForm1::RefreshSite(const Site& site)
+{
+    if (Refreshing())
+        return;
+    ListBox* left = LeftList(site.page);
+    ListBox* book = BookList(site.page);
+    book->Items()->Clear();
+    const int index = left->SelectedRow();
+    if (index < 0) {
+        ShowMessage(QStringLiteral("请选择排行榜"));
+        return;
+    }
+    const std::string listName = left->SelectedItem();
+
+    // The fetch and parse run on a worker; no other handler runs meanwhile, so the
+    // steps around them keep their order.
+    ListResult result;
+    {
+        BackgroundRun run(this, QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)),
+            options_.progressDelayMs);
+        activeRun_ = &run;
+        struct Reset {
+            BackgroundRun*& run;
+            ~Reset() { run = nullptr; }
+        } reset { activeRun_ };
+        FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
+        run.Run([&](const CancelFlag& cancel) { result = FetchBookList(site, index, env, &cancel); });
+        if (run.cancelled())
+            result.cancelled = true;
+    }
+
+    if (closeAfterRefresh_) {
+        // The window was closed meanwhile: nothing is shown or saved.
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (result.cancelled) {
+        // Nothing fetched reaches the list or the file: the stored list is shown again.
+        const std::string file = CacheFilePath(DataRoot, site.folder, listName);
+        if (FileExists(file))
+            FillFromFile(book, file);
+        return;
+    }
+
+    book->Items()->SetEntries(std::move(result.entries));
+    CurrentSiteName = site.folder;
+    CurrentListName = listName;
+    SaveCacheFile(CacheFilePath(DataRoot, CurrentSiteName, CurrentListName), book->Items()->Entries());
+}
+
+void TForm1::RefreshQidian()
+{
+    RefreshSite(SiteAt(1));
+}
+void TForm1::RefreshSjwx()
+{
+    RefreshSite(SiteAt(2));
+}
+void TForm1::RefreshXsyd()
+{
+    RefreshSite(SiteAt(3));
+}
+void TForm1::RefreshXs8()
+{
+    RefreshSite(SiteAt(4));
+}
+void TForm1::RefreshXstx()
+{
+    RefreshSite(SiteAt(5));
+}
+void TForm1::RefreshXs520()
+{
+    RefreshSite(SiteAt(6));
+}
+void TForm1::RefreshCwj()
+{
+    RefreshSite(SiteAt(7));
+}
+void TForm1::RefreshXxzw()
+{
+    RefreshSite(SiteAt(8));
+}
+void TForm1::RefreshDwwx()
+{
+    RefreshSite(SiteAt(9));
+}
+void TForm1::Refresh79wx()
+{
+    RefreshSite(SiteAt(10));
+}
+void TForm1::RefreshXhxs()
+{
+    RefreshSite(SiteAt(11));
+}
+void TForm1::RefreshBookSky()
+{
+    RefreshSite(SiteAt(12));
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (const QScreen* desktop = screen())
+        move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!firstFrameDone_ && event->type() == QEvent::Expose && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        firstFrameDone_ = true;
+        watched->removeEventFilter(this);
+        // Queued: the window paints its frame while handling this very event.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                WebBrowser1->WindowShown();
+                emit firstFrameShown();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (activeRun_) {
+        // The refresh ends first, without showing or saving anything; the window then
+        // closes.
+        closeAfterRefresh_ = true;
+        activeRun_->Cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+} // namespace shuhai::gui

@@ -1,0 +1,130 @@
+// The real window on a temporary data folder, with the forum browser replaced by a
+// recorder and every message box answered by the test.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/message_box.h"
+#include "app/unit1.h"
+#include "scan/cache_file.h"
+#include "scan/files.h"
+#include "sites/site_table.h"
+#include "support/gbk.h"
+
+namespace shuhai::testing {
+
+using gui::ListBox;
+using gui::TForm1;
+
+class RecordingBrowser final : public gui::WebBrowser {
+public:
+    using WebBrowser::WebBrowser;
+    void Navigate(const QString& address) override { navigations.push_back(address); }
+    std::vector<QString> navigations;
+};
+
+struct ShownMessage {
+    QString caption;
+    QString text;
+};
+
+// Answers every message box at once and keeps what it said.
+class MessageRecorder {
+public:
+    MessageRecorder()
+    {
+        previous_ = gui::MessageBox::SetPresenter([this](QWidget*, const QString& caption, const QString& text) {
+            shown.push_back({ caption, text });
+            if (onShow)
+                onShow(text);
+        });
+    }
+    ~MessageRecorder() { gui::MessageBox::SetPresenter(previous_); }
+
+    std::vector<QString> Texts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& m : shown)
+            texts.push_back(m.text);
+        return texts;
+    }
+
+    std::vector<ShownMessage> shown;
+    std::function<void(const QString&)> onShow;
+
+private:
+    gui::MessageBox::Presenter previous_;
+};
+
+inline const QString kNoData = QStringLiteral("没有数据。请点击更新数据。");
+inline const QString kChooseList = QStringLiteral("请选择排行榜");
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    void TearDown() override
+    {
+        form.reset();
+        for (const auto& m : messages.shown)
+            EXPECT_EQ(m.caption, QStringLiteral("书海观潮台") + QString(37, QLatin1Char(' '))) << m.text.toStdString();
+    }
+
+    std::string DataRoot() const { return dir_.path().toStdString() + "/"; }
+
+    // Creates and shows the window; `hosts` becomes DataRoot's hosts.ini.
+    void MakeForm(const std::string& hosts = "HostForum=forum.example.test:8080\n")
+    {
+        WriteFileAtomic(DataRoot() + "hosts.ini", hosts);
+        gui::FormOptions options;
+        options.dataDir = dir_.path().toStdString();
+        options.browser = [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
+        form = std::make_unique<TForm1>(std::move(options));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void ShowPage(int page) { form->PageControlMain->setCurrentIndex(page); }
+
+    // A mouse click on a row, as the user makes it.
+    static void ClickRow(ListBox* list, int row)
+    {
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(index).center());
+    }
+
+    // Selects list `index` of the site page `page` with the mouse, the page showing.
+    void SelectList(int page, int index)
+    {
+        ShowPage(page);
+        ClickRow(form->LeftList(page), index);
+    }
+
+    static const Site& SiteAt(int page) { return *SiteOnPage(page); }
+
+    std::string StoredPath(int page, int index) const
+    {
+        const Site& site = SiteAt(page);
+        return CacheFilePath(DataRoot(), site.folder, site.lists.at(static_cast<size_t>(index)));
+    }
+
+    static const BookList& EntriesOf(ListBox* list) { return list->Items()->Entries(); }
+
+    MessageRecorder messages;
+    std::unique_ptr<TForm1> form;
+    RecordingBrowser* browser = nullptr;
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace shuhai::testing

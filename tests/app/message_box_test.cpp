@@ -1,0 +1,86 @@
+// The real message box: modal, one OK button, the application title as caption; and a
+// click that raises one keeps the list working.
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "form_fixture.h"
+
+namespace shuhai::testing {
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString text;
+    int buttons = 0;
+    bool modal = false;
+};
+
+// Answers the next real message box with OK and says what it looked like.
+void AnswerNextBox(SeenBox& seen)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.buttons = static_cast<int>(box->buttons().size());
+        seen.modal = box->isModal();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        timer->deleteLater();
+        timer->stop();
+    });
+    timer->start();
+}
+
+TEST(MessageBoxTest, IsModalWithOneOkButtonAndTheApplicationTitle)
+{
+    EXPECT_EQ(gui::ApplicationTitle(), QStringLiteral("书海观潮台") + QString(37, QLatin1Char(' ')));
+    SeenBox seen;
+    AnswerNextBox(seen);
+    gui::MessageBox::Show(nullptr, QStringLiteral("请先选择一本书"));
+    EXPECT_EQ(seen.title, gui::ApplicationTitle());
+    EXPECT_EQ(seen.text, "请先选择一本书");
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_TRUE(seen.modal);
+}
+
+class RealMessageTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        previous_ = gui::MessageBox::SetPresenter({});
+    }
+    void TearDown() override
+    {
+        gui::MessageBox::SetPresenter(previous_);
+        FormTest::TearDown();
+    }
+
+private:
+    gui::MessageBox::Presenter previous_;
+};
+
+TEST_F(RealMessageTest, ListKeepsWorkingAfterAMessageShownByItsClick)
+{
+    MakeForm();
+    SeenBox first;
+    AnswerNextBox(first);
+    SelectList(6, 0);
+    EXPECT_EQ(first.text, kNoData);
+    EXPECT_EQ(first.title, gui::ApplicationTitle());
+
+    SeenBox second;
+    AnswerNextBox(second);
+    ClickRow(form->Left_xs520, 1);
+    EXPECT_EQ(second.text, kNoData);
+    EXPECT_EQ(form->Left_xs520->SelectedRow(), 1);
+    EXPECT_EQ(form->CurrentListName, G("月点击榜"));
+}
+
+} // namespace
+} // namespace shuhai::testing

@@ -1,0 +1,261 @@
+// The window as it opens: controls, captions, layout, menus and the forum page.
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include "form_fixture.h"
+
+namespace shuhai::testing {
+namespace {
+
+QString Spaces(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+
+using WindowTest = FormTest;
+
+TEST_F(WindowTest, OpensOnTheSearchPageWithEverythingEmpty)
+{
+    MakeForm();
+    EXPECT_EQ(form->objectName(), "Form1");
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + Spaces(18));
+    EXPECT_EQ(form->PageControlMain->currentIndex(), 13);
+    EXPECT_EQ(form->PageControlMain->currentWidget()->objectName(), "TabSheet14");
+
+    EXPECT_TRUE(form->RadioButton1->isChecked());
+    EXPECT_FALSE(form->RadioButton2->isChecked());
+    const QCheckBox* boxes[]
+        = { form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 };
+    for (const QCheckBox* box : boxes)
+        EXPECT_EQ(box->isChecked(), box == form->CheckBox1) << box->objectName().toStdString();
+    EXPECT_TRUE(form->Edit1->text().isEmpty());
+
+    EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
+    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(form->Memo1->isVisible());
+    for (int page = 1; page <= 12; ++page) {
+        EXPECT_EQ(form->BookList(page)->model()->rowCount(), 0) << page;
+        EXPECT_EQ(form->LeftList(page)->SelectedRow(), -1) << page;
+    }
+    EXPECT_EQ(form->DataRoot, DataRoot());
+    EXPECT_TRUE(form->CurrentSiteName.empty());
+    EXPECT_TRUE(form->CurrentListName.empty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(WindowTest, PointsTheBrowserAtTheForumOfTheConfiguredHost)
+{
+    MakeForm("HostForum=forum.example.test:8080\n");
+    ASSERT_EQ(browser->navigations.size(), 1u);
+    EXPECT_EQ(browser->navigations[0], "http://forum.example.test:8080/forum-3-1.html");
+    EXPECT_EQ(browser->objectName(), "WebBrowser1");
+    EXPECT_EQ(browser->parentWidget(), form->TabSheet1);
+}
+
+TEST_F(WindowTest, BadHostsFileIsReportedAndTheDefaultsApply)
+{
+    MakeForm("HostForum=forum.example.test\nHostNowhere=x\n");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains("HostNowhere")) << messages.shown[0].text.toStdString();
+    ASSERT_EQ(browser->navigations.size(), 1u);
+    EXPECT_EQ(browser->navigations[0], "http://forum.shuhai.invalid/forum-3-1.html");
+}
+
+TEST_F(WindowTest, HasFourteenPagesInOrderWithTheirSheetsAndLists)
+{
+    MakeForm();
+    struct Page {
+        const char* sheet;
+        QString caption;
+        const char* key;
+        const char* splitter;
+        int lists;
+        int leftWidth;
+    };
+    const Page pages[] = {
+        { "TabSheet1", "3号驿站", nullptr, nullptr, 0, 0 },
+        { "TabSheet2", "起点中文网", "qidian", "Splitter2", 32, 145 },
+        { "TabSheet3", "世纪文学", "sjwx", "Splitter1", 252, 169 },
+        { "TabSheet4", "小说阅读网", "xsyd", "Splitter3", 11, 145 },
+        { "TabSheet6", "言情小说吧", "xs8", "Splitter5", 5, 145 },
+        { "TabSheet7", "小说天下", "xstx", "Splitter6", 30, 129 },
+        { "TabSheet9", "小说520", "xs520", "Splitter7", 12, 145 },
+        { "TabSheet10", "翠微居", "cwj", "Splitter8", 12, 145 },
+        { "TabSheet11", "星星中文", "xxzw", "Splitter9", 12, 145 },
+        { "TabSheet5", "多玩文学博客", "dwwx", "Splitter4", 1, 145 },
+        { "TabSheet8", "79文学网", "79wx", "Splitter10", 12, 145 },
+        { "TabSheet12", "玄幻小说阅读网", "xhxs", "Splitter11", 12, 145 },
+        { "TabSheet13", "快眼看书", "BookSky", "Splitter12", 3, 145 },
+        { "TabSheet14", "驿站搜书通道", nullptr, nullptr, 0, 0 },
+    };
+    ASSERT_EQ(form->PageControlMain->count(), 14);
+    for (int i = 0; i < 14; ++i) {
+        SCOPED_TRACE(i);
+        const Page& p = pages[i];
+        EXPECT_EQ(form->PageControlMain->widget(i)->objectName(), p.sheet);
+        EXPECT_EQ(form->PageControlMain->tabText(i), p.caption);
+        if (!p.key)
+            continue;
+        ShowPage(i);
+        auto* left = form->findChild<ListBox*>(QStringLiteral("Left_") + p.key);
+        auto* right = form->findChild<ListBox*>(QStringLiteral("Right_") + p.key);
+        auto* splitter = form->findChild<QSplitter*>(p.splitter);
+        ASSERT_TRUE(left && right && splitter);
+        EXPECT_EQ(left, form->LeftList(i));
+        EXPECT_EQ(right, form->BookList(i));
+        EXPECT_TRUE(form->PageControlMain->widget(i)->isAncestorOf(splitter));
+        EXPECT_EQ(splitter->widget(0), left);
+        EXPECT_EQ(splitter->widget(1), right);
+        EXPECT_EQ(splitter->handleWidth(), 3);
+        EXPECT_EQ(left->width(), p.leftWidth);
+        EXPECT_EQ(left->model()->rowCount(), p.lists);
+        // Rows of 13 pixels, drawn as the list names in UTF-8.
+        EXPECT_EQ(left->visualRect(left->model()->index(0, 0)).height(), 13);
+        EXPECT_EQ(left->model()->index(0, 0).data().toString().toStdString(), GbkToUtf8(SiteAt(i).lists[0]));
+    }
+}
+
+TEST_F(WindowTest, SameTwelveListsOnBothShowBookTopPages)
+{
+    MakeForm();
+    const char* names[] = { "总点击榜", "月点击榜", "周点击榜", "总推荐榜", "月推荐榜", "周推荐榜", "总收藏榜",
+        "总字数榜", "原创点击", "新书周榜", "全本回顾榜", "入站时间" };
+    for (ListBox* list : { form->Left_xs520, form->Left_79wx }) {
+        ASSERT_EQ(list->model()->rowCount(), 12);
+        for (int row = 0; row < 12; ++row) {
+            EXPECT_EQ(list->model()->index(row, 0).data().toString(), QString::fromUtf8(names[row]));
+            // The item keeps the GBK bytes that name its file.
+            EXPECT_EQ(list->model()->index(row, 0).data(gui::EntryListModel::kBytesRole).toByteArray().toStdString(),
+                G(names[row]));
+        }
+    }
+}
+
+TEST_F(WindowTest, TopStripAndSearchPageControls)
+{
+    MakeForm();
+    EXPECT_EQ(form->Panel1->height(), 55);
+    EXPECT_EQ(form->Panel1->width(), form->width());
+    EXPECT_EQ(form->Panel2->width(), 135);
+    EXPECT_EQ(form->btn_Renew->text(), "更新数据");
+    EXPECT_EQ(form->btn_Renew->geometry(), QRect(0, 0, 135, 53));
+    EXPECT_EQ(form->Memo2->parentWidget(), form->Panel1);
+    EXPECT_EQ(form->Memo2->geometry().left(), 135);
+    EXPECT_EQ(form->Memo2->height(), 53);
+    EXPECT_EQ(form->Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(form->Memo2->isReadOnly());
+
+    struct Control {
+        const char* name;
+        QString caption;
+        QRect geometry;
+    };
+    const Control controls[] = {
+        { "Edit1", "", { 176, 32, 313, 21 } },
+        { "RadioButton1", "书名" + Spaces(9), { 216, 80, 113, 33 } },
+        { "RadioButton2", "作者" + Spaces(11), { 368, 80, 113, 33 } },
+        { "CheckBox1", "快眼看书" + Spaces(8), { 180, 130, 177, 33 } },
+        { "CheckBox2", "多玩文学博客" + Spaces(12), { 180, 180, 257, 33 } },
+        { "CheckBox3", "飞库网" + Spaces(6), { 180, 230, 121, 33 } },
+        { "CheckBox4", "言情小说吧" + Spaces(10), { 180, 280, 161, 41 } },
+        { "CheckBox5", "卓越网" + Spaces(6), { 180, 330, 113, 33 } },
+        { "CheckBox6", "当当网" + Spaces(6), { 180, 380, 105, 41 } },
+        { "Button1", "搜索", { 392, 136, 105, 137 } },
+        { "Button2", "《云海孤舟》", { 600, 136, 137, 49 } },
+        { "Button3", "给作者报告软件错误。。", { 600, 208, 313, 57 } },
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* w = form->findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), form->TabSheet14);
+        EXPECT_EQ(w->geometry(), c.geometry);
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_EQ(button->text(), c.caption);
+        }
+    }
+    // One radio group: choosing the author mode clears the title mode.
+    QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
+    EXPECT_TRUE(form->RadioButton2->isChecked());
+    EXPECT_FALSE(form->RadioButton1->isChecked());
+}
+
+TEST_F(WindowTest, PopupMenusHoldTheirItemsWithTags)
+{
+    MakeForm();
+    struct Item {
+        const char* name;
+        QString caption;
+        int tag;
+        bool separator;
+    };
+    const Item menu1[] = { { "N2", "发送到小说阅读器", 0, false }, { "N4", "读取书名到剪贴板", 2, false },
+        { "N3", "", 0, true }, { "N1", "搜寻实体书", 0, false } };
+    const Item menu2[] = { { "N5", "全选", 0, false }, { "N6", "全部复制", 0, false } };
+    const auto check = [](QMenu* menu, const Item* items, size_t count) {
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(static_cast<size_t>(actions.size()), count);
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(items[i].name);
+            EXPECT_EQ(actions[i]->objectName(), items[i].name);
+            EXPECT_EQ(actions[i]->isSeparator(), items[i].separator);
+            if (!items[i].separator) {
+                EXPECT_EQ(actions[i]->text(), items[i].caption);
+            }
+            EXPECT_EQ(actions[i]->data().toInt(), items[i].tag);
+        }
+    };
+    EXPECT_EQ(form->PopupMenu1->objectName(), "PopupMenu1");
+    EXPECT_EQ(form->PopupMenu2->objectName(), "PopupMenu2");
+    check(form->PopupMenu1, menu1, std::size(menu1));
+    check(form->PopupMenu2, menu2, std::size(menu2));
+}
+
+// Which popup menu a right click on `target` opens (nullptr: none).
+QMenu* MenuOpenedBy(TForm1& form, QWidget* target)
+{
+    const QPoint pos(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+    QApplication::sendEvent(target, &event);
+    QMenu* opened = nullptr;
+    for (QMenu* menu : { form.PopupMenu1, form.PopupMenu2 }) {
+        if (menu->isVisible()) {
+            opened = menu;
+            menu->hide();
+        }
+    }
+    return opened;
+}
+
+TEST_F(WindowTest, RightClicksOpenTheMenuOfWhatIsClicked)
+{
+    MakeForm();
+    ShowPage(6);
+    EXPECT_EQ(MenuOpenedBy(*form, form->Right_xs520->viewport()), form->PopupMenu1);
+    EXPECT_EQ(MenuOpenedBy(*form, form->Left_xs520->viewport()), nullptr);
+    EXPECT_EQ(MenuOpenedBy(*form, form->Panel1), form->PopupMenu1);
+    EXPECT_EQ(MenuOpenedBy(*form, form->btn_Renew), form->PopupMenu1);
+    EXPECT_EQ(MenuOpenedBy(*form, form->Memo2->viewport()), form->PopupMenu2);
+    ShowPage(12);
+    EXPECT_EQ(MenuOpenedBy(*form, form->Right_BookSky->viewport()), form->PopupMenu1);
+}
+
+TEST_F(WindowTest, CloseEndsTheWindowWithNothingWritten)
+{
+    MakeForm();
+    form->close();
+    EXPECT_FALSE(form->isVisible());
+    QDir root(QString::fromStdString(DataRoot()));
+    EXPECT_EQ(root.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "hosts.ini" });
+}
+
+} // namespace
+} // namespace shuhai::testing

@@ -1,0 +1,39 @@
+// Fuzz target: one site's parser on any fetched body, through ParseBody, the route of
+// `shuhai-cli parse`. Built once a site (SHUHAI_FUZZ_SITE is its key); the first input
+// byte chooses the list, and with it the parse mode, the rest is the body.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_check.h"
+#include "scan/entry.h"
+#include "sites/refresh.h"
+#include "sites/site_table.h"
+
+#ifndef SHUHAI_FUZZ_SITE
+#error "SHUHAI_FUZZ_SITE names the site whose parser this target runs"
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace shuhai;
+    static const Site* const site = FindSite(SHUHAI_FUZZ_SITE);
+    FUZZ_CHECK(site != nullptr);
+    // A site whose parser is not built yet has nothing to run.
+    if (!site->parse || size == 0)
+        return 0;
+    const int index = data[0] % static_cast<int>(site->lists.size());
+    const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    const BookList entries = ParseBody(*site, index, body);
+
+    // "没有" is the whole list when it is there at all.
+    for (const std::string& entry : entries)
+        if (entry == kNoneEntry)
+            FUZZ_CHECK(entries.size() == 1);
+    // Every row starts at a row marker beyond the one before, so a page of n bytes
+    // can never give more than n entries, whatever its markers do.
+    const size_t textSize = PageText(*site, body).size();
+    FUZZ_CHECK(entries.size() <= textSize + 1);
+    return 0;
+}

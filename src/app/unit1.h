@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include "actions/search.h"
 #include "app/controls.h"
 #include "app/file_dialog.h"
 #include "app/web_browser.h"
@@ -120,6 +121,7 @@ public:
 
     // Fills the search-engine table; the search page's own source provides it.
     void InitSearchEngines();
+    SearchEngineTable SearchEngines;
 
 public slots:
     // Event handlers; `sender` is the control or menu item that raised the event.

@@ -1,46 +1,153 @@
 // The book actions of the popup menus and the search page's buttons.
 #include "app/unit1.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "actions/book_actions.h"
+#include "actions/browser.h"
+#include "actions/search.h"
+#include "app/desktop_browser.h"
+#include "app/message_box.h"
+#include "scan/data_root.h"
+#include "scan/encoding.h"
+#include "scan/files.h"
+
 namespace shuhai::gui {
+namespace {
+
+// The Tag of the menu item that puts the title on the clipboard; the other item of
+// N4Click (Tag 0) searches the shop.
+constexpr int kClipboardTag = 2;
+
+// The title of the book in Memo2, or empty; an empty memo is told to the user.
+std::string SelectedTitle(TForm1& form)
+{
+    const std::optional<std::string> title = TitleFromMemoText(form.Memo2Text());
+    if (!title) {
+        MessageBox::Show(&form, QStringLiteral("请先选择一本书"));
+        return {};
+    }
+    return *title;
+}
+
+// Puts Memo1's earlier text back however the reading of the location ends.
+class Memo1Restorer {
+public:
+    explicit Memo1Restorer(MemoBox* memo)
+        : memo_(memo)
+        , earlier_(memo->toPlainText())
+    {
+    }
+    ~Memo1Restorer() { memo_->setPlainText(earlier_); }
+    Memo1Restorer(const Memo1Restorer&) = delete;
+    Memo1Restorer& operator=(const Memo1Restorer&) = delete;
+
+private:
+    MemoBox* memo_;
+    QString earlier_;
+};
+
+// The reader's path from "path.txt", asked for once when the file is missing; empty
+// when the file is empty or the user cancels the dialog.
+std::string ReaderLocation(TForm1& form)
+{
+    const Memo1Restorer restorer(form.Memo1);
+    const std::string file = ReaderLocationFile(form.DataRoot);
+    if (FileExists(file)) {
+        const std::string location = MemoText(ReadWholeFile(file));
+        form.Memo1->setPlainText(QString::fromStdString(location));
+        return location;
+    }
+    MessageBox::Show(&form, QStringLiteral("墨舟书房的位置未保存！请指明！"));
+    if (!form.OpenDialog1->Execute(&form))
+        return {};
+    const std::string location = QFile::encodeName(form.OpenDialog1->FileName()).toStdString();
+    form.Memo1->setPlainText(form.OpenDialog1->FileName());
+    WriteFileAtomic(file, location);
+    return location;
+}
+
+// The hosts the window runs with, read as FormCreate reads them; a bad hosts file is
+// reported there, and the window then runs with the defaults, as the table does.
+HostTable FormHosts(const std::string& dataDir, const std::string& hostsFile)
+{
+    try {
+        return LoadHosts(ResolveDataRoot(dataDir), hostsFile);
+    } catch (const HostsError&) {
+        return HostTable();
+    }
+}
+
+} // namespace
 
 void TForm1::InitSearchEngines()
 {
-    // Fills the search-engine table of the search page; to be written with the search page.
+    // FormCreate fills the table before it loads the hosts, so they are read here.
+    SearchEngines = shuhai::InitSearchEngines(FormHosts(options_.dataDir, options_.hostsFile));
 }
 
 void TForm1::N2Click(QObject*)
 {
-    // Sends the title in Memo2 to the novel reader; to be written with the book actions.
+    const std::string title = SelectedTitle(*this);
+    if (title.empty())
+        return;
+    const std::string location = ReaderLocation(*this);
+    if (location.empty())
+        return;
+    StartReader(location, title);
 }
 
-void TForm1::N4Click(QObject*)
+void TForm1::N4Click(QObject* sender)
 {
-    // Title to the clipboard (Tag 2) or a shop search (Tag 0); to be written with the book actions.
+    const std::string title = SelectedTitle(*this);
+    if (title.empty())
+        return;
+    const auto* item = qobject_cast<const QAction*>(sender);
+    if (item != nullptr && item->data().toInt() == kClipboardTag) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(GbkToUtf8(title)));
+        MessageBox::Show(this, QStringLiteral("ok!"));
+    } else {
+        OpenInBrowserWindow(ShopSearchAddress(Hosts(), title), &WindowDesktopBrowser());
+    }
 }
 
 void TForm1::N6Click(QObject*)
 {
-    // Selects and copies Memo2's whole text; to be written with the book actions.
+    Memo2->selectAll();
+    Memo2->copy();
 }
 
 void TForm1::Memo2DblClick(QObject*)
 {
-    // Selects Memo2's whole text; to be written with the book actions.
+    Memo2->selectAll();
 }
 
 void TForm1::Button1Click(QObject*)
 {
-    // Opens the ticked search engines; to be written with the search page.
+    const SearchMode mode = RadioButton1->isChecked() ? SearchMode::Title : SearchMode::Author;
+    const std::string keyword = Utf8ToGbk(Edit1->text().toStdString());
+    const QCheckBox* const boxes[kSearchEngineCount]
+        = { CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6 };
+    // A browser that cannot be started ends the press: the rows after it are not opened.
+    for (int row = 0; row < kSearchEngineCount; ++row)
+        if (boxes[row]->isChecked())
+            OpenInBrowserWindow(BuildSearchUrl(SearchEngines, row, mode, keyword), &WindowDesktopBrowser());
 }
 
 void TForm1::Button2Click(QObject*)
 {
-    // Opens the promoted book's page; to be written with the book actions.
+    OpenInBrowserWindow(PromotedBookAddress(Hosts()), &WindowDesktopBrowser());
 }
 
 void TForm1::Button3Click(QObject*)
 {
-    // Opens the forum's front page; to be written with the book actions.
+    OpenInBrowserWindow(ForumHomeAddress(Hosts()), &WindowDesktopBrowser());
 }
 
 } // namespace shuhai::gui

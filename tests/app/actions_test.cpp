@@ -1,0 +1,374 @@
+// The book actions and the search page driven through the real window: the reader and
+// the browser are recording scripts, the desktop browser a recorder.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "actions/browser.h"
+#include "app/desktop_browser.h"
+#include "app/file_dialog.h"
+#include "form_fixture.h"
+
+namespace shuhai::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kChooseBook = QStringLiteral("请先选择一本书");
+const QString kReaderUnknown = QStringLiteral("墨舟书房的位置未保存！请指明！");
+
+const char kHosts[] = "HostForum=forum.test\nHostPromotedBook=promo.test\nHostJoyo=joyo.test\n"
+                      "HostBookSky=sky.test\nHostDwwxSearch=dw.test\nHostFeiku=fk.test\nHostXs8=xs8.test\n"
+                      "HostDangdang=dd.test\n";
+
+// Opens nothing; keeps every URL, and fails on the call numbered `failAt` (1-based).
+class RecordingDesktop final : public DesktopBrowser {
+public:
+    void OpenUrl(const std::string& url) override
+    {
+        ++calls;
+        if (calls == failAt)
+            throw BrowserError("desktop browser failed on call " + std::to_string(calls));
+        urls.push_back(url);
+    }
+    std::vector<std::string> urls;
+    int calls = 0;
+    int failAt = 0;
+};
+
+class ActionsTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        if (const char* value = std::getenv("BROWSER"))
+            savedBrowser_ = value;
+        unsetenv("BROWSER");
+        // No test reaches the real desktop browser.
+        previousDesktop_ = gui::SetWindowDesktopBrowser(&desktop);
+        MakeForm(kHosts);
+    }
+    void TearDown() override
+    {
+        gui::SetWindowDesktopBrowser(previousDesktop_);
+        if (savedBrowser_)
+            setenv("BROWSER", savedBrowser_->c_str(), 1);
+        else
+            unsetenv("BROWSER");
+        FormTest::TearDown();
+    }
+
+    std::string Path(const std::string& name) const { return DataRoot() + name; }
+
+    // A script that writes its argument count and its arguments in brackets to
+    // `record` + "." + its process id, renamed into place when complete.
+    void WriteRecorder(const std::string& script, const std::string& record) const
+    {
+        std::ofstream(script) << "#!/bin/sh\nout='" << record << "'.$$\n"
+                              << "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"
+                                 " > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
+        chmod(script.c_str(), 0755);
+    }
+
+    // Every record written under the prefix, once `count` are there (ten seconds at
+    // most), sorted; the processes are independent, so their order is not known.
+    std::vector<std::string> Records(const std::string& prefix, size_t count) const
+    {
+        std::vector<std::string> records;
+        for (int i = 0; i < 1000; ++i) {
+            records.clear();
+            for (const auto& entry : fs::directory_iterator(fs::path(prefix).parent_path())) {
+                const std::string name = entry.path().string();
+                if (name.rfind(prefix + ".", 0) == 0 && name.find(".tmp") == std::string::npos)
+                    records.push_back(ReadWholeFile(name));
+            }
+            if (records.size() >= count)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::sort(records.begin(), records.end());
+        return records;
+    }
+
+    // Gives the started processes a moment, then the records there are.
+    std::vector<std::string> RecordsAfterAWhile(const std::string& prefix) const
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return Records(prefix, 0);
+    }
+
+    void UseBrowserScript()
+    {
+        WriteRecorder(Path("browser"), Path("opened"));
+        setenv("BROWSER", Path("browser").c_str(), 1);
+    }
+
+    // The reader stands in a folder whose name has a space.
+    std::string MakeReader()
+    {
+        fs::create_directory(Path("my reader"));
+        const std::string reader = Path("my reader/reader");
+        WriteRecorder(reader, Path("started"));
+        return reader;
+    }
+
+    void Tick(std::initializer_list<QCheckBox*> ticked)
+    {
+        for (QCheckBox* box :
+            { form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 })
+            box->setChecked(std::find(ticked.begin(), ticked.end(), box) != ticked.end());
+    }
+
+    RecordingDesktop desktop;
+
+private:
+    std::optional<std::string> savedBrowser_;
+    DesktopBrowser* previousDesktop_ = nullptr;
+};
+
+TEST_F(ActionsTest, FirstSendAsksForTheReaderAndStoresItsPath)
+{
+    const std::string reader = MakeReader();
+    form->Memo1->setPlainText(QStringLiteral("earlier"));
+    form->SetMemo2Text(G("【玄幻】 『斗罗 大陆』   作者:【唐家三少】"));
+    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
+    form->N2->trigger();
+
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kReaderUnknown });
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader);
+    EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "2\n[斗罗]\n[大陆]\n" });
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+
+    // The next send reads the stored path: no message, no dialog.
+    form->SetMemo2Text(G("『凡人修仙传』"));
+    messages.shown.clear();
+    form->N2->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Records(Path("started"), 2), (std::vector<std::string> { "1\n[凡人修仙传]\n", "2\n[斗罗]\n[大陆]\n" }));
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+}
+
+TEST_F(ActionsTest, TitleWithShellMetacharactersReachesTheReaderAsPlainWords)
+{
+    const std::string reader = MakeReader();
+    WriteFileAtomic(Path("path.txt"), reader);
+    form->SetMemo2Text(G("『a;b $(touch ") + Path("pwned") + G(") `id`|c&』"));
+    form->N2->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Records(Path("started"), 1),
+        std::vector<std::string> { "4\n[a;b]\n[$(touch]\n[" + Path("pwned") + ")]\n[`id`|c&]\n" });
+    EXPECT_FALSE(FileExists(Path("pwned")));
+}
+
+TEST_F(ActionsTest, EmptyPathFileEndsSilently)
+{
+    MakeReader();
+    WriteFileAtomic(Path("path.txt"), "");
+    form->SetMemo2Text(G("『斗罗大陆』"));
+    form->N2->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(RecordsAfterAWhile(Path("started")).empty());
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), "");
+}
+
+TEST_F(ActionsTest, CancelledDialogWritesNothing)
+{
+    MakeReader();
+    form->Memo1->setPlainText(QStringLiteral("earlier"));
+    form->SetMemo2Text(G("『斗罗大陆』"));
+    gui::OpenFileDialog::SetNextFileName(QString());
+    form->N2->trigger();
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kReaderUnknown });
+    EXPECT_FALSE(FileExists(Path("path.txt")));
+    EXPECT_TRUE(RecordsAfterAWhile(Path("started")).empty());
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+}
+
+TEST_F(ActionsTest, ReaderThatDoesNotStartIsNotReported)
+{
+    WriteFileAtomic(Path("path.txt"), Path("no such reader") + "\n");
+    form->SetMemo2Text(G("『斗罗大陆』"));
+    form->N2->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ActionsTest, PathFileThatCannotBeWrittenIsReported)
+{
+    // A folder named "path.txt" is no stored location, and the picked path cannot replace it.
+    const std::string reader = MakeReader();
+    fs::create_directories(Path("path.txt/inside"));
+    form->Memo1->setPlainText(QStringLiteral("earlier"));
+    form->SetMemo2Text(G("『斗罗大陆』"));
+    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
+    form->N2->trigger();
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[0].text, kReaderUnknown);
+    EXPECT_TRUE(messages.shown[1].text.contains(QStringLiteral("path.txt"))) << messages.shown[1].text.toStdString();
+    EXPECT_TRUE(RecordsAfterAWhile(Path("started")).empty());
+    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+}
+
+TEST_F(ActionsTest, EmptyMemoShowsTheMessageOncePerAction)
+{
+    UseBrowserScript();
+    form->Memo2->clear();
+    form->N2->trigger();
+    form->N4->trigger();
+    form->N1->trigger();
+    EXPECT_EQ(messages.Texts(), (std::vector<QString> { kChooseBook, kChooseBook, kChooseBook }));
+    EXPECT_TRUE(RecordsAfterAWhile(Path("opened")).empty());
+    EXPECT_FALSE(FileExists(Path("path.txt")));
+}
+
+TEST_F(ActionsTest, MemoWithoutTitleDoesNothing)
+{
+    UseBrowserScript();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    form->Memo2->setPlainText(QStringLiteral("斗罗大陆 唐家三少"));
+    form->N2->trigger();
+    form->N4->trigger();
+    form->N1->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(RecordsAfterAWhile(Path("opened")).empty());
+}
+
+TEST_F(ActionsTest, TitleGoesAloneToTheClipboard)
+{
+    form->SetMemo2Text(G("【玄幻】 『斗罗 大陆』   作者:【唐家三少】"));
+    form->N4->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("斗罗 大陆"));
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { QStringLiteral("ok!") });
+}
+
+TEST_F(ActionsTest, ShopSearchPutsTheTitleIntoTheAddressUnencoded)
+{
+    UseBrowserScript();
+    form->SetMemo2Text(G("『a b&书』"));
+    form->N1->trigger();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Records(Path("opened"), 1),
+        std::vector<std::string> {
+            "1\n[http://joyo.test/search/search.asp?source=tavinek&searchWord=a%20b&%CA%E9]\n" });
+}
+
+TEST_F(ActionsTest, SelectAllAndCopyAll)
+{
+    form->Memo2->setPlainText(QStringLiteral("【玄幻】 『斗罗大陆』\n第二行"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    form->N5->trigger();
+    EXPECT_EQ(form->Memo2->textCursor().selectedText().size(), form->Memo2->toPlainText().size());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    form->Memo2->moveCursor(QTextCursor::Start);
+    form->N6->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("【玄幻】 『斗罗大陆』\n第二行"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ActionsTest, FixedButtonsOpenTheirPages)
+{
+    form->Button2->click();
+    form->Button3->click();
+    EXPECT_EQ(desktop.urls, (std::vector<std::string> { "http://promo.test/", "http://forum.test/" }));
+
+    UseBrowserScript();
+    form->Button3->click();
+    EXPECT_EQ(Records(Path("opened"), 1), std::vector<std::string> { "1\n[http://forum.test/]\n" });
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ActionsTest, StartStateSearchOpensOneWindow)
+{
+    form->Edit1->setText(QStringLiteral("书"));
+    form->Button1->click();
+    EXPECT_EQ(desktop.urls,
+        std::vector<std::string> { "http://sky.test/Search.aspx?SearchType=ForBookName&BookName=%E4%B9%A6" });
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ActionsTest, AllSixEnginesInRowOrder)
+{
+    form->RadioButton2->setChecked(true);
+    Tick({ form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 });
+    form->Edit1->setText(QStringLiteral("书 a&b"));
+    form->Button1->click();
+    const std::vector<std::string> expected = {
+        "http://sky.test/Search.aspx?SearchType=ForAuthorName&BookName=%E4%B9%A6%20%61%26%62",
+        "http://dw.test/search.jsp?type_author=1&searchstr=%E4%B9%A6%20%61%26%62",
+        "http://fk.test/book/search.aspx?SearchClass=0&SearchKey=%CA%E9%20a&b",
+        "http://xs8.test/search.php?t=author&k=%CA%E9%20%61%26%62",
+        "http://joyo.test/search/search.asp?searchType=1&source=tavinek&searchKind=author&bestSaleNum=3&pageletid="
+        "headsearch&searchWord=%CA%E9%20a&b",
+        "http://dd.test/search.aspx?key=&selmusic=0&selmovie=0&key1=&key3=&key4=&key5=&catalog=01&SearchFromTop=1&"
+        "key2=%CA%E9%20a&b",
+    };
+    EXPECT_EQ(desktop.urls, expected);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The same six through the BROWSER program: six processes, one address each.
+    UseBrowserScript();
+    form->Button1->click();
+    std::vector<std::string> records;
+    for (const auto& url : expected)
+        records.push_back("1\n[" + url + "]\n");
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(Records(Path("opened"), 6), records);
+}
+
+TEST_F(ActionsTest, KeywordCharacterWithoutGbkFormBecomesQuestionMark)
+{
+    Tick({ form->CheckBox4 });
+    form->Edit1->setText(QStringLiteral("😀书"));
+    form->Button1->click();
+    EXPECT_EQ(desktop.urls, std::vector<std::string> { "http://xs8.test/search.php?t=title&k=%3F%CA%E9" });
+}
+
+TEST_F(ActionsTest, NoBoxTickedOpensNothing)
+{
+    Tick({});
+    form->Edit1->setText(QStringLiteral("书"));
+    form->Button1->click();
+    EXPECT_TRUE(desktop.urls.empty());
+    EXPECT_EQ(desktop.calls, 0);
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ActionsTest, FailingBrowserStopsTheLaterRows)
+{
+    Tick({ form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 });
+    form->Edit1->setText(QStringLiteral("abc"));
+    desktop.failAt = 3;
+    form->Button1->click();
+    EXPECT_EQ(desktop.calls, 3);
+    EXPECT_EQ(desktop.urls,
+        (std::vector<std::string> {
+            "http://sky.test/Search.aspx?SearchType=ForBookName&BookName=%61%62%63",
+            "http://dw.test/search.jsp?type_bookname=1&searchstr=%61%62%63",
+        }));
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { QStringLiteral("desktop browser failed on call 3") });
+
+    // A BROWSER program that cannot start: one message naming it, nothing opened.
+    messages.shown.clear();
+    setenv("BROWSER", Path("missing-browser").c_str(), 1);
+    form->Button1->click();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.contains(QString::fromStdString(Path("missing-browser"))));
+    EXPECT_EQ(desktop.calls, 3);
+}
+
+} // namespace
+} // namespace shuhai::testing

@@ -20,7 +20,7 @@ void PrintHelp(std::ostream& out)
            "refresh and show exactly the stored list file.\n"
            "Options anywhere: --data-dir DIR (default: the program's folder), --hosts FILE\n"
            "(lines HostName=value, applied after DIR/hosts.ini).\n"
-           "Exit status: 0 done, 1 nothing stored, 2 error.\n";
+           "Exit status: 0 done, 1 nothing stored, 2 error, 3 empty text (title).\n";
 }
 
 }  // namespace

@@ -560,8 +560,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [this] {
-                WebBrowser1->WindowShown();
                 emit firstFrameShown();
+                WebBrowser1->WindowShown();
             },
             Qt::QueuedConnection);
     }

@@ -6,7 +6,8 @@
 //       gives them) when set, else the start of main().
 //   shuhai_probe screenshot OUT.png PAGE LIST ENTRY [SHUHAI OPTIONS]
 //       selects ranking list LIST on page PAGE and book entry ENTRY (-1: none) as a
-//       user would, then saves the window's picture.
+//       user would, then saves the window's picture, SHUHAI_PROBE_WAIT_MS (default 300)
+//       after the first frame.
 //   shuhai_probe fill COUNT
 //       times showing a stored list of COUNT entries, from the selection to the painted
 //       rows.
@@ -51,6 +52,12 @@ void Choose(TForm1& form, shuhai::gui::ListBox* list, int row, bool left)
         form.RightListClick(list);
 }
 
+int WaitMs()
+{
+    const char* given = std::getenv("SHUHAI_PROBE_WAIT_MS");
+    return given ? std::atoi(given) : 300;
+}
+
 int Startup(int argc, char** argv)
 {
     const char* given = std::getenv("SHUHAI_PROBE_LAUNCH_NS");
@@ -74,8 +81,8 @@ int Screenshot(const std::string& out, int page, int list, int entry, int argc, 
             if (entry >= 0)
                 Choose(form, form.BookList(page), entry, false);
         }
-        // Time for the page to paint, then the picture.
-        QTimer::singleShot(300, &form, [&form, out] {
+        // Time for the page to paint (and the forum page to load), then the picture.
+        QTimer::singleShot(WaitMs(), &form, [&form, out] {
             const bool saved = form.grab().save(QString::fromStdString(out), "PNG");
             std::printf("%s %s\n", saved ? "saved" : "could not save", out.c_str());
             qApp->exit(saved ? 0 : 1);

@@ -1,0 +1,45 @@
+// The command line of `shuhai`: the options that end before the window opens.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+
+namespace shuhai::testing {
+namespace {
+
+int RunShuhai(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "shuhai");
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return gui::RunApplication(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(ApplicationTest, VersionAndHelpPrintAndEnd)
+{
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunShuhai({ "--version" }), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("shuhai ") + SHUHAI_VERSION + "\n");
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunShuhai({ "--data-dir", "/nowhere", "--help" }), 0);
+    const std::string help = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE]\n", 0), 0u) << help;
+    EXPECT_NE(help.find("HostName=value"), std::string::npos);
+}
+
+TEST(ApplicationTest, OptionWithoutItsValueIsAnError)
+{
+    for (const char* option : { "--data-dir", "--hosts" }) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(RunShuhai({ option }), 2) << option;
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(option), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace shuhai::testing

@@ -346,10 +346,11 @@ void TForm1::ShowMessage(const QString& text)
 
 void TForm1::FormCreate(QObject*)
 {
+    // The host settings come first: the search table and the forum address use them.
+    // A bad hosts file is reported; the program then runs with the default hosts.
+    Guarded([this] { hosts_ = LoadHosts(ResolveDataRoot(options_.dataDir), options_.hostsFile); });
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
-    // A bad hosts file is reported; the program then runs with the default hosts.
-    Guarded([this] { hosts_ = LoadHosts(DataRoot, options_.hostsFile); });
     // The page loads in the background while the window opens on the search page.
     WebBrowser1->Navigate(ForumAddress());
 }

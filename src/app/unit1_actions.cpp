@@ -14,7 +14,6 @@
 #include "actions/search.h"
 #include "app/desktop_browser.h"
 #include "app/message_box.h"
-#include "scan/data_root.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 
@@ -73,23 +72,11 @@ std::string ReaderLocation(TForm1& form)
     return location;
 }
 
-// The hosts the window runs with, read as FormCreate reads them; a bad hosts file is
-// reported there, and the window then runs with the defaults, as the table does.
-HostTable FormHosts(const std::string& dataDir, const std::string& hostsFile)
-{
-    try {
-        return LoadHosts(ResolveDataRoot(dataDir), hostsFile);
-    } catch (const HostsError&) {
-        return HostTable();
-    }
-}
-
 } // namespace
 
 void TForm1::InitSearchEngines()
 {
-    // FormCreate fills the table before it loads the hosts, so they are read here.
-    SearchEngines = shuhai::InitSearchEngines(FormHosts(options_.dataDir, options_.hostsFile));
+    SearchEngines = shuhai::InitSearchEngines(hosts_);
 }
 
 void TForm1::N2Click(QObject*)

@@ -39,8 +39,11 @@ BookList ParseCacheText(std::string_view bytes)
     BookList entries;
     size_t start = 0;
     while (start < bytes.size()) {
-        const size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // A plain loop: find_first_of looks each byte up in its set, several times slower.
+        size_t end = start;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        if (end == bytes.size()) {
             entries.emplace_back(bytes.substr(start));
             break;
         }

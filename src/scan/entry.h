@@ -42,10 +42,13 @@ inline std::string Compose(std::initializer_list<std::string_view> pieces)
     size_t size = 0;
     for (auto p : pieces)
         size += p.size();
-    std::string entry;
-    entry.reserve(size);
-    for (auto p : pieces)
-        entry += p;
+    std::string entry(size, '\0');
+    char* out = entry.data();
+    for (auto p : pieces) {
+        // Plain copies: the room is there, so no piece needs the checks of append.
+        std::char_traits<char>::copy(out, p.data(), p.size());
+        out += p.size();
+    }
     return entry;
 }
 

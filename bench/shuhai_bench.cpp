@@ -1,0 +1,232 @@
+// shuhai-bench: how fast every parser reads a large page of its site's form, against the
+// physical limit of one memmem pass over the same page for the site's row marker; the
+// stored-list file read and write; FindMarker against memmem.
+//
+//   shuhai-bench [--benchmark_filter=REGEX] [other Google Benchmark options]
+//
+// After the runs it prints each parser's time as a ratio to its memmem pass. The exit
+// status is 1 when a case failed (a generated page that its parser did not read whole).
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/pages.h"
+#include "scan/cache_file.h"
+#include "scan/encoding.h"
+#include "scan/scan.h"
+#include "sites/refresh.h"
+#include "sites/site_table.h"
+
+namespace shuhai::bench {
+namespace {
+
+constexpr size_t kPageBytes = size_t{2} << 20;
+
+// One memmem pass: every occurrence of `marker`, each search going on after the last.
+size_t CountWithMemmem(std::string_view text, std::string_view marker)
+{
+    size_t count = 0;
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    while (const void* hit = ::memmem(p, static_cast<size_t>(end - p), marker.data(), marker.size())) {
+        ++count;
+        p = static_cast<const char*>(hit) + marker.size();
+    }
+    return count;
+}
+
+std::string CaseName(const PageForm& page)
+{
+    return page.key + "." + std::to_string(page.index);
+}
+
+void RegisterParsers(const std::vector<PageForm>& pages)
+{
+    std::set<std::string> routes;
+    for (const PageForm& page : pages) {
+        const Site* site = FindSite(page.key);
+        if (site == nullptr || !site->parse)
+            continue;  // not built yet
+        const std::string name = CaseName(page);
+        // The parser on the page text, as ParseBody gives it to the parser after the
+        // site's route; the route is measured on its own below.
+        auto text = std::make_shared<std::string>(PageText(*site, page.body));
+        benchmark::RegisterBenchmark(("parse/" + name).c_str(), [site, text, &page](benchmark::State& state) {
+            size_t entries = 0;
+            for (auto _ : state) {
+                BookList list = site->parse(*text, page.index);
+                entries = list.size();
+                benchmark::DoNotOptimize(list);
+            }
+            if (entries != page.entries)
+                state.SkipWithError(("parsed " + std::to_string(entries) + " entries of " +
+                                     std::to_string(page.entries)).c_str());
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+            state.counters["rows"] = static_cast<double>(page.rows);
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("memmem/" + name).c_str(), [text, &page](benchmark::State& state) {
+            size_t count = 0;
+            for (auto _ : state) {
+                count = CountWithMemmem(*text, page.rowMarker);
+                benchmark::DoNotOptimize(count);
+            }
+            if (count < page.rows)
+                state.SkipWithError("the row marker is missing from rows");
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+        })->Unit(benchmark::kMicrosecond);
+        if (site->route != PageRoute::Gbk && routes.insert(page.key).second) {
+            benchmark::RegisterBenchmark(("route/" + page.key).c_str(), [site, &page](benchmark::State& state) {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(PageText(*site, page.body));
+                state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.body.size()));
+            })->Unit(benchmark::kMicrosecond);
+        }
+    }
+}
+
+BookList TenThousandEntries()
+{
+    BookList entries;
+    const std::string head = Utf8ToGbk("【玄幻】『斗破苍穹");
+    const std::string rest = Utf8ToGbk("』   作者:【天蚕土豆】 最新章节：【第一千章 大结局】更新日期：【2009-05-01】状态：【连载】");
+    for (int i = 0; i < 10000; ++i)
+        entries.push_back(head + std::to_string(i) + rest);
+    return entries;
+}
+
+void RegisterCacheFile()
+{
+    static const BookList entries = TenThousandEntries();
+    static const std::string text = FormatCacheText(entries);
+    static const std::string folder = [] {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "shuhai-bench-XXXXXX").string();
+        return std::string(::mkdtemp(tmpl.data()));
+    }();
+    static const std::string path = folder + "/list.txt";
+    benchmark::RegisterBenchmark("cache_file/write_10000", [](benchmark::State& state) {
+        for (auto _ : state)
+            SaveCacheFile(path, entries);
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("cache_file/read_10000", [](benchmark::State& state) {
+        SaveCacheFile(path, entries);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(LoadCacheFile(path));
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("cache_text/format_10000", [](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(FormatCacheText(entries));
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("cache_text/parse_10000", [](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(ParseCacheText(text));
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    })->Unit(benchmark::kMicrosecond);
+    std::atexit([] { std::filesystem::remove_all(folder); });
+}
+
+// FindMarker and memmem over a 300 KB page for a marker that stands only at its end:
+// an ASCII tag (its first byte "<" is on every line) and a GBK word.
+void RegisterFind(const std::vector<PageForm>& pages)
+{
+    static std::string page;
+    for (const PageForm& p : pages)
+        if (p.key == "xs520")
+            page = p.body.substr(0, 300 * 1024);
+    static const std::string tag = "</body></html>";
+    static const std::string word = Utf8ToGbk("版权所有");
+    page += tag + word;
+    for (const auto& [label, marker] : {std::pair{"tag", &tag}, std::pair{"gbk", &word}}) {
+        benchmark::RegisterBenchmark((std::string("find/FindMarker.") + label).c_str(), [m = marker](benchmark::State& state) {
+            for (auto _ : state)
+                benchmark::DoNotOptimize(FindMarker(*m, page, 0));
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+        })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("find/memmem.") + label).c_str(), [m = marker](benchmark::State& state) {
+            for (auto _ : state)
+                benchmark::DoNotOptimize(::memmem(page.data(), page.size(), m->data(), m->size()));
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+        })->Unit(benchmark::kMicrosecond);
+    }
+}
+
+// The console report, then each parser's time against its memmem pass.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration)
+                continue;
+            if (run.error_occurred) {
+                ++failed_;
+                continue;
+            }
+            // With --benchmark_repetitions the fastest run counts: it is the one least
+            // disturbed by whatever else the machine was doing.
+            const double time = run.GetAdjustedCPUTime();
+            const auto [at, added] = times_.emplace(run.benchmark_name(), time);
+            if (!added && time < at->second)
+                at->second = time;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios(const std::vector<PageForm>& pages) const
+    {
+        std::printf("\nEach parser against one memmem pass for its row marker over the same page text\n");
+        std::printf("%-14s %-14s %8s %7s %12s %12s %7s\n", "site.list", "mode", "page KB", "rows", "parse us",
+                    "memmem us", "ratio");
+        for (const PageForm& page : pages) {
+            const std::string name = CaseName(page);
+            const auto parse = times_.find("parse/" + name);
+            const auto memmem = times_.find("memmem/" + name);
+            if (parse == times_.end() || memmem == times_.end())
+                continue;
+            std::printf("%-14s %-14s %8zu %7zu %12.0f %12.0f %6.2fx\n", name.c_str(), page.mode.c_str(),
+                        page.body.size() / 1024, page.rows, parse->second, memmem->second,
+                        parse->second / memmem->second);
+        }
+        for (const char* label : {"tag", "gbk"}) {
+            const auto find = times_.find(std::string("find/FindMarker.") + label);
+            const auto memmem = times_.find(std::string("find/memmem.") + label);
+            if (find != times_.end() && memmem != times_.end())
+                std::printf("FindMarker against memmem, 300 KB, %s marker: %.2fx\n", label,
+                            find->second / memmem->second);
+        }
+    }
+    int failed() const { return failed_; }
+
+private:
+    std::map<std::string, double> times_;
+    int failed_ = 0;
+};
+
+}  // namespace
+}  // namespace shuhai::bench
+
+int main(int argc, char** argv)
+{
+    using namespace shuhai::bench;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    static const std::vector<PageForm> pages = PageForms(kPageBytes);
+    RegisterParsers(pages);
+    RegisterCacheFile();
+    RegisterFind(pages);
+    RatioReporter reporter(::isatty(1) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(pages);
+    benchmark::Shutdown();
+    return reporter.failed() == 0 ? 0 : 1;
+}

@@ -65,6 +65,21 @@ TEST(DiskFault, SaveOnAFaultyDiskKeepsTheStoredListAndLeavesNoTemporary)
     }
 }
 
+TEST(DiskFault, FileSizeLimitInTheTestsOwnProcess)
+{
+    // The form a window test uses, where the save runs in the test's process.
+    TempDir dataRoot;
+    const std::string path = dataRoot.root() + "list.txt";
+    SaveCacheFile(path, kOldList);
+    {
+        testing::ScopedFileSizeLimit limit(16);
+        EXPECT_EQ(SaveMustFail(path), "");
+    }
+    EXPECT_EQ(ReadWholeFile(path), kOldBytes);
+    EXPECT_EQ(FolderNames(dataRoot.path().string()), std::vector<std::string>{"list.txt"});
+    SaveCacheFile(path, NewList());  // the limit is gone again
+}
+
 TEST(DiskFault, SaveOnAFullFileSystemKeepsTheStoredList)
 {
     TempDir dataRoot;

@@ -203,6 +203,31 @@ inline std::optional<ProcessResult> RunProcessUnderDiskFault(DiskFault fault, co
     return result;
 }
 
+// The file-size limit in the test's own process, for code that cannot run in a forked
+// child (the window): no file may grow beyond `bytes` while the object lives.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+    {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
 // The names in `folder`, sorted: what a test compares to see that no temporary is left.
 inline std::vector<std::string> FolderNames(const std::string& folder)
 {

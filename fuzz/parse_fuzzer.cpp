@@ -1,6 +1,6 @@
 // Fuzz target: one site's parser on any fetched body, through ParseBody, the route of
-// `shuhai-cli parse`. Built once a site (SHUHAI_FUZZ_SITE is its key); the first input
-// byte chooses the list, and with it the parse mode, the rest is the body.
+// `shuhai-cli parse`. Linked once a site with that site's key (fuzz_site.cpp); the first
+// input byte chooses the list, and with it the parse mode, the rest is the body.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,14 +10,13 @@
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 
-#ifndef SHUHAI_FUZZ_SITE
-#error "SHUHAI_FUZZ_SITE names the site whose parser this target runs"
-#endif
+// The key of the site this target is linked for.
+extern const char kFuzzSite[];
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace shuhai;
-    static const Site* const site = FindSite(SHUHAI_FUZZ_SITE);
+    static const Site* const site = FindSite(kFuzzSite);
     FUZZ_CHECK(site != nullptr);
     // A site whose parser is not built yet has nothing to run.
     if (!site->parse || size == 0)

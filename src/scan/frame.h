@@ -42,10 +42,11 @@ class RowCursor {
 public:
     RowCursor(std::string_view page, Offset at) : page_(page), at_(at) {}
 
-    // One TakeBetween from the cursor.
-    std::string Take(std::string_view open, std::string_view close)
+    // One TakeBetween from the cursor; the field is a view into the page, which
+    // outlives the row.
+    std::string_view Take(std::string_view open, std::string_view close)
     {
-        return TakeBetween(page_, open, close, at_);
+        return TakeBetweenView(page_, open, close, at_);
     }
     // cursor = FindMarker(marker) from the cursor, plus `plus` (also when not found).
     void MoveTo(std::string_view marker, Offset plus = 0) { at_ = FindMarker(marker, page_, at_) + plus; }

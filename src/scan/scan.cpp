@@ -83,8 +83,8 @@ Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
     return kNotFound;
 }
 
-std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close,
-                        Offset& cursor)
+std::string_view TakeBetweenView(std::string_view text, std::string_view open, std::string_view close,
+                                 Offset& cursor)
 {
     const Offset o = FindMarker(open, text, cursor);
     const Offset s = o + static_cast<Offset>(open.size());
@@ -92,7 +92,13 @@ std::string TakeBetween(std::string_view text, std::string_view open, std::strin
     cursor = c;
     if (c == kNotFound || s < 0 || s >= c)
         return {};
-    return std::string(text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s)));
+    return text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s));
+}
+
+std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close,
+                        Offset& cursor)
+{
+    return std::string(TakeBetweenView(text, open, close, cursor));
 }
 
 void ReplaceAll(std::string& text, std::string_view old, std::string_view replacement)

@@ -21,6 +21,10 @@ Offset FindMarker(std::string_view marker, std::string_view text, Offset start);
 std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close,
                         Offset& cursor);
 
+// TakeBetween without the copy: the field as a view into `text`.
+std::string_view TakeBetweenView(std::string_view text, std::string_view open, std::string_view close,
+                                 Offset& cursor);
+
 // Replaces every `old` by `replacement`, searching again from the start after each
 // replacement. `replacement` must not contain `old`.
 void ReplaceAll(std::string& text, std::string_view old, std::string_view replacement);

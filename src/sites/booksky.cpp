@@ -38,7 +38,7 @@ BookList ParseBookSkyPage(std::string_view page)
     RowCursor row(page, region.first);
     Offset accepted = region.first;
     for (;;) {
-        std::string values[kValueCount];
+        std::string_view values[kValueCount];
         for (int v = 0; v < kValueCount; ++v) {
             values[v] = row.Take(kValues[v].open, kValues[v].close);
             if (row.at() < accepted)

@@ -43,8 +43,8 @@ BookList ParseContentTable(std::string_view page, const ContentTableMarkers& mar
 {
     const FrameSpec spec{.anchor = kAnchor, .regionEnd = kRegionEnd, .row = kRow};
     return ScanFrame(page, spec, [&markers](RowCursor& row) {
-        const std::string title = row.Take(markers.titleOpen, kLinkEnd);
-        std::string chapter = row.Take(kLink, kLinkEnd);
+        const std::string_view title = row.Take(markers.titleOpen, kLinkEnd);
+        std::string chapter(row.Take(kLink, kLinkEnd));
         ReplaceAll(chapter, kNbsp, " ");
         // The author cell holds a link or plain text; it is a link only when the next
         // link starts before the cell ends.
@@ -52,9 +52,9 @@ BookList ParseContentTable(std::string_view page, const ContentTableMarkers& mar
         const Offset cellEnd = row.Find(kCellEnd);
         const Offset link = row.Find(kLink);
         const bool linked = cellEnd != kNotFound && link != kNotFound && link < cellEnd;
-        const std::string author = linked ? row.Take(kLink, kLinkEnd) : row.Take(kPlainAuthor, kCellEnd);
-        const std::string words = row.Take(markers.wordCountOpen, kCellEnd);
-        const std::string date = row.Take(markers.dateOpen, kCellEnd);
+        const std::string_view author = linked ? row.Take(kLink, kLinkEnd) : row.Take(kPlainAuthor, kCellEnd);
+        const std::string_view words = row.Take(markers.wordCountOpen, kCellEnd);
+        const std::string_view date = row.Take(markers.dateOpen, kCellEnd);
         using namespace label;
         std::string entry = Compose({kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kLatestChapter,
                                      chapter, kClose, kWordCount, words, kClose, kUpdateDate, date, kClose});

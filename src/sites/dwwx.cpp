@@ -27,11 +27,11 @@ BookList ParseDwwxPage(std::string_view page)
                          .firstRowBeyondEnd = OnMissing::EmptyList};
     return ScanFrame(page, spec, [](RowCursor& row) {
         row.MoveTo(kCellEnd);  // past the first cell
-        const std::string lead = row.Take(kLink, kLinkEnd);
+        const std::string_view lead = row.Take(kLink, kLinkEnd);
         row.MoveTo(kSkippedLink, kSkippedLinkLength);
-        const std::string title = row.Take(kLink, kLinkEnd);
-        const std::string chapter = row.Take(kLink, kLinkEnd);
-        const std::string date = row.Take(kDateOpen, kCellEnd);
+        const std::string_view title = row.Take(kLink, kLinkEnd);
+        const std::string_view chapter = row.Take(kLink, kLinkEnd);
+        const std::string_view date = row.Take(kDateOpen, kCellEnd);
         using namespace label;
         return Compose({kFieldOpen, lead, kClose, kTitleOpen, title, kTitleClose, kLatestChapter, chapter, kClose,
                         kUpdateDate, date, kClose});

@@ -84,32 +84,32 @@ std::string QidianEntry(std::string_view category, std::string_view title, std::
 // missing ",'" leaves the cursor at 0 (+1), so the search starts again at the top.
 std::string ReadScriptRow(RowCursor& row)
 {
-    const std::string title = row.Take(kArgument, kQuote);
+    const std::string_view title = row.Take(kArgument, kQuote);
     row.MoveTo(kArgument, 1);
     row.MoveTo(kArgument, 1);
-    const std::string author = row.Take(kQuote, kQuote);
+    const std::string_view author = row.Take(kQuote, kQuote);
     row.Advance(2);
     row.MoveTo(kArgument, 1);
     row.MoveTo(kArgument);
-    const std::string chapter = row.Take(kArgument, kQuote);
+    const std::string_view chapter = row.Take(kArgument, kQuote);
     row.MoveTo(kArgument, 1);
     row.MoveTo(kArgument, 1);
     row.MoveTo(kArgument, 1);
     row.MoveTo(kArgument);
-    const std::string category = row.Take(kArgument, kQuote);
-    const std::string time = row.Take(kArgument, kQuote);
+    const std::string_view category = row.Take(kArgument, kQuote);
+    const std::string_view time = row.Take(kArgument, kQuote);
     return QidianEntry(category, title, author, chapter, time);
 }
 
 std::string ReadSpanRow(RowCursor& row, bool timeFirst)
 {
-    const std::string category = row.Take(kCategoryOpen, kCategoryClose);
+    const std::string_view category = row.Take(kCategoryOpen, kCategoryClose);
     row.MoveTo(kTitleAttr);
-    const std::string title = row.Take(kTextOpen, kTextClose);
+    const std::string_view title = row.Take(kTextOpen, kTextClose);
     row.MoveTo(kTitleAttr);
-    const std::string chapter = row.Take(kTextOpen, kTextClose);
-    std::string author;
-    std::string time;
+    const std::string_view chapter = row.Take(kTextOpen, kTextClose);
+    std::string_view author;
+    std::string_view time;
     if (timeFirst) {
         time = row.Take(kTimeOpen, kTextClose);
         row.MoveTo(kTargetAttr);

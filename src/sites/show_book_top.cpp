@@ -9,18 +9,17 @@ BookList ParseShowBookTop(std::string_view page, const ShowBookTopMarkers& marke
 {
     const FrameSpec spec{.anchor = markers.anchor, .regionEnd = markers.regionEnd, .row = markers.row};
     return ScanFrame(page, spec, [&markers](RowCursor& row) {
-        std::string fields[static_cast<int>(ShowBookTopField::None)];
+        std::string_view fields[static_cast<int>(ShowBookTopField::None)];
         for (const ShowBookTopStep& step : markers.steps) {
             if (step.field == ShowBookTopField::None)
                 row.MoveTo(step.open);
             else
                 fields[static_cast<int>(step.field)] = row.Take(step.open, step.close);
         }
-        const auto field = [&fields](ShowBookTopField f) -> const std::string& { return fields[static_cast<int>(f)]; };
-        std::string& date = fields[static_cast<int>(ShowBookTopField::Date)];
+        const auto field = [&fields](ShowBookTopField f) -> std::string_view { return fields[static_cast<int>(f)]; };
+        std::string_view date = field(ShowBookTopField::Date);
         if (markers.cutDateAtAmpersand)
-            if (const size_t amp = date.find('&'); amp != std::string::npos)
-                date.resize(amp);
+            date = date.substr(0, date.find('&'));
         using namespace label;
         return Compose({kFieldOpen, field(ShowBookTopField::Category), kClose, kTitleOpen, field(ShowBookTopField::Title),
                         kTitleClose, kAuthor, field(ShowBookTopField::Author), kCloseSpace, kLatestChapter,

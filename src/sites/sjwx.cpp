@@ -56,13 +56,13 @@ constexpr int kRankingCount = std::size(kRankings);
 // word count.
 std::string ReadRow(RowCursor& row)
 {
-    const std::string category = row.Take(kCellOpen, kCellClose);
-    const std::string title = row.Take(kLinkText, kTextClose);
-    const std::string chapter = row.Take(kLinkText, kLinkClose);
-    const std::string author = row.Take(kCellOpen, kAnyClose);
-    const std::string words = row.Take(kCellOpen, kAnyClose);
-    const std::string time = row.Take(kLinkText, kAnyClose);
-    const std::string status = row.Take(kLinkText, kAnyClose);
+    const std::string_view category = row.Take(kCellOpen, kCellClose);
+    const std::string_view title = row.Take(kLinkText, kTextClose);
+    const std::string_view chapter = row.Take(kLinkText, kLinkClose);
+    const std::string_view author = row.Take(kCellOpen, kAnyClose);
+    const std::string_view words = row.Take(kCellOpen, kAnyClose);
+    const std::string_view time = row.Take(kLinkText, kAnyClose);
+    const std::string_view status = row.Take(kLinkText, kAnyClose);
     using namespace label;
     return Compose({kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
                     kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kCloseSpace, kWordCount, words,

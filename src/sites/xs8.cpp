@@ -28,14 +28,14 @@ constexpr Xs8List kLists[] = {
 
 std::string ReadRow(RowCursor& row)
 {
-    const std::string title = row.Take(kTitleOpen, kTitleClose);
+    const std::string_view title = row.Take(kTitleOpen, kTitleClose);
     row.Take(kCellOpen, kCellClose);  // a cell the list does not show
-    std::string series = row.Take(kCellOpen, kCellClose);
+    std::string series(row.Take(kCellOpen, kCellClose));
     StripBlanks(series);
-    const std::string author = row.Take(kAuthorOpen, kAuthorClose);
-    const std::string roles = row.Take(kCellOpen, kCellClose);
-    const std::string votes = row.Take(kCountOpen, kCellClose);
-    const std::string clicks = row.Take(kCountOpen, kCellClose);
+    const std::string_view author = row.Take(kAuthorOpen, kAuthorClose);
+    const std::string_view roles = row.Take(kCellOpen, kCellClose);
+    const std::string_view votes = row.Take(kCountOpen, kCellClose);
+    const std::string_view clicks = row.Take(kCountOpen, kCellClose);
     // The author is cut fourth but shown right after the title.
     return Compose({label::kTitleOpen, title, label::kTitleClose, label::kAuthor, author, label::kCloseSpace,
                     label::kSeries, series, label::kClose, label::kLeadingRoles, roles, label::kClose,

@@ -45,15 +45,15 @@ std::string PagePath(int index)
 
 std::string ReadRow(RowCursor& row)
 {
-    const std::string title = row.Take(kLinkOpen, kLinkClose);
-    const std::string author = row.Take(kLinkOpen, kLinkClose);
+    const std::string_view title = row.Take(kLinkOpen, kLinkClose);
+    const std::string_view author = row.Take(kLinkOpen, kLinkClose);
     row.MoveTo(kCell);
-    const std::string clicks = row.Take(kCellOpen, kCellClose);
-    const std::string chapter = row.Take(kChapterOpen, kChapterClose);
+    const std::string_view clicks = row.Take(kCellOpen, kCellClose);
+    const std::string_view chapter = row.Take(kChapterOpen, kChapterClose);
     row.MoveTo(kCell);
-    const std::string date = row.Take(kCellOpen, kCellClose);
+    const std::string_view date = row.Take(kCellOpen, kCellClose);
     row.Advance(kDateToStatus);
-    const std::string status = row.Take(kCellOpen, kCellClose);
+    const std::string_view status = row.Take(kCellOpen, kCellClose);
     using namespace label;
     return Compose({kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kClicks, clicks, kClose,
                     kLatestChapter, chapter, kClose, kUpdateDate, date, kClose, kStatus, status, kClose});

@@ -49,9 +49,9 @@ constexpr XsydList kLists[] = {
 
 std::string ReadListRow(RowCursor& row)
 {
-    const std::string title = row.Take(kListTitleOpen, kListTitleClose);
-    const std::string author = row.Take(kListAuthorOpen, kListAuthorClose);
-    std::string summary = row.Take(kListSummaryOpen, kListSummaryClose);
+    const std::string_view title = row.Take(kListTitleOpen, kListTitleClose);
+    const std::string_view author = row.Take(kListAuthorOpen, kListAuthorClose);
+    std::string summary(row.Take(kListSummaryOpen, kListSummaryClose));
     // The summary wraps over several lines of the page; one entry is one line.
     StripBlanks(summary);
     using namespace label;
@@ -60,10 +60,10 @@ std::string ReadListRow(RowCursor& row)
 
 std::string ReadTopRow(RowCursor& row)
 {
-    const std::string title = row.Take(kTopTitleOpen, kTopTitleClose);
-    const std::string author = row.Take(kTopCellOpen, kTopCellClose);
-    const std::string third = row.Take(kTopCellOpen, kTopCellClose);
-    const std::string clicks = row.Take(kTopCellOpen, kTopCellClose);
+    const std::string_view title = row.Take(kTopTitleOpen, kTopTitleClose);
+    const std::string_view author = row.Take(kTopCellOpen, kTopCellClose);
+    const std::string_view third = row.Take(kTopCellOpen, kTopCellClose);
+    const std::string_view clicks = row.Take(kTopCellOpen, kTopCellClose);
     using namespace label;
     return Compose({kFieldOpen, third, kCloseTwoSpaces, kTitleOpen, title, kTitleClose, kAuthor, author,
                     kCloseSpace, kClickCount, clicks, kClose});

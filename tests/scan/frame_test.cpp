@@ -11,7 +11,7 @@ const std::string kPad(100, '.');
 // Each row's entry is its one field between "(" and ")".
 std::string ReadParens(RowCursor& row)
 {
-    return row.Take("(", ")");
+    return std::string(row.Take("(", ")"));
 }
 
 BookList Scan(const std::string& page, const FrameSpec& spec)

@@ -1,6 +1,8 @@
 // Book entries: the labels every site composes its one-line entries from, in GBK.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +38,31 @@ inline constexpr std::string_view kTitleClose = "\xA1\xBB   ";                  
 inline constexpr std::string_view kTitleCloseOneSpace = "\xA1\xBB ";                             // "』 "
 }  // namespace label
 
+// Copies `n` bytes where the room is known to be there. Entry pieces are mostly a few
+// bytes: two overlapping fixed-size moves copy those without a call to memcpy, whose
+// start-up costs more than the copy.
+inline void CopyPiece(char* out, const char* in, size_t n)
+{
+    const auto twoMoves = [&]<typename Word>(Word) {
+        Word head;
+        Word tail;
+        std::memcpy(&head, in, sizeof(Word));
+        std::memcpy(&tail, in + n - sizeof(Word), sizeof(Word));
+        std::memcpy(out, &head, sizeof(Word));
+        std::memcpy(out + n - sizeof(Word), &tail, sizeof(Word));
+    };
+    if (n > 16)
+        std::memcpy(out, in, n);
+    else if (n >= 8)
+        twoMoves(uint64_t{});
+    else if (n >= 4)
+        twoMoves(uint32_t{});
+    else if (n >= 2)
+        twoMoves(uint16_t{});
+    else if (n == 1)
+        *out = *in;
+}
+
 // Concatenates the pieces of an entry in one allocation.
 inline std::string Compose(std::initializer_list<std::string_view> pieces)
 {
@@ -45,8 +72,7 @@ inline std::string Compose(std::initializer_list<std::string_view> pieces)
     std::string entry(size, '\0');
     char* out = entry.data();
     for (auto p : pieces) {
-        // Plain copies: the room is there, so no piece needs the checks of append.
-        std::char_traits<char>::copy(out, p.data(), p.size());
+        CopyPiece(out, p.data(), p.size());
         out += p.size();
     }
     return entry;

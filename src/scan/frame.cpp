@@ -17,25 +17,25 @@ bool Passes(bool failed, OnMissing rule, BookList& verdict)
 
 }  // namespace
 
-bool LocateRegion(std::string_view page, const FrameSpec& spec, Region& region, BookList& verdict)
+bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict)
 {
     Offset anchor = kAnchorSearchStart;
-    if (!spec.anchor.empty()) {
-        anchor = FindMarker(spec.anchor, page, kAnchorSearchStart);
-        if (!Passes(anchor == kNotFound, spec.anchorMissing, verdict))
+    if (!layout.anchor.empty()) {
+        anchor = FindMarker(layout.anchor, page, kAnchorSearchStart);
+        if (!Passes(anchor == kNotFound, layout.anchorMissing, verdict))
             return false;
     }
     region.end = kNoRegionEnd;
-    if (!spec.regionEnd.empty()) {
-        region.end = FindMarker(spec.regionEnd, page, anchor);
-        if (!Passes(region.end == kNotFound, spec.regionEndMissing, verdict))
+    if (!layout.regionEnd.empty()) {
+        region.end = FindMarker(layout.regionEnd, page, anchor);
+        if (!Passes(region.end == kNotFound, layout.regionEndMissing, verdict))
             return false;
     }
-    region.first = FindMarker(spec.row, page, anchor);
-    if (!Passes(region.first == kNotFound, spec.firstRowMissing, verdict))
+    region.first = FindMarker(layout.row, page, anchor);
+    if (!Passes(region.first == kNotFound, layout.firstRowMissing, verdict))
         return false;
     const bool beyond = region.first != kNotFound && region.end != kNoRegionEnd && region.first > region.end;
-    return Passes(beyond, spec.firstRowBeyondEnd, verdict);
+    return Passes(beyond, layout.firstRowBeyondEnd, verdict);
 }
 
 void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end,
@@ -52,13 +52,13 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
     }
 }
 
-BookList ScanFrame(std::string_view page, const FrameSpec& spec, const RowReader& readRow)
+BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow)
 {
     BookList entries;
     Region region;
-    if (!LocateRegion(page, spec, region, entries))
+    if (!LocateRegion(page, layout, region, entries))
         return entries;
-    ScanRows(page, spec.row, region.first, region.end, readRow, entries);
+    ScanRows(page, layout.row, region.first, region.end, readRow, entries);
     return entries;
 }
 

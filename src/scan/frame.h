@@ -26,7 +26,7 @@ enum class OnMissing {
     None,       // the parse ends with the single entry "没有"
 };
 
-struct FrameSpec {
+struct FrameLayout {
     std::string_view anchor{};     // empty: no anchor; the row marker is searched from offset 100
     std::string_view regionEnd{};  // empty: no region end
     std::string_view row{};
@@ -69,9 +69,9 @@ struct Region {
     Offset end = kNoRegionEnd;
 };
 
-// Locates anchor, region end and first row as `spec` says. When a check ends the
+// Locates anchor, region end and first row as `layout` says. When a check ends the
 // parse it returns false and `verdict` holds the list to give ("没有" or nothing).
-bool LocateRegion(std::string_view page, const FrameSpec& spec, Region& region, BookList& verdict);
+bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict);
 
 // Walks the rows from `first` while 0 < cursor < `end`: reads each row, adds its entry,
 // and goes on from the next `rowMarker` after where the row left the cursor. The loop
@@ -81,6 +81,6 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
               const RowReader& readRow, BookList& out);
 
 // LocateRegion, then ScanRows: the whole frame for a parser without deviations.
-BookList ScanFrame(std::string_view page, const FrameSpec& spec, const RowReader& readRow);
+BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow);
 
 }  // namespace shuhai

@@ -30,10 +30,10 @@ constexpr ValueMarkers kValues[kValueCount] = {
 // is missing sends the cursor to -1), without adding that row.
 BookList ParseBookSkyPage(std::string_view page)
 {
-    const FrameSpec spec{.anchor = kAnchor, .regionEnd = {}, .row = kRow};
+    const FrameLayout layout{.anchor = kAnchor, .regionEnd = {}, .row = kRow};
     BookList entries;
     Region region;
-    if (!LocateRegion(page, spec, region, entries))
+    if (!LocateRegion(page, layout, region, entries))
         return entries;
     RowCursor row(page, region.first);
     Offset accepted = region.first;

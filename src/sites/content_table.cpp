@@ -41,8 +41,8 @@ std::vector<std::string> ContentTableLists()
 
 BookList ParseContentTable(std::string_view page, const ContentTableMarkers& markers)
 {
-    const FrameSpec spec{.anchor = kAnchor, .regionEnd = kRegionEnd, .row = kRow};
-    return ScanFrame(page, spec, [&markers](RowCursor& row) {
+    const FrameLayout layout{.anchor = kAnchor, .regionEnd = kRegionEnd, .row = kRow};
+    return ScanFrame(page, layout, [&markers](RowCursor& row) {
         const std::string_view title = row.Take(markers.titleOpen, kLinkEnd);
         std::string chapter(row.Take(kLink, kLinkEnd));
         ReplaceAll(chapter, kNbsp, " ");

@@ -20,12 +20,12 @@ constexpr std::string_view kDateOpen = "\">";
 BookList ParseDwwxPage(std::string_view page)
 {
     // A table body without rows is an empty list, not "没有".
-    const FrameSpec spec{.anchor = kAnchor,
+    const FrameLayout layout{.anchor = kAnchor,
                          .regionEnd = kRegionEnd,
                          .row = kRow,
                          .firstRowMissing = OnMissing::EmptyList,
                          .firstRowBeyondEnd = OnMissing::EmptyList};
-    return ScanFrame(page, spec, [](RowCursor& row) {
+    return ScanFrame(page, layout, [](RowCursor& row) {
         row.MoveTo(kCellEnd);  // past the first cell
         const std::string_view lead = row.Take(kLink, kLinkEnd);
         row.MoveTo(kSkippedLink, kSkippedLinkLength);

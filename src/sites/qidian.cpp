@@ -124,9 +124,9 @@ std::string ReadSpanRow(RowCursor& row, bool timeFirst)
 
 // Both forms: no anchor and no region end; the rows start at the first row marker
 // after offset 100, and a page without one is an empty list.
-constexpr FrameSpec RowsFrom100(std::string_view rowMarker)
+constexpr FrameLayout RowsFrom100(std::string_view rowMarker)
 {
-    return FrameSpec{.row = rowMarker, .firstRowMissing = OnMissing::EmptyList};
+    return FrameLayout{.row = rowMarker, .firstRowMissing = OnMissing::EmptyList};
 }
 
 // The span form of the women's channel.

@@ -7,8 +7,8 @@ namespace shuhai {
 
 BookList ParseShowBookTop(std::string_view page, const ShowBookTopMarkers& markers)
 {
-    const FrameSpec spec{.anchor = markers.anchor, .regionEnd = markers.regionEnd, .row = markers.row};
-    return ScanFrame(page, spec, [&markers](RowCursor& row) {
+    const FrameLayout layout{.anchor = markers.anchor, .regionEnd = markers.regionEnd, .row = markers.row};
+    return ScanFrame(page, layout, [&markers](RowCursor& row) {
         std::string_view fields[static_cast<int>(ShowBookTopField::None)];
         for (const ShowBookTopStep& step : markers.steps) {
             if (step.field == ShowBookTopField::None)

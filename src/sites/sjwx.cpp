@@ -20,7 +20,7 @@ constexpr std::string_view kAnyClose = "</";
 // first of the page. A page without a row after the anchor is an empty list; a row
 // beyond the region end, or no region end at all (-1), is "没有". The region end is
 // tested only through its row, so a page with neither is empty, not "没有".
-constexpr FrameSpec kFrame{
+constexpr FrameLayout kFrame{
     .anchor = kAnchor,
     .regionEnd = kRegionEnd,
     .row = kRow,

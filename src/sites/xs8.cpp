@@ -48,13 +48,13 @@ std::string ReadRow(RowCursor& row)
 // one is "没有".
 BookList ParseXs8Page(std::string_view page)
 {
-    const FrameSpec spec{
+    const FrameLayout layout{
         .anchor = {},     // the row marker is searched from offset 100
         .regionEnd = {},  // rows up to the end of the page
         .row = kRow,
         .firstRowMissing = OnMissing::None,
     };
-    return ScanFrame(page, spec, ReadRow);
+    return ScanFrame(page, layout, ReadRow);
 }
 
 Site Xs8Site()

@@ -65,7 +65,7 @@ std::string ReadRow(RowCursor& row)
 // is missing, or whose first row lies beyond it, gives an empty list.
 BookList ParseXstxPage(std::string_view page)
 {
-    const FrameSpec spec{
+    const FrameLayout layout{
         .anchor = kAnchor,
         .regionEnd = kRegionEnd,
         .row = kRow,
@@ -76,7 +76,7 @@ BookList ParseXstxPage(std::string_view page)
         .firstRowMissing = OnMissing::None,
         .firstRowBeyondEnd = OnMissing::EmptyList,
     };
-    return ScanFrame(page, spec, ReadRow);
+    return ScanFrame(page, layout, ReadRow);
 }
 
 Site XstxSite()

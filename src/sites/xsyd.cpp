@@ -107,7 +107,7 @@ BookList ParseXsydPage(std::string_view page, bool twoSections)
 {
     if (twoSections)
         return ParseXsydTop(page, FindMarker(kAnchor, page, kAnchorSearchStart));
-    const FrameSpec spec{
+    const FrameLayout layout{
         .anchor = kAnchor,
         .regionEnd = kListEnd,
         .row = kListRow,
@@ -117,7 +117,7 @@ BookList ParseXsydPage(std::string_view page, bool twoSections)
         .firstRowMissing = OnMissing::None,
         .firstRowBeyondEnd = OnMissing::None,
     };
-    return ScanFrame(page, spec, ReadListRow);
+    return ScanFrame(page, layout, ReadListRow);
 }
 
 Site XsydSite()

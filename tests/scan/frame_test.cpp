@@ -14,28 +14,28 @@ std::string ReadParens(RowCursor& row)
     return std::string(row.Take("(", ")"));
 }
 
-BookList Scan(const std::string& page, const FrameSpec& spec)
+BookList Scan(const std::string& page, const FrameLayout& layout)
 {
-    return ScanFrame(page, spec, ReadParens);
+    return ScanFrame(page, layout, ReadParens);
 }
 
 const BookList kNone = {std::string(kNoneEntry)};
 
 TEST(Frame, ReadsTheRowsBetweenFirstRowAndRegionEnd)
 {
-    const FrameSpec spec{.anchor = "A", .regionEnd = "E", .row = "R"};
-    EXPECT_EQ(Scan(kPad + "A R(1) R(2) E R(3)", spec), (BookList{"1", "2"}));
+    const FrameLayout layout{.anchor = "A", .regionEnd = "E", .row = "R"};
+    EXPECT_EQ(Scan(kPad + "A R(1) R(2) E R(3)", layout), (BookList{"1", "2"}));
 }
 
 TEST(Frame, AppliesEachParsersChecks)
 {
-    FrameSpec strict{.anchor = "A", .regionEnd = "E", .row = "R"};
+    FrameLayout strict{.anchor = "A", .regionEnd = "E", .row = "R"};
     EXPECT_EQ(Scan("A R(1) E" + kPad, strict), kNone);       // anchor only in the first 100 bytes
     EXPECT_EQ(Scan(kPad + "A R(1)", strict), kNone);          // no region end
     EXPECT_EQ(Scan(kPad + "A E", strict), kNone);             // no first row
     EXPECT_EQ(Scan(kPad + "A E R(1)", strict), kNone);        // first row beyond the end
 
-    FrameSpec lenient = strict;
+    FrameLayout lenient = strict;
     lenient.anchorMissing = OnMissing::NotTested;
     lenient.regionEndMissing = OnMissing::NotTested;
     lenient.firstRowMissing = OnMissing::EmptyList;
@@ -49,18 +49,18 @@ TEST(Frame, AppliesEachParsersChecks)
 
 TEST(Frame, WithoutAnchorTheRowsAreSoughtFromOffset100ToTheEnd)
 {
-    const FrameSpec spec{.row = "R"};
-    EXPECT_EQ(Scan("R(0)" + kPad + "R(1) R(2)", spec), (BookList{"1", "2"}));
+    const FrameLayout layout{.row = "R"};
+    EXPECT_EQ(Scan("R(0)" + kPad + "R(1) R(2)", layout), (BookList{"1", "2"}));
 }
 
 TEST(Frame, EndsWhenARowSendsTheCursorBack)
 {
     // The second row has no ")": the cursor becomes -1 and the next row search would
     // find the first row again, for ever.
-    const FrameSpec spec{.anchor = "A", .regionEnd = "E", .row = "R"};
-    EXPECT_EQ(Scan(kPad + "A R(1) R(2 E", spec), (BookList{"1", ""}));
+    const FrameLayout layout{.anchor = "A", .regionEnd = "E", .row = "R"};
+    EXPECT_EQ(Scan(kPad + "A R(1) R(2 E", layout), (BookList{"1", ""}));
     // The next row at the same offset as the row just read ends it too.
-    const BookList stuck = ScanFrame(kPad + "A R(1) E", spec, [](RowCursor& row) {
+    const BookList stuck = ScanFrame(kPad + "A R(1) E", layout, [](RowCursor& row) {
         row.Advance(-1000);
         return std::string("x");
     });

@@ -6,15 +6,16 @@
 #include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
+#include "support/site_test.h"
 
 namespace shuhai {
 namespace {
 
 using testing::G;
+using testing::kNone;
+using testing::kPad;
 
-const std::string kPad(100, '-');
 const std::string kAnchor = "<div id=\"content\">";
-const BookList kNone = {std::string(kNoneEntry)};
 
 // One book row; `authorCell` is the whole third cell.
 std::string Row(const std::string& title, const std::string& authorCell)

@@ -5,14 +5,15 @@
 #include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
+#include "support/site_test.h"
 
 namespace shuhai {
 namespace {
 
 using testing::G;
+using testing::kNone;
+using testing::kPad;
 
-const BookList kNone = {std::string(kNoneEntry)};
-const std::string kPad(100, '-');
 const std::string kAnchor = "<th class=gridtop>x</th></tr>\n";
 const std::string kEnd = "</table>\n";
 

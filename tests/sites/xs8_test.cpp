@@ -6,14 +6,14 @@
 #include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
+#include "support/site_test.h"
 
 namespace shuhai {
 namespace {
 
 using testing::G;
-
-const std::string kPad(100, '-');
-const BookList kNone = {std::string(kNoneEntry)};
+using testing::kNone;
+using testing::kPad;
 
 BookList Parse(const std::string& page)
 {

@@ -5,15 +5,16 @@
 #include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
+#include "support/site_test.h"
 
 namespace shuhai {
 namespace {
 
 using testing::G;
+using testing::kNone;
+using testing::kPad;
 
-const std::string kPad(100, '-');
 const std::string kAnchor = G("<TD>书名</TD>");
-const BookList kNone = {std::string(kNoneEntry)};
 
 BookList Parse(const std::string& page)
 {

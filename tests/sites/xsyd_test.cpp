@@ -4,15 +4,16 @@
 #include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
+#include "support/site_test.h"
 
 namespace shuhai {
 namespace {
 
 using testing::G;
+using testing::kNone;
+using testing::kPad;
 
-const std::string kPad(100, '-');
 const std::string kAnchor = G("<!--站内公告-->");
-const BookList kNone = {std::string(kNoneEntry)};
 constexpr int kFirstList = 0;
 constexpr int kTopList = 10;
 

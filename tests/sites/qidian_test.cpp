@@ -10,6 +10,7 @@
 #include "support/malformed_pages.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
+#include "support/site_test.h"
 
 namespace shuhai {
 namespace {
@@ -141,25 +142,14 @@ TEST(QidianSite, EachListHasItsParseMode)
 
 TEST(QidianSite, AddressesUseBothHostsAndTheWwwHost)
 {
-    const Site& site = Qidian();
-    HostTable hosts;
-    hosts.Override("HostQidian=qidian.example\nHostQidianWomen=mm.qidian.example", "test");
-    const struct {
-        int index;
-        const char* name;
-        const char* address;
-    } want[] = {
+    testing::ExpectListAddresses("qidian", "HostQidian=qidian.example\nHostQidianWomen=mm.qidian.example", {
         {0, "书友推荐榜", "http://qidian.example/Book/BookStore.aspx?Type=Cmd&F=W"},
         {6, "女频周点榜", "http://mm.qidian.example/MMWeb//TopTen.aspx?type=3"},
         {8, "玄幻奇幻榜", "http://www.qidian.example/Book/BookSortList.aspx?Type=Hit&ChannelId=1&F=W"},
         {23, "女频PK榜", "http://mm.qidian.example/MMWeb/PKList.aspx"},
         {24, "女频月票榜", "http://mm.qidian.example/MMWeb//MMBookSortList.aspx?Type=MV"},
         {31, "全本回顾榜", "http://qidian.example/Book/BookStore.aspx?Type=1"},
-    };
-    for (const auto& w : want) {
-        EXPECT_EQ(site.lists[w.index], G(w.name)) << w.index;
-        EXPECT_EQ(site.address(w.index, hosts), w.address) << w.index;
-    }
+    });
 }
 
 TEST(QidianPageText, LineBreaksBecomeCrLfAndANulEndsThePage)

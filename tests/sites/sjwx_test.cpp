@@ -79,24 +79,13 @@ TEST(SjwxPage, MalformedPagesEnd)
 
 TEST(SjwxSite, AddressesFollowRankingAndClass)
 {
-    const Site& site = *FindSite("sjwx");
-    HostTable hosts;
-    hosts.Override("HostSjwx=sjwx.example", "test");
-    const struct {
-        int index;
-        const char* name;
-        const char* address;
-    } want[] = {
+    EXPECT_EQ(FindSite("sjwx")->lists.size(), 252u);
+    testing::ExpectListAddresses("sjwx", "HostSjwx=sjwx.example", {
         {0, "总排行榜_所有分类", "http://sjwx.example/modules/article/toplist.php?sort=allvisit&class=0"},
         {13, "月排行榜_武侠小说", "http://sjwx.example/modules/article/toplist.php?sort=mouthvisit&class=1"},
         {16, "月推荐榜_武侠小说", "http://sjwx.example/modules/article/toplist.php?sort=mouthvote&class=1"},
         {251, "字数排行_其他文学", "http://sjwx.example/modules/article/toplist.php?sort=size&class=20"},
-    };
-    ASSERT_EQ(site.lists.size(), 252u);
-    for (const auto& w : want) {
-        EXPECT_EQ(site.lists[w.index], G(w.name)) << w.index;
-        EXPECT_EQ(site.address(w.index, hosts), w.address) << w.index;
-    }
+    });
 }
 
 }  // namespace

@@ -94,23 +94,12 @@ TEST(XstxPage, MalformedPagesEnd)
 
 TEST(XstxSite, AddressesFollowKindAndCategory)
 {
-    const Site& site = *FindSite("xstx");
-    HostTable hosts;
-    hosts.Override("HostXstx=xstx.example", "test");
-    const struct {
-        int index;
-        const char* name;
-        const char* address;
-    } want[] = {
+    testing::ExpectListAddresses("xstx", "HostXstx=xstx.example", {
         {0, "总点击榜", "http://xstx.example/top_click.shtml"},
         {1, "玄幻小说点击榜", "http://xstx.example/top_950_click.shtml"},
         {10, "总推荐榜", "http://xstx.example/top_vote.shtml"},
         {29, "科幻小说更新榜", "http://xstx.example/top_958_posttime.shtml"},
-    };
-    for (const auto& w : want) {
-        EXPECT_EQ(site.lists[w.index], G(w.name)) << w.index;
-        EXPECT_EQ(site.address(w.index, hosts), w.address) << w.index;
-    }
+    });
 }
 
 }  // namespace

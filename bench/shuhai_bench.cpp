@@ -25,7 +25,7 @@
 namespace shuhai::bench {
 namespace {
 
-constexpr size_t kPageBytes = size_t{2} << 20;
+constexpr size_t kPageBytes = size_t { 2 } << 20;
 
 // One memmem pass: every occurrence of `marker`, each search going on after the last.
 size_t CountWithMemmem(std::string_view text, std::string_view marker)
@@ -51,7 +51,7 @@ void RegisterParsers(const std::vector<PageForm>& pages)
     for (const PageForm& page : pages) {
         const Site* site = FindSite(page.key);
         if (site == nullptr || !site->parse)
-            continue;  // not built yet
+            continue; // not built yet
         const std::string name = CaseName(page);
         // The parser on the page text, as ParseBody gives it to the parser after the
         // site's route; the route is measured on its own below.
@@ -64,8 +64,8 @@ void RegisterParsers(const std::vector<PageForm>& pages)
                 benchmark::DoNotOptimize(list);
             }
             if (entries != page.entries)
-                state.SkipWithError(("parsed " + std::to_string(entries) + " entries of " +
-                                     std::to_string(page.entries)).c_str());
+                state.SkipWithError(
+                    ("parsed " + std::to_string(entries) + " entries of " + std::to_string(page.entries)).c_str());
             state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
             state.counters["rows"] = static_cast<double>(page.rows);
         })->Unit(benchmark::kMicrosecond);
@@ -93,7 +93,8 @@ BookList TenThousandEntries()
 {
     BookList entries;
     const std::string head = Utf8ToGbk("【玄幻】『斗破苍穹");
-    const std::string rest = Utf8ToGbk("』   作者:【天蚕土豆】 最新章节：【第一千章 大结局】更新日期：【2009-05-01】状态：【连载】");
+    const std::string rest
+        = Utf8ToGbk("』   作者:【天蚕土豆】 最新章节：【第一千章 大结局】更新日期：【2009-05-01】状态：【连载】");
     for (int i = 0; i < 10000; ++i)
         entries.push_back(head + std::to_string(i) + rest);
     return entries;
@@ -143,17 +144,21 @@ void RegisterFind(const std::vector<PageForm>& pages)
     static const std::string tag = "</body></html>";
     static const std::string word = Utf8ToGbk("版权所有");
     page += tag + word;
-    for (const auto& [label, marker] : {std::pair{"tag", &tag}, std::pair{"gbk", &word}}) {
-        benchmark::RegisterBenchmark((std::string("find/FindMarker.") + label).c_str(), [m = marker](benchmark::State& state) {
-            for (auto _ : state)
-                benchmark::DoNotOptimize(FindMarker(*m, page, 0));
-            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-        })->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("find/memmem.") + label).c_str(), [m = marker](benchmark::State& state) {
-            for (auto _ : state)
-                benchmark::DoNotOptimize(::memmem(page.data(), page.size(), m->data(), m->size()));
-            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
-        })->Unit(benchmark::kMicrosecond);
+    for (const auto& [label, marker] : { std::pair { "tag", &tag }, std::pair { "gbk", &word } }) {
+        benchmark::RegisterBenchmark((std::string("find/FindMarker.") + label).c_str(),
+            [m = marker](benchmark::State& state) {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(FindMarker(*m, page, 0));
+                state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+            })
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("find/memmem.") + label).c_str(),
+            [m = marker](benchmark::State& state) {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(::memmem(page.data(), page.size(), m->data(), m->size()));
+                state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+            })
+            ->Unit(benchmark::kMicrosecond);
     }
 }
 
@@ -185,7 +190,7 @@ public:
     {
         std::printf("\nEach parser against one memmem pass for its row marker over the same page text\n");
         std::printf("%-14s %-14s %8s %7s %12s %12s %7s\n", "site.list", "mode", "page KB", "rows", "parse us",
-                    "memmem us", "ratio");
+            "memmem us", "ratio");
         for (const PageForm& page : pages) {
             const std::string name = CaseName(page);
             const auto parse = times_.find("parse/" + name);
@@ -193,15 +198,14 @@ public:
             if (parse == times_.end() || memmem == times_.end())
                 continue;
             std::printf("%-14s %-14s %8zu %7zu %12.0f %12.0f %6.2fx\n", name.c_str(), page.mode.c_str(),
-                        page.body.size() / 1024, page.rows, parse->second, memmem->second,
-                        parse->second / memmem->second);
+                page.body.size() / 1024, page.rows, parse->second, memmem->second, parse->second / memmem->second);
         }
-        for (const char* label : {"tag", "gbk"}) {
+        for (const char* label : { "tag", "gbk" }) {
             const auto find = times_.find(std::string("find/FindMarker.") + label);
             const auto memmem = times_.find(std::string("find/memmem.") + label);
             if (find != times_.end() && memmem != times_.end())
-                std::printf("FindMarker against memmem, 300 KB, %s marker: %.2fx\n", label,
-                            find->second / memmem->second);
+                std::printf(
+                    "FindMarker against memmem, 300 KB, %s marker: %.2fx\n", label, find->second / memmem->second);
         }
     }
     int failed() const { return failed_; }
@@ -211,8 +215,8 @@ private:
     int failed_ = 0;
 };
 
-}  // namespace
-}  // namespace shuhai::bench
+} // namespace
+} // namespace shuhai::bench
 
 int main(int argc, char** argv)
 {
@@ -224,7 +228,8 @@ int main(int argc, char** argv)
     RegisterParsers(pages);
     RegisterCacheFile();
     RegisterFind(pages);
-    RatioReporter reporter(::isatty(1) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
+    RatioReporter reporter(
+        ::isatty(1) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios(pages);
     benchmark::Shutdown();

@@ -15,7 +15,7 @@ shuhai::BookList SlowParse(std::string_view bytes)
     bytes = bytes.substr(0, bytes.find('\0'));
     shuhai::BookList entries;
     std::string line;
-    bool open = false;  // a line has begun and not ended
+    bool open = false; // a line has begun and not ended
     for (size_t i = 0; i < bytes.size(); ++i) {
         const char c = bytes[i];
         if (c == '\r' || c == '\n') {
@@ -34,7 +34,7 @@ shuhai::BookList SlowParse(std::string_view bytes)
     return entries;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -64,7 +64,7 @@ bool IsGbkFormOf(std::string_view gbk, const std::vector<char32_t>& cps)
     return i == gbk.size();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

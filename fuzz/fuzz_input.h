@@ -9,7 +9,10 @@ namespace shuhai::fuzz {
 
 class Input {
 public:
-    Input(const uint8_t* data, size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
+    Input(const uint8_t* data, size_t size)
+        : rest_(reinterpret_cast<const char*>(data), size)
+    {
+    }
 
     // One byte, 0 when the input is used up.
     uint8_t Byte()
@@ -33,4 +36,4 @@ private:
     std::string_view rest_;
 };
 
-}  // namespace shuhai::fuzz
+} // namespace shuhai::fuzz

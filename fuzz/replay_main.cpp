@@ -36,7 +36,7 @@ std::vector<fs::path> Inputs(const fs::path& path)
     return files;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

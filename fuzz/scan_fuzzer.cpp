@@ -49,13 +49,13 @@ bool SlowReplaceAll(std::string& text, std::string_view old, std::string_view re
     return false;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace shuhai;
     fuzz::Input in(data, size);
-    const size_t openSize = in.Byte() % 9;  // empty markers included
+    const size_t openSize = in.Byte() % 9; // empty markers included
     const size_t closeSize = in.Byte() % 9;
     const size_t newSize = in.Byte() % 9;
     const auto start = static_cast<Offset>(static_cast<int16_t>(in.Byte() << 8 | in.Byte()));

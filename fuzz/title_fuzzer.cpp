@@ -14,8 +14,8 @@ namespace {
 
 using shuhai::Offset;
 
-constexpr std::string_view kOpen = "\xA1\xBA";   // 『
-constexpr std::string_view kClose = "\xA1\xBB";  // 』
+constexpr std::string_view kOpen = "\xA1\xBA"; // 『
+constexpr std::string_view kClose = "\xA1\xBB"; // 』
 
 Offset SlowFind(std::string_view marker, std::string_view text, Offset start)
 {
@@ -41,7 +41,7 @@ std::string SlowTitleField(std::string_view text, Offset& cursor)
     return std::string(text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s)));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

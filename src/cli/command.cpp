@@ -22,18 +22,20 @@ int RunTitle(Context&);
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
-        {"sites", "", "page index, key, caption, folder and number of lists of every site", &RunSites},
-        {"hosts", "", "every host setting as Name=value, after overrides", &RunHosts},
-        {"lists", "SITE [--raw]", "the ranking-list names of SITE, in order", &RunLists},
-        {"url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl},
-        {"parse", "SITE INDEX FILE [--raw]", "the entries the list would hold if FILE were its fetched page", &RunParse},
-        {"refresh", "SITE INDEX [--raw]", "fetch, parse and store list INDEX of SITE, then print it", &RunRefresh},
-        {"show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow},
-        {"search-url", "ROW (--title|--author) KEYFILE",
-         "the search address of engine ROW (0 to 5) for the GBK keyword held whole in KEYFILE", &RunSearchUrl},
-        {"title", "FILE",
-         "the title the book actions take from the GBK memo text in FILE, raw, no newline (exit 3 when FILE is empty)",
-         &RunTitle},
+        { "sites", "", "page index, key, caption, folder and number of lists of every site", &RunSites },
+        { "hosts", "", "every host setting as Name=value, after overrides", &RunHosts },
+        { "lists", "SITE [--raw]", "the ranking-list names of SITE, in order", &RunLists },
+        { "url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl },
+        { "parse", "SITE INDEX FILE [--raw]", "the entries the list would hold if FILE were its fetched page",
+            &RunParse },
+        { "refresh", "SITE INDEX [--raw]", "fetch, parse and store list INDEX of SITE, then print it", &RunRefresh },
+        { "show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow },
+        { "search-url", "ROW (--title|--author) KEYFILE",
+            "the search address of engine ROW (0 to 5) for the GBK keyword held whole in KEYFILE", &RunSearchUrl },
+        { "title", "FILE",
+            "the title the book actions take from the GBK memo text in FILE, raw, no newline (exit 3 when FILE is "
+            "empty)",
+            &RunTitle },
     };
     return commands;
 }
@@ -84,10 +86,10 @@ int ListIndexArg(const Context& ctx, size_t i, const Site& site)
     const std::string& text = ctx.Arg(i, "INDEX");
     int index = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
-    if (error != std::errc() || end != text.data() + text.size() || index < 0 ||
-        index >= static_cast<int>(site.lists.size()))
-        throw CliError("list index \"" + text + "\" is out of range for " + site.key + " (0 to " +
-                       std::to_string(site.lists.size() - 1) + ")");
+    if (error != std::errc() || end != text.data() + text.size() || index < 0
+        || index >= static_cast<int>(site.lists.size()))
+        throw CliError("list index \"" + text + "\" is out of range for " + site.key + " (0 to "
+            + std::to_string(site.lists.size() - 1) + ")");
     return index;
 }
 
@@ -100,4 +102,4 @@ std::string ReadFileArg(const Context& ctx, size_t i)
     }
 }
 
-}  // namespace shuhai::cli
+} // namespace shuhai::cli

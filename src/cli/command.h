@@ -21,10 +21,10 @@ public:
 inline constexpr int kExitError = 2;
 
 struct Context {
-    std::string dataRoot{};
-    std::string hostsFile{};
-    bool raw = false;               // GBK with CR LF instead of UTF-8 lines
-    std::vector<std::string> args{};  // the verb's own arguments
+    std::string dataRoot {};
+    std::string hostsFile {};
+    bool raw = false; // GBK with CR LF instead of UTF-8 lines
+    std::vector<std::string> args {}; // the verb's own arguments
     std::ostream& out;
     std::ostream& err;
 
@@ -38,7 +38,7 @@ struct Context {
 
 struct Command {
     const char* name;
-    const char* usage;  // arguments after the verb
+    const char* usage; // arguments after the verb
     const char* summary;
     int (*run)(Context&);
 };
@@ -51,4 +51,4 @@ const Site& SiteArg(const Context& ctx, size_t i);
 int ListIndexArg(const Context& ctx, size_t i, const Site& site);
 std::string ReadFileArg(const Context& ctx, size_t i);
 
-}  // namespace shuhai::cli
+} // namespace shuhai::cli

@@ -27,8 +27,8 @@ int RunRefresh(Context& ctx)
     ctx.ExpectArgs(2);
     const HostTable hosts = ctx.Hosts();
     HttpClient client;
-    HttpClient downloader(HttpOptions{.useSystemProxy = true});
-    FetchEnv env{hosts, ctx.dataRoot, client, downloader};
+    HttpClient downloader(HttpOptions { .useSystemProxy = true });
+    FetchEnv env { hosts, ctx.dataRoot, client, downloader };
     ListResult result;
     try {
         result = FetchBookList(site, index, env);
@@ -65,4 +65,4 @@ int RunShow(Context& ctx)
     return 0;
 }
 
-}  // namespace shuhai::cli
+} // namespace shuhai::cli

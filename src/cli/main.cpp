@@ -23,13 +23,13 @@ void PrintHelp(std::ostream& out)
            "Exit status: 0 done, 1 nothing stored, 2 error, 3 empty text (title).\n";
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     using namespace shuhai::cli;
-    std::ostringstream out;  // nothing is written when a verb fails
-    Context ctx{.out = out, .err = std::cerr};
+    std::ostringstream out; // nothing is written when a verb fails
+    Context ctx { .out = out, .err = std::cerr };
     std::string verb;
     std::string dataDir;
     try {

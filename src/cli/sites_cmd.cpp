@@ -39,4 +39,4 @@ int RunUrl(Context& ctx)
     return 0;
 }
 
-}  // namespace shuhai::cli
+} // namespace shuhai::cli

@@ -11,8 +11,7 @@ std::string CacheFolderPath(const std::string& dataRoot, const std::string& site
     return dataRoot + GbkToUtf8(siteFolderGbk) + "/";
 }
 
-std::string CacheFilePath(const std::string& dataRoot, const std::string& siteFolderGbk,
-                          const std::string& listNameGbk)
+std::string CacheFilePath(const std::string& dataRoot, const std::string& siteFolderGbk, const std::string& listNameGbk)
 {
     return CacheFolderPath(dataRoot, siteFolderGbk) + GbkToUtf8(listNameGbk) + ".txt";
 }
@@ -65,4 +64,4 @@ void SaveCacheFile(const std::string& path, const BookList& entries)
     WriteFileAtomic(path, FormatCacheText(entries));
 }
 
-}  // namespace shuhai
+} // namespace shuhai

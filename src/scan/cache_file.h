@@ -10,8 +10,8 @@ namespace shuhai {
 // DataRoot + site folder + "/" + list name + ".txt"; the GBK names become UTF-8,
 // the file names of this platform.
 std::string CacheFolderPath(const std::string& dataRoot, const std::string& siteFolderGbk);
-std::string CacheFilePath(const std::string& dataRoot, const std::string& siteFolderGbk,
-                          const std::string& listNameGbk);
+std::string CacheFilePath(
+    const std::string& dataRoot, const std::string& siteFolderGbk, const std::string& listNameGbk);
 
 // The file's content for a list: every entry followed by CR LF; nothing for no entries.
 std::string FormatCacheText(const BookList& entries);
@@ -24,4 +24,4 @@ BookList ParseCacheText(std::string_view bytes);
 BookList LoadCacheFile(const std::string& path);
 void SaveCacheFile(const std::string& path, const BookList& entries);
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -21,4 +21,4 @@ std::string ResolveDataRoot(const std::string& dataDir)
     return dataDir.back() == '/' ? dataDir : dataDir + "/";
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -11,4 +11,4 @@ std::string ExecutableFolder();
 // `dataDir` with a trailing "/" when given, else the executable's folder.
 std::string ResolveDataRoot(const std::string& dataDir);
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -13,11 +13,12 @@
 namespace shuhai {
 namespace {
 
-constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD"; // U+FFFD
 
 class Iconv {
 public:
-    Iconv(const char* to, const char* from) : handle_(iconv_open(to, from))
+    Iconv(const char* to, const char* from)
+        : handle_(iconv_open(to, from))
     {
         if (handle_ == reinterpret_cast<iconv_t>(-1))
             throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
@@ -79,7 +80,8 @@ public:
     }
 
 private:
-    GbkTable() : entries_(0x10000)
+    GbkTable()
+        : entries_(0x10000)
     {
         Iconv toGbk("CP936", "UTF-8");
         std::string utf8;
@@ -143,7 +145,7 @@ void AppendGbk(std::string& out, char32_t cp)
         out += gbk;
 }
 
-}  // namespace
+} // namespace
 
 std::string GbkToUtf8(std::string_view gbk)
 {
@@ -198,4 +200,4 @@ std::string StrictUtf8PageToGbk(std::string_view utf8)
     return out;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -20,4 +20,4 @@ std::string Utf8ToGbk(std::string_view utf8);
 // GBK form (a byte-order mark included).
 std::string StrictUtf8PageToGbk(std::string_view utf8);
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -13,30 +13,30 @@ namespace shuhai {
 using BookList = std::vector<std::string>;
 
 // The single entry of a list whose page could not be fetched or held no list.
-inline constexpr std::string_view kNoneEntry = "\xC3\xBB\xD3\xD0";  // 没有
+inline constexpr std::string_view kNoneEntry = "\xC3\xBB\xD3\xD0"; // 没有
 
 namespace label {
-inline constexpr std::string_view kFieldOpen = "\xA1\xBE";                                      // 【
-inline constexpr std::string_view kTitleOpen = "\xA1\xBA";                                      // 『
-inline constexpr std::string_view kAuthor = "\xD7\xF7\xD5\xDF\x3A\xA1\xBE";                      // 作者:【
-inline constexpr std::string_view kLatestChapter = "\xD7\xEE\xD0\xC2\xD5\xC2\xBD\xDA\xA3\xBA\xA1\xBE";  // 最新章节：【
-inline constexpr std::string_view kUpdateTime = "\xB8\xFC\xD0\xC2\xCA\xB1\xBC\xE4\xA3\xBA\xA1\xBE";     // 更新时间：【
-inline constexpr std::string_view kUpdateDate = "\xB8\xFC\xD0\xC2\xC8\xD5\xC6\xDA\xA3\xBA\xA1\xBE";     // 更新日期：【
-inline constexpr std::string_view kWordCount = "\xD7\xD6\xCA\xFD\xA3\xBA\xA1\xBE";               // 字数：【
-inline constexpr std::string_view kStatus = "\xD7\xB4\xCC\xAC\xA3\xBA\xA1\xBE";                  // 状态：【
-inline constexpr std::string_view kClickCount = "\xB5\xE3\xBB\xF7\xCA\xFD\xA3\xBA\xA1\xBE";      // 点击数：【
-inline constexpr std::string_view kClicks = "\xB5\xE3\xBB\xF7\xA3\xBA\xA1\xBE";                  // 点击：【
-inline constexpr std::string_view kSummary = "\xBC\xF2\xBD\xE9\xA3\xBA\xA1\xBE";                 // 简介：【
-inline constexpr std::string_view kSeries = "\xCF\xB5\xC1\xD0\xA3\xBA\xA1\xBE";                  // 系列：【
-inline constexpr std::string_view kLeadingRoles = "\xC4\xD0\xC5\xAE\xD6\xF7\xBD\xC7\xA3\xBA\xA1\xBE";  // 男女主角：【
-inline constexpr std::string_view kVoteCount = "\xCD\xC6\xBC\xF6\xCA\xFD\xA3\xBA\xA1\xBE";       // 推荐数：【
-inline constexpr std::string_view kPopularity = "\xC8\xCB\xC6\xF8\xA3\xBA\xA1\xBE";              // 人气：【
-inline constexpr std::string_view kClose = "\xA1\xBF";                                           // 】
-inline constexpr std::string_view kCloseSpace = "\xA1\xBF ";                                     // "】 "
-inline constexpr std::string_view kCloseTwoSpaces = "\xA1\xBF  ";                                // "】  "
-inline constexpr std::string_view kTitleClose = "\xA1\xBB   ";                                   // "』   "
-inline constexpr std::string_view kTitleCloseOneSpace = "\xA1\xBB ";                             // "』 "
-}  // namespace label
+inline constexpr std::string_view kFieldOpen = "\xA1\xBE"; // 【
+inline constexpr std::string_view kTitleOpen = "\xA1\xBA"; // 『
+inline constexpr std::string_view kAuthor = "\xD7\xF7\xD5\xDF\x3A\xA1\xBE"; // 作者:【
+inline constexpr std::string_view kLatestChapter = "\xD7\xEE\xD0\xC2\xD5\xC2\xBD\xDA\xA3\xBA\xA1\xBE"; // 最新章节：【
+inline constexpr std::string_view kUpdateTime = "\xB8\xFC\xD0\xC2\xCA\xB1\xBC\xE4\xA3\xBA\xA1\xBE"; // 更新时间：【
+inline constexpr std::string_view kUpdateDate = "\xB8\xFC\xD0\xC2\xC8\xD5\xC6\xDA\xA3\xBA\xA1\xBE"; // 更新日期：【
+inline constexpr std::string_view kWordCount = "\xD7\xD6\xCA\xFD\xA3\xBA\xA1\xBE"; // 字数：【
+inline constexpr std::string_view kStatus = "\xD7\xB4\xCC\xAC\xA3\xBA\xA1\xBE"; // 状态：【
+inline constexpr std::string_view kClickCount = "\xB5\xE3\xBB\xF7\xCA\xFD\xA3\xBA\xA1\xBE"; // 点击数：【
+inline constexpr std::string_view kClicks = "\xB5\xE3\xBB\xF7\xA3\xBA\xA1\xBE"; // 点击：【
+inline constexpr std::string_view kSummary = "\xBC\xF2\xBD\xE9\xA3\xBA\xA1\xBE"; // 简介：【
+inline constexpr std::string_view kSeries = "\xCF\xB5\xC1\xD0\xA3\xBA\xA1\xBE"; // 系列：【
+inline constexpr std::string_view kLeadingRoles = "\xC4\xD0\xC5\xAE\xD6\xF7\xBD\xC7\xA3\xBA\xA1\xBE"; // 男女主角：【
+inline constexpr std::string_view kVoteCount = "\xCD\xC6\xBC\xF6\xCA\xFD\xA3\xBA\xA1\xBE"; // 推荐数：【
+inline constexpr std::string_view kPopularity = "\xC8\xCB\xC6\xF8\xA3\xBA\xA1\xBE"; // 人气：【
+inline constexpr std::string_view kClose = "\xA1\xBF"; // 】
+inline constexpr std::string_view kCloseSpace = "\xA1\xBF "; // "】 "
+inline constexpr std::string_view kCloseTwoSpaces = "\xA1\xBF  "; // "】  "
+inline constexpr std::string_view kTitleClose = "\xA1\xBB   "; // "』   "
+inline constexpr std::string_view kTitleCloseOneSpace = "\xA1\xBB "; // "』 "
+} // namespace label
 
 // Copies `n` bytes where the room is known to be there. Entry pieces are mostly a few
 // bytes: two overlapping fixed-size moves copy those without a call to memcpy, whose
@@ -54,11 +54,11 @@ inline void CopyPiece(char* out, const char* in, size_t n)
     if (n > 16)
         std::memcpy(out, in, n);
     else if (n >= 8)
-        twoMoves(uint64_t{});
+        twoMoves(uint64_t {});
     else if (n >= 4)
-        twoMoves(uint32_t{});
+        twoMoves(uint32_t {});
     else if (n >= 2)
-        twoMoves(uint16_t{});
+        twoMoves(uint16_t {});
     else if (n == 1)
         *out = *in;
 }
@@ -78,4 +78,4 @@ inline std::string Compose(std::initializer_list<std::string_view> pieces)
     return entry;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

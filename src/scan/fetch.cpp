@@ -27,7 +27,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     if (t->body->size() + n > t->limit) {
         t->tooLarge = true;
-        return 0;  // makes libcurl end the transfer with an error
+        return 0; // makes libcurl end the transfer with an error
     }
     t->body->append(data, n);
     return n;
@@ -39,7 +39,7 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t->cancel != nullptr && t->cancel->load() ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 struct HttpClient::Shared {
     CURLSH* handle = nullptr;
@@ -59,13 +59,11 @@ struct HttpClient::Shared {
     {
         static_cast<Shared*>(user)->locks[data].lock();
     }
-    static void Unlock(CURL*, curl_lock_data data, void* user)
-    {
-        static_cast<Shared*>(user)->locks[data].unlock();
-    }
+    static void Unlock(CURL*, curl_lock_data data, void* user) { static_cast<Shared*>(user)->locks[data].unlock(); }
 };
 
-HttpClient::HttpClient(HttpOptions options) : options_(options)
+HttpClient::HttpClient(HttpOptions options)
+    : options_(options)
 {
     GlobalInitOnce();
     shared_ = std::make_unique<Shared>();
@@ -81,7 +79,7 @@ FetchResult HttpClient::Fetch(const std::string& url, const CancelFlag* cancel)
         result.error = "cannot start an HTTP transfer";
         return result;
     }
-    Transfer transfer{&result.body, options_.maxBodyBytes, cancel};
+    Transfer transfer { &result.body, options_.maxBodyBytes, cancel };
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, (std::string("Accept: ") + kAccept).c_str());
     char errorText[CURL_ERROR_SIZE] = {};
@@ -95,14 +93,14 @@ FetchResult HttpClient::Fetch(const std::string& url, const CancelFlag* cancel)
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_SHARE, shared_->handle);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");  // cookie engine on, nothing loaded
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing loaded
     if (!options_.useSystemProxy)
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");  // ignore proxy variables
+        curl_easy_setopt(curl, CURLOPT_PROXY, ""); // ignore proxy variables
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.stallTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, options_.totalTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // safe on worker threads
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L); // safe on worker threads
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
@@ -132,4 +130,4 @@ FetchResult HttpClient::Fetch(const std::string& url, const CancelFlag* cancel)
     return result;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -13,9 +13,9 @@ enum class FetchStatus { Ok, Failed, Cancelled };
 
 struct FetchResult {
     FetchStatus status = FetchStatus::Failed;
-    long httpStatus = 0;  // the final answer's status, 0 when none came
-    std::string body;     // the body's bytes, unchanged
-    std::string error;    // why it failed, for the command line and logs
+    long httpStatus = 0; // the final answer's status, 0 when none came
+    std::string body; // the body's bytes, unchanged
+    std::string error; // why it failed, for the command line and logs
 
     bool ok() const { return status == FetchStatus::Ok; }
 };
@@ -34,10 +34,10 @@ struct HttpOptions {
     // variables); the window's client talks to the sites directly.
     bool useSystemProxy = false;
     long connectTimeoutSeconds = 15;
-    long stallTimeoutSeconds = 30;   // a transfer that delivers nothing this long fails
-    long totalTimeoutSeconds = 120;  // no page may take longer than this in all
+    long stallTimeoutSeconds = 30; // a transfer that delivers nothing this long fails
+    long totalTimeoutSeconds = 120; // no page may take longer than this in all
     long maxRedirects = 10;
-    size_t maxBodyBytes = size_t{64} << 20;
+    size_t maxBodyBytes = size_t { 64 } << 20;
 };
 
 // libcurl client. Every transfer of one client shares its in-memory cookie store, so
@@ -62,4 +62,4 @@ private:
 inline constexpr char kUserAgent[] = "Mozilla/3.0 (compatible; Indy Library)";
 inline constexpr char kAccept[] = "text/html, */*";
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -17,17 +17,17 @@ std::string Reason(const std::string& what, const std::string& path, int error)
     return what + " \"" + path + "\": " + std::strerror(error);
 }
 
-}  // namespace
+} // namespace
 
 bool FileExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool FolderExists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -119,4 +119,4 @@ std::string MemoText(const std::string& bytes)
     return text;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

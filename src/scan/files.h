@@ -10,7 +10,10 @@ namespace shuhai {
 // Thrown by the file operations; what() names the file and the system's reason.
 class FileError : public std::exception {
 public:
-    explicit FileError(std::string message) : message_(std::move(message)) {}
+    explicit FileError(std::string message)
+        : message_(std::move(message))
+    {
+    }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
@@ -34,4 +37,4 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes);
 // with every CR LF, lone CR and lone LF as CR LF.
 std::string MemoText(const std::string& bytes);
 
-}  // namespace shuhai
+} // namespace shuhai

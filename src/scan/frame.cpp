@@ -15,7 +15,7 @@ bool Passes(bool failed, OnMissing rule, BookList& verdict)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict)
 {
@@ -38,8 +38,8 @@ bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& regi
     return Passes(beyond, layout.firstRowBeyondEnd, verdict);
 }
 
-void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end,
-              const RowReader& readRow, BookList& out)
+void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
+    BookList& out)
 {
     Offset row = first;
     while (row > 0 && row < end) {
@@ -62,4 +62,4 @@ BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowRe
     return entries;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -21,15 +21,15 @@ inline constexpr Offset kNoRegionEnd = std::numeric_limits<Offset>::max();
 
 // What a failed locating check makes of the list.
 enum class OnMissing {
-    NotTested,  // the search is made, its result not tested
-    EmptyList,  // the parse ends with no entries
-    None,       // the parse ends with the single entry "没有"
+    NotTested, // the search is made, its result not tested
+    EmptyList, // the parse ends with no entries
+    None, // the parse ends with the single entry "没有"
 };
 
 struct FrameLayout {
-    std::string_view anchor{};     // empty: no anchor; the row marker is searched from offset 100
-    std::string_view regionEnd{};  // empty: no region end
-    std::string_view row{};
+    std::string_view anchor {}; // empty: no anchor; the row marker is searched from offset 100
+    std::string_view regionEnd {}; // empty: no region end
+    std::string_view row {};
     OnMissing anchorMissing = OnMissing::None;
     OnMissing regionEndMissing = OnMissing::None;
     OnMissing firstRowMissing = OnMissing::None;
@@ -40,7 +40,11 @@ struct FrameLayout {
 // The cursor of one row: the scanning primitives bound to one page.
 class RowCursor {
 public:
-    RowCursor(std::string_view page, Offset at) : page_(page), at_(at) {}
+    RowCursor(std::string_view page, Offset at)
+        : page_(page)
+        , at_(at)
+    {
+    }
 
     // One TakeBetween from the cursor; the field is a view into the page, which
     // outlives the row.
@@ -65,7 +69,7 @@ private:
 using RowReader = std::function<std::string(RowCursor&)>;
 
 struct Region {
-    Offset first = kNotFound;  // the first row, the starting cursor
+    Offset first = kNotFound; // the first row, the starting cursor
     Offset end = kNoRegionEnd;
 };
 
@@ -77,10 +81,10 @@ bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& regi
 // and goes on from the next `rowMarker` after where the row left the cursor. The loop
 // also ends when that next row does not lie beyond the row just read, since a row with
 // missing markers can send the cursor back to rows already read.
-void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end,
-              const RowReader& readRow, BookList& out);
+void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
+    BookList& out);
 
 // LocateRegion, then ScanRows: the whole frame for a parser without deviations.
 BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow);
 
-}  // namespace shuhai
+} // namespace shuhai

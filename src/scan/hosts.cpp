@@ -14,25 +14,25 @@ namespace {
 const std::vector<std::pair<std::string, std::string>>& Defaults()
 {
     static const std::vector<std::pair<std::string, std::string>> defaults = {
-        {"HostForum", "forum.shuhai.invalid"},
-        {"HostPromotedBook", "book.shuhai.invalid"},
-        {"HostQidian", "qidian.com"},
-        {"HostQidianWomen", "mm.qidian.com"},
-        {"HostSjwx", "www.2100book.com"},
-        {"HostXsyd", "www.readnovel.com"},
-        {"HostXs8", "www.xs8.cn"},
-        {"HostXstx", "www.xstx.com"},
-        {"HostXs520", "www.xs520.com"},
-        {"Host79wx", "www.79wx.com"},
-        {"HostCwj", "www.cuiweiju.com"},
-        {"HostXxzw", "www.xxzw.com"},
-        {"HostXhxs", "www.xhxsw.com"},
-        {"HostDwwx", "book.duowan.com"},
-        {"HostBookSky", "www.booksky.org"},
-        {"HostDwwxSearch", "so.book.duowan.com"},
-        {"HostFeiku", "www.feiku.com"},
-        {"HostJoyo", "www.joyo.com"},
-        {"HostDangdang", "search.dangdang.com"},
+        { "HostForum", "forum.shuhai.invalid" },
+        { "HostPromotedBook", "book.shuhai.invalid" },
+        { "HostQidian", "qidian.com" },
+        { "HostQidianWomen", "mm.qidian.com" },
+        { "HostSjwx", "www.2100book.com" },
+        { "HostXsyd", "www.readnovel.com" },
+        { "HostXs8", "www.xs8.cn" },
+        { "HostXstx", "www.xstx.com" },
+        { "HostXs520", "www.xs520.com" },
+        { "Host79wx", "www.79wx.com" },
+        { "HostCwj", "www.cuiweiju.com" },
+        { "HostXxzw", "www.xxzw.com" },
+        { "HostXhxs", "www.xhxsw.com" },
+        { "HostDwwx", "book.duowan.com" },
+        { "HostBookSky", "www.booksky.org" },
+        { "HostDwwxSearch", "so.book.duowan.com" },
+        { "HostFeiku", "www.feiku.com" },
+        { "HostJoyo", "www.joyo.com" },
+        { "HostDangdang", "search.dangdang.com" },
     };
     return defaults;
 }
@@ -54,21 +54,23 @@ bool IsHostValue(std::string_view v)
     const std::string_view host = v.substr(0, colon);
     if (host.empty() || host.front() == '.' || host.front() == '-')
         return false;
-    if (!std::all_of(host.begin(), host.end(), [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
-        }))
+    if (!std::all_of(host.begin(), host.end(),
+            [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; }))
         return false;
     if (colon == std::string_view::npos)
         return true;
     const std::string_view port = v.substr(colon + 1);
-    return !port.empty() && port.size() <= 5 &&
-           std::all_of(port.begin(), port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
-           std::stoi(std::string(port)) > 0 && std::stoi(std::string(port)) <= 65535;
+    return !port.empty() && port.size() <= 5
+        && std::all_of(port.begin(), port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
+        && std::stoi(std::string(port)) > 0 && std::stoi(std::string(port)) <= 65535;
 }
 
-}  // namespace
+} // namespace
 
-HostTable::HostTable() : settings_(Defaults()) {}
+HostTable::HostTable()
+    : settings_(Defaults())
+{
+}
 
 const std::string& HostTable::Get(std::string_view name) const
 {
@@ -132,4 +134,4 @@ HostTable LoadHosts(const std::string& dataRoot, const std::string& extraFile)
     return hosts;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -39,4 +39,4 @@ private:
 // not empty. Throws HostsError.
 HostTable LoadHosts(const std::string& dataRoot, const std::string& extraFile);
 
-}  // namespace shuhai
+} // namespace shuhai

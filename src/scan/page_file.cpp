@@ -10,8 +10,8 @@ std::string PageFilePath(const std::string& dataRoot)
     return dataRoot + "tmp/tmp.htm";
 }
 
-FetchResult DownloadPageFile(const std::string& url, const std::string& dataRoot,
-                             PageFetcher& downloader, const CancelFlag* cancel)
+FetchResult DownloadPageFile(
+    const std::string& url, const std::string& dataRoot, PageFetcher& downloader, const CancelFlag* cancel)
 {
     MakeFolders(dataRoot + "tmp/");
     FetchResult result = downloader.Fetch(url, cancel);
@@ -29,4 +29,4 @@ FetchResult DownloadPageFile(const std::string& url, const std::string& dataRoot
     return result;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

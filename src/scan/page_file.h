@@ -13,7 +13,7 @@ std::string PageFilePath(const std::string& dataRoot);
 // Downloads `url` with `downloader` into the page file (creating its folder) and gives
 // back the file's text as MemoText makes it. The earlier file is replaced only by a
 // download that succeeded, and never read in place of a failed one.
-FetchResult DownloadPageFile(const std::string& url, const std::string& dataRoot,
-                             PageFetcher& downloader, const CancelFlag* cancel = nullptr);
+FetchResult DownloadPageFile(
+    const std::string& url, const std::string& dataRoot, PageFetcher& downloader, const CancelFlag* cancel = nullptr);
 
-}  // namespace shuhai
+} // namespace shuhai

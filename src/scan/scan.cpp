@@ -20,7 +20,7 @@ inline bool SameBytes(const char* a, const char* b, size_t n)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
 {
@@ -51,7 +51,7 @@ Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
     // The same result as the plain scan, found faster: a position is a candidate only
     // when both its first and its last byte match, which in HTML (where the first byte
     // is often "<" or a quote) rules out nearly every position without a compare.
-    const char* last = base + (text.size() - n);  // the last position a match may start at
+    const char* last = base + (text.size() - n); // the last position a match may start at
     const char head = marker[0];
     const char tail = marker[n - 1];
     const char* middle = marker.data() + 1;
@@ -67,7 +67,8 @@ Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
     while (last - p >= 15) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, heads), _mm_cmpeq_epi8(b, tails))));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, heads), _mm_cmpeq_epi8(b, tails))));
         while (mask != 0) {
             const int j = __builtin_ctz(mask);
             if (SameBytes(p + j + 1, middle, middleSize))
@@ -83,8 +84,7 @@ Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
     return kNotFound;
 }
 
-std::string_view TakeBetweenView(std::string_view text, std::string_view open, std::string_view close,
-                                 Offset& cursor)
+std::string_view TakeBetweenView(std::string_view text, std::string_view open, std::string_view close, Offset& cursor)
 {
     const Offset o = FindMarker(open, text, cursor);
     const Offset s = o + static_cast<Offset>(open.size());
@@ -95,8 +95,7 @@ std::string_view TakeBetweenView(std::string_view text, std::string_view open, s
     return text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s));
 }
 
-std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close,
-                        Offset& cursor)
+std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close, Offset& cursor)
 {
     return std::string(TakeBetweenView(text, open, close, cursor));
 }
@@ -122,4 +121,4 @@ void StripBlanks(std::string& text)
     std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -5,9 +5,9 @@
 namespace shuhai {
 namespace {
 
-constexpr std::string_view kActions[] = {"UpdateBook", "TopWeekViewBook", "TopViewBook"};
+constexpr std::string_view kActions[] = { "UpdateBook", "TopWeekViewBook", "TopViewBook" };
 
-constexpr std::string_view kAnchor = "\xC8\xCB\xC6\xF8";  // 人气
+constexpr std::string_view kAnchor = "\xC8\xCB\xC6\xF8"; // 人气
 constexpr std::string_view kRow = "list";
 constexpr std::string_view kQuotedOpen = ",'";
 constexpr std::string_view kQuotedClose = "'";
@@ -21,8 +21,11 @@ struct ValueMarkers {
     std::string_view close;
 };
 constexpr ValueMarkers kValues[kValueCount] = {
-    {kQuotedOpen, kQuotedClose}, {kQuotedOpen, kQuotedClose}, {kQuotedOpen, kQuotedClose},
-    {kQuotedOpen, kQuotedClose}, {kLastOpen, kLastClose},
+    { kQuotedOpen, kQuotedClose },
+    { kQuotedOpen, kQuotedClose },
+    { kQuotedOpen, kQuotedClose },
+    { kQuotedOpen, kQuotedClose },
+    { kLastOpen, kLastClose },
 };
 
 // The rows are not bounded by a region: the scan goes on while every value ends at or
@@ -30,7 +33,7 @@ constexpr ValueMarkers kValues[kValueCount] = {
 // is missing sends the cursor to -1), without adding that row.
 BookList ParseBookSkyPage(std::string_view page)
 {
-    const FrameLayout layout{.anchor = kAnchor, .regionEnd = {}, .row = kRow};
+    const FrameLayout layout { .anchor = kAnchor, .regionEnd = {}, .row = kRow };
     BookList entries;
     Region region;
     if (!LocateRegion(page, layout, region, entries))
@@ -46,9 +49,9 @@ BookList ParseBookSkyPage(std::string_view page)
             accepted = row.at();
         }
         using namespace label;
-        entries.push_back(Compose({kFieldOpen, values[kLeadValue], kClose, kTitleOpen, values[kTitleValue],
-                                   kTitleCloseOneSpace, kAuthor, values[kAuthorValue], kCloseSpace, kPopularity,
-                                   values[kPopularityValue], kClose, kLatestChapter, values[kChapterValue], kClose}));
+        entries.push_back(Compose({ kFieldOpen, values[kLeadValue], kClose, kTitleOpen, values[kTitleValue],
+            kTitleCloseOneSpace, kAuthor, values[kAuthorValue], kCloseSpace, kPopularity, values[kPopularityValue],
+            kClose, kLatestChapter, values[kChapterValue], kClose }));
         // The next row is searched from the popularity's ");"; the accepted offset stays.
         row.MoveTo(kRow);
         if (row.at() <= 0)
@@ -56,7 +59,7 @@ BookList ParseBookSkyPage(std::string_view page)
     }
 }
 
-}  // namespace
+} // namespace
 
 Site BookSkySite()
 {
@@ -65,7 +68,7 @@ Site BookSkySite()
     site.key = "BookSky";
     site.caption = Gbk("快眼看书");
     site.folder = site.caption;
-    site.lists = GbkList({"最近更新", "本周排行", "总排行"});
+    site.lists = GbkList({ "最近更新", "本周排行", "总排行" });
     site.route = PageRoute::Utf8;
     site.address = [](int index, const HostTable& hosts) {
         return HttpAddress(hosts, "HostBookSky", "/More.aspx?Action=" + std::string(kActions[index]));
@@ -74,4 +77,4 @@ Site BookSkySite()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -17,31 +17,31 @@ constexpr std::string_view kCellEnd = "</td>";
 constexpr std::string_view kPlainAuthor = "\"odd\">";
 constexpr std::string_view kNbsp = "&nbsp;";
 
-constexpr ContentTableMarkers kCwjXxzwMarkers{
+constexpr ContentTableMarkers kCwjXxzwMarkers {
     .titleOpen = kLink,
     .wordCountOpen = "\"even\">",
     .dateOpen = "\"center\">",
     .statusOpen = "\"center\">",
 };
 
-constexpr ContentTableMarkers kXhxsMarkers{
+constexpr ContentTableMarkers kXhxsMarkers {
     .titleOpen = ".html\">",
     .wordCountOpen = "even\">",
     .dateOpen = "center\">",
     .statusOpen = {},
 };
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> ContentTableLists()
 {
-    return GbkList({"总排行榜", "总推荐榜", "月排行榜", "月推荐榜", "周排行榜", "周推荐榜", "最新入库", "最近更新",
-                    "原创更新", "转载更新", "总收藏榜", "字数排行"});
+    return GbkList({ "总排行榜", "总推荐榜", "月排行榜", "月推荐榜", "周排行榜", "周推荐榜", "最新入库", "最近更新",
+        "原创更新", "转载更新", "总收藏榜", "字数排行" });
 }
 
 BookList ParseContentTable(std::string_view page, const ContentTableMarkers& markers)
 {
-    const FrameLayout layout{.anchor = kAnchor, .regionEnd = kRegionEnd, .row = kRow};
+    const FrameLayout layout { .anchor = kAnchor, .regionEnd = kRegionEnd, .row = kRow };
     return ScanFrame(page, layout, [&markers](RowCursor& row) {
         const std::string_view title = row.Take(markers.titleOpen, kLinkEnd);
         std::string chapter(row.Take(kLink, kLinkEnd));
@@ -56,10 +56,10 @@ BookList ParseContentTable(std::string_view page, const ContentTableMarkers& mar
         const std::string_view words = row.Take(markers.wordCountOpen, kCellEnd);
         const std::string_view date = row.Take(markers.dateOpen, kCellEnd);
         using namespace label;
-        std::string entry = Compose({kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kLatestChapter,
-                                     chapter, kClose, kWordCount, words, kClose, kUpdateDate, date, kClose});
+        std::string entry = Compose({ kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kLatestChapter,
+            chapter, kClose, kWordCount, words, kClose, kUpdateDate, date, kClose });
         if (!markers.statusOpen.empty())
-            entry += Compose({kStatus, row.Take(markers.statusOpen, kCellEnd), kClose});
+            entry += Compose({ kStatus, row.Take(markers.statusOpen, kCellEnd), kClose });
         return entry;
     });
 }
@@ -74,4 +74,4 @@ BookList ParseXhxsPage(std::string_view page)
     return ParseContentTable(page, kXhxsMarkers);
 }
 
-}  // namespace shuhai
+} // namespace shuhai

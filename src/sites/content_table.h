@@ -15,10 +15,10 @@ std::vector<std::string> ContentTableLists();
 
 // What sets one table site apart from the others.
 struct ContentTableMarkers {
-    std::string_view titleOpen;      // opens the title link
-    std::string_view wordCountOpen;  // opens the word-count cell
-    std::string_view dateOpen;       // opens the update-date cell
-    std::string_view statusOpen;     // opens the status cell after the date; empty: no status
+    std::string_view titleOpen; // opens the title link
+    std::string_view wordCountOpen; // opens the word-count cell
+    std::string_view dateOpen; // opens the update-date cell
+    std::string_view statusOpen; // opens the status cell after the date; empty: no status
 };
 
 // Any of the three table pages with its site's markers.
@@ -30,4 +30,4 @@ BookList ParseContentTablePage(std::string_view page);
 // 玄幻小说阅读网: the same table with other opening markers and no status.
 BookList ParseXhxsPage(std::string_view page);
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -6,12 +6,21 @@ namespace shuhai {
 namespace {
 
 constexpr std::string_view kKeys[] = {
-    "cwjtopallvisit",  "cwjtopallvote",    "cwjtopmonthvisit",   "cwjtopmonthvote",
-    "cwjtopweekvisit", "cwjtopweekvote",   "cwjtoppostdate",     "cwjtoplastupdate",
-    "cwjtopauthorupdate", "cwjtopmasterupdate", "cwjtopgoodnum", "cwjtopsize",
+    "cwjtopallvisit",
+    "cwjtopallvote",
+    "cwjtopmonthvisit",
+    "cwjtopmonthvote",
+    "cwjtopweekvisit",
+    "cwjtopweekvote",
+    "cwjtoppostdate",
+    "cwjtoplastupdate",
+    "cwjtopauthorupdate",
+    "cwjtopmasterupdate",
+    "cwjtopgoodnum",
+    "cwjtopsize",
 };
 
-}  // namespace
+} // namespace
 
 Site CwjSite()
 {
@@ -28,4 +37,4 @@ Site CwjSite()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

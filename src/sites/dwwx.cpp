@@ -20,25 +20,25 @@ constexpr std::string_view kDateOpen = "\">";
 BookList ParseDwwxPage(std::string_view page)
 {
     // A table body without rows is an empty list, not "没有".
-    const FrameLayout layout{.anchor = kAnchor,
-                         .regionEnd = kRegionEnd,
-                         .row = kRow,
-                         .firstRowMissing = OnMissing::EmptyList,
-                         .firstRowBeyondEnd = OnMissing::EmptyList};
+    const FrameLayout layout { .anchor = kAnchor,
+        .regionEnd = kRegionEnd,
+        .row = kRow,
+        .firstRowMissing = OnMissing::EmptyList,
+        .firstRowBeyondEnd = OnMissing::EmptyList };
     return ScanFrame(page, layout, [](RowCursor& row) {
-        row.MoveTo(kCellEnd);  // past the first cell
+        row.MoveTo(kCellEnd); // past the first cell
         const std::string_view lead = row.Take(kLink, kLinkEnd);
         row.MoveTo(kSkippedLink, kSkippedLinkLength);
         const std::string_view title = row.Take(kLink, kLinkEnd);
         const std::string_view chapter = row.Take(kLink, kLinkEnd);
         const std::string_view date = row.Take(kDateOpen, kCellEnd);
         using namespace label;
-        return Compose({kFieldOpen, lead, kClose, kTitleOpen, title, kTitleClose, kLatestChapter, chapter, kClose,
-                        kUpdateDate, date, kClose});
+        return Compose({ kFieldOpen, lead, kClose, kTitleOpen, title, kTitleClose, kLatestChapter, chapter, kClose,
+            kUpdateDate, date, kClose });
     });
 }
 
-}  // namespace
+} // namespace
 
 Site DwwxSite()
 {
@@ -47,12 +47,13 @@ Site DwwxSite()
     site.key = "dwwx";
     site.caption = Gbk("多玩文学博客");
     site.folder = site.caption;
-    site.lists = GbkList({"网络人气"});
+    site.lists = GbkList({ "网络人气" });
     site.route = PageRoute::Utf8;
     // Every list leads to the one page.
-    site.address = [](int, const HostTable& hosts) { return HttpAddress(hosts, "HostDwwx", "/include/taxis/all_1.html"); };
+    site.address
+        = [](int, const HostTable& hosts) { return HttpAddress(hosts, "HostDwwx", "/include/taxis/all_1.html"); };
     site.parse = [](std::string_view text, int) { return ParseDwwxPage(text); };
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

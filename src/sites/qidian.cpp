@@ -8,75 +8,84 @@ namespace {
 
 // Script form: one "new Book(...)" call per book, its arguments quoted with "'".
 constexpr std::string_view kScriptRow = "new Book";
-constexpr std::string_view kArgument = ",'";  // the start of a quoted argument
+constexpr std::string_view kArgument = ",'"; // the start of a quoted argument
 constexpr std::string_view kQuote = "'";
 
 // Span form: one table row per book, opened by its category span.
 constexpr std::string_view kSpanRow = "<span class='normalFont'";
 constexpr std::string_view kCategoryOpen = "[";
 constexpr std::string_view kCategoryClose = "]";
-constexpr std::string_view kTitleAttr = "title";  // the book link, then the chapter link
-constexpr std::string_view kTargetAttr = "target";  // the author link
+constexpr std::string_view kTitleAttr = "title"; // the book link, then the chapter link
+constexpr std::string_view kTargetAttr = "target"; // the author link
 constexpr std::string_view kTextOpen = ">";
 constexpr std::string_view kTextClose = "<";
 constexpr std::string_view kTimeOpen = "'>";
 
 enum class QidianMode {
     Script,
-    SpansAuthorFirst,  // the author link before the update time
-    SpansTimeFirst,    // the update time before the author link
+    SpansAuthorFirst, // the author link before the update time
+    SpansTimeFirst, // the update time before the author link
 };
 
 struct QidianList {
     std::string_view name;
-    std::string_view host;  // host setting
-    bool www;               // "www." before the host
+    std::string_view host; // host setting
+    bool www; // "www." before the host
     std::string_view path;
     QidianMode mode = QidianMode::Script;
 };
 
 constexpr QidianList kLists[] = {
-    {"书友推荐榜", "HostQidian", false, "/Book/BookStore.aspx?Type=Cmd&F=W"},
-    {"书友点击榜", "HostQidian", false, "/Book/BookStore.aspx?Type=Hit&F=W"},
-    {"总收藏榜", "HostQidian", false, "/Book/BookStore.aspx?Type=0&ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=9&P=All"},
-    {"新书周榜", "HostQidian", false, "/Book/BookPotentialList.aspx?Type=Book"},
-    {"新人周榜", "HostQidian", false, "/Book/BookPotentialList.aspx?Type=Author"},
-    {"VIP更新榜", "HostQidian", false, "/Book/VipBookUpdateList.aspx"},
-    {"女频周点榜", "HostQidianWomen", false, "/MMWeb//TopTen.aspx?type=3", QidianMode::SpansAuthorFirst},
-    {"女频周推榜", "HostQidianWomen", false, "/MMWeb//TopTen.aspx?type=6", QidianMode::SpansAuthorFirst},
-    {"玄幻奇幻榜", "HostQidian", true, "/Book/BookSortList.aspx?Type=Hit&ChannelId=1&F=W"},
-    {"武侠仙侠榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=2&F=W"},
-    {"都市言情榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=3&F=W"},
-    {"历史军事榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=4&F=W"},
-    {"游戏竞技榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=5&F=W"},
-    {"科幻灵异榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=6&F=W"},
-    {"专题收录榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=speccol"},
-    {"总点击榜", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=1&P=All"},
-    {"总推荐榜", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=3&P=All"},
-    {"月点击榜", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=2&P=All"},
-    {"月推荐榜", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=4&P=All"},
-    {"周点击榜", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=7&P=All"},
-    {"周推荐榜", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=8&P=All"},
-    {"总字数榜", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=5&P=All"},
-    {"入站时间", "HostQidian", false, "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=6&P=All"},
-    {"女频PK榜", "HostQidianWomen", false, "/MMWeb/PKList.aspx", QidianMode::SpansTimeFirst},
-    {"女频月票榜", "HostQidianWomen", false, "/MMWeb//MMBookSortList.aspx?Type=MV", QidianMode::SpansTimeFirst},
-    {"图书频道周点榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=10&F=W"},
-    {"图书频道周推榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Cmd&ChannelId=10&F=W"},
-    {"同人周点榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=8&F=W"},
-    {"同人周推榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Cmd&ChannelId=8&F=W"},
-    {"出版周点榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=30&F=W"},
-    {"出版周推榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Cmd&ChannelId=30&F=W"},
-    {"全本回顾榜", "HostQidian", false, "/Book/BookStore.aspx?Type=1"},
+    { "书友推荐榜", "HostQidian", false, "/Book/BookStore.aspx?Type=Cmd&F=W" },
+    { "书友点击榜", "HostQidian", false, "/Book/BookStore.aspx?Type=Hit&F=W" },
+    { "总收藏榜", "HostQidian", false,
+        "/Book/BookStore.aspx?Type=0&ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=9&P=All" },
+    { "新书周榜", "HostQidian", false, "/Book/BookPotentialList.aspx?Type=Book" },
+    { "新人周榜", "HostQidian", false, "/Book/BookPotentialList.aspx?Type=Author" },
+    { "VIP更新榜", "HostQidian", false, "/Book/VipBookUpdateList.aspx" },
+    { "女频周点榜", "HostQidianWomen", false, "/MMWeb//TopTen.aspx?type=3", QidianMode::SpansAuthorFirst },
+    { "女频周推榜", "HostQidianWomen", false, "/MMWeb//TopTen.aspx?type=6", QidianMode::SpansAuthorFirst },
+    { "玄幻奇幻榜", "HostQidian", true, "/Book/BookSortList.aspx?Type=Hit&ChannelId=1&F=W" },
+    { "武侠仙侠榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=2&F=W" },
+    { "都市言情榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=3&F=W" },
+    { "历史军事榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=4&F=W" },
+    { "游戏竞技榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=5&F=W" },
+    { "科幻灵异榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=6&F=W" },
+    { "专题收录榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=speccol" },
+    { "总点击榜", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=1&P=All" },
+    { "总推荐榜", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=3&P=All" },
+    { "月点击榜", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=2&P=All" },
+    { "月推荐榜", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=4&P=All" },
+    { "周点击榜", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=7&P=All" },
+    { "周推荐榜", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=8&P=All" },
+    { "总字数榜", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=5&P=All" },
+    { "入站时间", "HostQidian", false,
+        "/Book/BookStore.aspx?ChannelId=-1&SubCategoryId=-1&PageIndex=1&OrderId=6&P=All" },
+    { "女频PK榜", "HostQidianWomen", false, "/MMWeb/PKList.aspx", QidianMode::SpansTimeFirst },
+    { "女频月票榜", "HostQidianWomen", false, "/MMWeb//MMBookSortList.aspx?Type=MV", QidianMode::SpansTimeFirst },
+    { "图书频道周点榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=10&F=W" },
+    { "图书频道周推榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Cmd&ChannelId=10&F=W" },
+    { "同人周点榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=8&F=W" },
+    { "同人周推榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Cmd&ChannelId=8&F=W" },
+    { "出版周点榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Hit&ChannelId=30&F=W" },
+    { "出版周推榜", "HostQidian", false, "/Book/BookSortList.aspx?Type=Cmd&ChannelId=30&F=W" },
+    { "全本回顾榜", "HostQidian", false, "/Book/BookStore.aspx?Type=1" },
 };
 
 // The entry of both forms: the five fields in one order, whatever the page order.
 std::string QidianEntry(std::string_view category, std::string_view title, std::string_view author,
-                        std::string_view chapter, std::string_view time)
+    std::string_view chapter, std::string_view time)
 {
     using namespace label;
-    return Compose({kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
-                    kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kClose});
+    return Compose({ kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
+        kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kClose });
 }
 
 // One "new Book(...)" row. On a call whose arguments after the first are all quoted
@@ -126,7 +135,7 @@ std::string ReadSpanRow(RowCursor& row, bool timeFirst)
 // after offset 100, and a page without one is an empty list.
 constexpr FrameLayout RowsFrom100(std::string_view rowMarker)
 {
-    return FrameLayout{.row = rowMarker, .firstRowMissing = OnMissing::EmptyList};
+    return FrameLayout { .row = rowMarker, .firstRowMissing = OnMissing::EmptyList };
 }
 
 // The span form of the women's channel.
@@ -144,7 +153,7 @@ BookList ParseQidianPage(std::string_view page, bool spanForm, bool timeFirst)
     return ScanFrame(page, RowsFrom100(kScriptRow), ReadScriptRow);
 }
 
-}  // namespace
+} // namespace
 
 Site QidianSite()
 {
@@ -167,4 +176,4 @@ Site QidianSite()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

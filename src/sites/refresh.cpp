@@ -16,10 +16,10 @@ void RequireParser(const Site& site)
 
 BookList NoneList()
 {
-    return BookList{std::string(kNoneEntry)};
+    return BookList { std::string(kNoneEntry) };
 }
 
-}  // namespace
+} // namespace
 
 std::string PageText(const Site& site, const std::string& body)
 {
@@ -48,9 +48,8 @@ ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const Cance
     RequireParser(site);
     ListResult result;
     const std::string url = site.address(index, env.hosts);
-    FetchResult page = site.route == PageRoute::PageFile
-                           ? DownloadPageFile(url, env.dataRoot, env.downloader, cancel)
-                           : env.client.Fetch(url, cancel);
+    FetchResult page = site.route == PageRoute::PageFile ? DownloadPageFile(url, env.dataRoot, env.downloader, cancel)
+                                                         : env.client.Fetch(url, cancel);
     if (page.status == FetchStatus::Cancelled) {
         result.cancelled = true;
         return result;
@@ -69,4 +68,4 @@ ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const Cance
     return result;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

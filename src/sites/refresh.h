@@ -21,14 +21,14 @@ public:
 struct FetchEnv {
     const HostTable& hosts;
     std::string dataRoot;
-    PageFetcher& client;      // the run's one client, with its cookies
-    PageFetcher& downloader;  // the separate page-file download
+    PageFetcher& client; // the run's one client, with its cookies
+    PageFetcher& downloader; // the separate page-file download
 };
 
 struct ListResult {
     bool cancelled = false;
     BookList entries;
-    std::string fetchError;  // why the fetch failed, when it did ("没有" is in entries)
+    std::string fetchError; // why the fetch failed, when it did ("没有" is in entries)
 };
 
 // The page text of a fetched body along the site's route.
@@ -41,4 +41,4 @@ BookList ParseBody(const Site& site, int index, const std::string& body);
 // Fetch and parse: a failed fetch is the single entry "没有". Throws NotAvailable.
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
-}  // namespace shuhai
+} // namespace shuhai

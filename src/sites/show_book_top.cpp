@@ -7,7 +7,7 @@ namespace shuhai {
 
 BookList ParseShowBookTop(std::string_view page, const ShowBookTopMarkers& markers)
 {
-    const FrameLayout layout{.anchor = markers.anchor, .regionEnd = markers.regionEnd, .row = markers.row};
+    const FrameLayout layout { .anchor = markers.anchor, .regionEnd = markers.regionEnd, .row = markers.row };
     return ScanFrame(page, layout, [&markers](RowCursor& row) {
         std::string_view fields[static_cast<int>(ShowBookTopField::None)];
         for (const ShowBookTopStep& step : markers.steps) {
@@ -21,15 +21,15 @@ BookList ParseShowBookTop(std::string_view page, const ShowBookTopMarkers& marke
         if (markers.cutDateAtAmpersand)
             date = date.substr(0, date.find('&'));
         using namespace label;
-        return Compose({kFieldOpen, field(ShowBookTopField::Category), kClose, kTitleOpen, field(ShowBookTopField::Title),
-                        kTitleClose, kAuthor, field(ShowBookTopField::Author), kCloseSpace, kLatestChapter,
-                        field(ShowBookTopField::Chapter), kClose, kUpdateDate, date, kClose, kStatus,
-                        field(ShowBookTopField::Status), kClose});
+        return Compose({ kFieldOpen, field(ShowBookTopField::Category), kClose, kTitleOpen,
+            field(ShowBookTopField::Title), kTitleClose, kAuthor, field(ShowBookTopField::Author), kCloseSpace,
+            kLatestChapter, field(ShowBookTopField::Chapter), kClose, kUpdateDate, date, kClose, kStatus,
+            field(ShowBookTopField::Status), kClose });
     });
 }
 
 Site ShowBookTopSite(int page, std::string key, std::string_view captionUtf8, std::string_view hostSetting,
-                     const ShowBookTopMarkers& markers)
+    const ShowBookTopMarkers& markers)
 {
     Site site;
     site.page = page;
@@ -37,8 +37,8 @@ Site ShowBookTopSite(int page, std::string key, std::string_view captionUtf8, st
     site.caption = Gbk(captionUtf8);
     site.folder = site.caption;
     // The list number in the address is the item index plus one.
-    site.lists = GbkList({"总点击榜", "月点击榜", "周点击榜", "总推荐榜", "月推荐榜", "周推荐榜", "总收藏榜", "总字数榜",
-                          "原创点击", "新书周榜", "全本回顾榜", "入站时间"});
+    site.lists = GbkList({ "总点击榜", "月点击榜", "周点击榜", "总推荐榜", "月推荐榜", "周推荐榜", "总收藏榜",
+        "总字数榜", "原创点击", "新书周榜", "全本回顾榜", "入站时间" });
     site.address = [host = std::string(hostSetting)](int index, const HostTable& hosts) {
         return HttpAddress(hosts, host, "/Book/ShowBookTop.aspx?id=" + std::to_string(index + 1));
     };
@@ -46,4 +46,4 @@ Site ShowBookTopSite(int page, std::string key, std::string_view captionUtf8, st
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

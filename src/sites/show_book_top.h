@@ -25,13 +25,13 @@ struct ShowBookTopMarkers {
     std::string_view regionEnd;
     std::string_view row;
     ShowBookTopStep steps[7];
-    bool cutDateAtAmpersand;  // the date cell continues with an entity on one site
+    bool cutDateAtAmpersand; // the date cell continues with an entity on one site
 };
 
 BookList ParseShowBookTop(std::string_view page, const ShowBookTopMarkers& markers);
 
 // The site row shared by both sites; `parse` runs ParseShowBookTop with the markers.
 Site ShowBookTopSite(int page, std::string key, std::string_view captionUtf8, std::string_view hostSetting,
-                     const ShowBookTopMarkers& markers);
+    const ShowBookTopMarkers& markers);
 
-}  // namespace shuhai
+} // namespace shuhai

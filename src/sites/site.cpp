@@ -24,4 +24,4 @@ std::vector<std::string> GbkList(std::initializer_list<std::string_view> utf8Nam
     return names;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -24,8 +24,18 @@ Site BookSkySite();
 const std::vector<Site>& SiteTab()
 {
     static const std::vector<Site> table = {
-        QidianSite(), SjwxSite(), XsydSite(), Xs8Site(),  XstxSite(), Xs520Site(),
-        CwjSite(),    XxzwSite(), DwwxSite(), Wx79Site(), XhxsSite(), BookSkySite(),
+        QidianSite(),
+        SjwxSite(),
+        XsydSite(),
+        Xs8Site(),
+        XstxSite(),
+        Xs520Site(),
+        CwjSite(),
+        XxzwSite(),
+        DwwxSite(),
+        Wx79Site(),
+        XhxsSite(),
+        BookSkySite(),
     };
     return table;
 }
@@ -34,8 +44,8 @@ const Site* FindSite(std::string_view keyOrPage)
 {
     const auto equalNoCase = [](std::string_view a, std::string_view b) {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-               });
+            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+        });
     };
     for (const Site& site : SiteTab())
         if (equalNoCase(site.key, keyOrPage) || std::to_string(site.page) == keyOrPage)
@@ -51,4 +61,4 @@ const Site* SiteOnPage(int page)
     return nullptr;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

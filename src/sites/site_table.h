@@ -17,4 +17,4 @@ const Site* FindSite(std::string_view keyOrPage);
 // The site on window page `page`; nullptr for pages without a site (0 and 13).
 const Site* SiteOnPage(int page);
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -6,25 +6,21 @@ namespace {
 
 using F = ShowBookTopField;
 
-constexpr ShowBookTopMarkers kMarkers{
+constexpr ShowBookTopMarkers kMarkers {
     .anchor = "<div id=\"CrListText\">",
     .regionEnd = "</div>",
     .row = "<ul>",
-    .steps = {{"aspx\">", "</a>", F::Category},
-              {"font", "", F::None},
-              {"\">", "</font>", F::Title},
-              {".htm\">", "</a>", F::Chapter},
-              {"\">", "</li>", F::Date},
-              {".aspx\">", "</a>", F::Author},
-              {"\">", "</li>", F::Status}},
+    .steps = { { "aspx\">", "</a>", F::Category }, { "font", "", F::None }, { "\">", "</font>", F::Title },
+        { ".htm\">", "</a>", F::Chapter }, { "\">", "</li>", F::Date }, { ".aspx\">", "</a>", F::Author },
+        { "\">", "</li>", F::Status } },
     .cutDateAtAmpersand = false,
 };
 
-}  // namespace
+} // namespace
 
 Site Wx79Site()
 {
     return ShowBookTopSite(10, "79wx", "79文学网", "Host79wx", kMarkers);
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -7,12 +7,21 @@ namespace shuhai {
 namespace {
 
 constexpr std::string_view kKeys[] = {
-    "arttopallvisit",  "arttopallvote",  "arttopmonthvisit",   "arttopmouthvote",
-    "arttopweekvisit", "arttopweekvote", "arttoppostdate",     "arttoplastupdate",
-    "cwjtopauthorupdate", "cwjtopmasterupdate", "arttopgoodnum/", "arttopsize",
+    "arttopallvisit",
+    "arttopallvote",
+    "arttopmonthvisit",
+    "arttopmouthvote",
+    "arttopweekvisit",
+    "arttopweekvote",
+    "arttoppostdate",
+    "arttoplastupdate",
+    "cwjtopauthorupdate",
+    "cwjtopmasterupdate",
+    "arttopgoodnum/",
+    "arttopsize",
 };
 
-}  // namespace
+} // namespace
 
 Site XhxsSite()
 {
@@ -29,4 +38,4 @@ Site XhxsSite()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -7,9 +7,9 @@ namespace {
 
 // The row marker is also the anchor; there is no region end, the rows run to the
 // end of the page.
-constexpr std::string_view kRow = "<td>\xA1\xA4";  // <td>·  (GBK middle dot, six bytes)
-constexpr std::string_view kTitleOpen = "\xA1\xB6";   // 《
-constexpr std::string_view kTitleClose = "\xA1\xB7";  // 》
+constexpr std::string_view kRow = "<td>\xA1\xA4"; // <td>·  (GBK middle dot, six bytes)
+constexpr std::string_view kTitleOpen = "\xA1\xB6"; // 《
+constexpr std::string_view kTitleClose = "\xA1\xB7"; // 》
 constexpr std::string_view kCellOpen = "<td>";
 constexpr std::string_view kCellClose = "</td>";
 constexpr std::string_view kAuthorOpen = ".html>";
@@ -22,14 +22,17 @@ struct Xs8List {
 };
 
 constexpr Xs8List kLists[] = {
-    {"总点击榜", "/top.php?k=hz"}, {"本站强推", "/top.php?k=recommend"}, {"周点击榜", "/top.php?k=hw"},
-    {"月点击榜", "/top.php?k=hm"}, {"推荐排行", "/top.php?k=vote"},
+    { "总点击榜", "/top.php?k=hz" },
+    { "本站强推", "/top.php?k=recommend" },
+    { "周点击榜", "/top.php?k=hw" },
+    { "月点击榜", "/top.php?k=hm" },
+    { "推荐排行", "/top.php?k=vote" },
 };
 
 std::string ReadRow(RowCursor& row)
 {
     const std::string_view title = row.Take(kTitleOpen, kTitleClose);
-    row.Take(kCellOpen, kCellClose);  // a cell the list does not show
+    row.Take(kCellOpen, kCellClose); // a cell the list does not show
     std::string series(row.Take(kCellOpen, kCellClose));
     StripBlanks(series);
     const std::string_view author = row.Take(kAuthorOpen, kAuthorClose);
@@ -37,20 +40,20 @@ std::string ReadRow(RowCursor& row)
     const std::string_view votes = row.Take(kCountOpen, kCellClose);
     const std::string_view clicks = row.Take(kCountOpen, kCellClose);
     // The author is cut fourth but shown right after the title.
-    return Compose({label::kTitleOpen, title, label::kTitleClose, label::kAuthor, author, label::kCloseSpace,
-                    label::kSeries, series, label::kClose, label::kLeadingRoles, roles, label::kClose,
-                    label::kVoteCount, votes, label::kClose, label::kClickCount, clicks, label::kClose});
+    return Compose({ label::kTitleOpen, title, label::kTitleClose, label::kAuthor, author, label::kCloseSpace,
+        label::kSeries, series, label::kClose, label::kLeadingRoles, roles, label::kClose, label::kVoteCount, votes,
+        label::kClose, label::kClickCount, clicks, label::kClose });
 }
 
-}  // namespace
+} // namespace
 
 // Every "<td>·" from offset 100 to the end of the page starts a row; a page without
 // one is "没有".
 BookList ParseXs8Page(std::string_view page)
 {
-    const FrameLayout layout{
-        .anchor = {},     // the row marker is searched from offset 100
-        .regionEnd = {},  // rows up to the end of the page
+    const FrameLayout layout {
+        .anchor = {}, // the row marker is searched from offset 100
+        .regionEnd = {}, // rows up to the end of the page
         .row = kRow,
         .firstRowMissing = OnMissing::None,
     };
@@ -71,4 +74,4 @@ Site Xs8Site()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

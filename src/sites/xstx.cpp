@@ -6,9 +6,9 @@ namespace shuhai {
 namespace {
 
 // The table's tags are upper case; only the first lower-case link ends the region.
-constexpr std::string_view kAnchor = "\xCA\xE9\xC3\xFB";  // 书名
+constexpr std::string_view kAnchor = "\xCA\xE9\xC3\xFB"; // 书名
 constexpr std::string_view kRegionEnd = "<a href=";
-constexpr std::string_view kRow = "_blan";  // also the start of a longer word
+constexpr std::string_view kRow = "_blan"; // also the start of a longer word
 constexpr std::string_view kLinkOpen = "k>";
 constexpr std::string_view kLinkClose = "</A>";
 constexpr std::string_view kCell = "<TD";
@@ -21,15 +21,24 @@ constexpr std::string_view kChapterClose = "</FONT>";
 constexpr Offset kDateToStatus = 6;
 
 struct Kind {
-    std::string_view name;  // ends the list name
-    std::string_view word;  // in the page name
+    std::string_view name; // ends the list name
+    std::string_view word; // in the page name
 };
 
-constexpr Kind kKinds[] = {{"点击榜", "click"}, {"推荐榜", "vote"}, {"更新榜", "posttime"}};
+constexpr Kind kKinds[] = { { "点击榜", "click" }, { "推荐榜", "vote" }, { "更新榜", "posttime" } };
 
 // Position 0 is all books; 1 to 9 are the categories 950 to 958.
 constexpr std::string_view kCategories[] = {
-    "总", "玄幻小说", "修真小说", "架空历史", "体育小说", "网游小说", "都市小说", "言情小说", "武侠小说", "科幻小说",
+    "总",
+    "玄幻小说",
+    "修真小说",
+    "架空历史",
+    "体育小说",
+    "网游小说",
+    "都市小说",
+    "言情小说",
+    "武侠小说",
+    "科幻小说",
 };
 
 constexpr int kPerKind = std::size(kCategories);
@@ -55,17 +64,17 @@ std::string ReadRow(RowCursor& row)
     row.Advance(kDateToStatus);
     const std::string_view status = row.Take(kCellOpen, kCellClose);
     using namespace label;
-    return Compose({kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kClicks, clicks, kClose,
-                    kLatestChapter, chapter, kClose, kUpdateDate, date, kClose, kStatus, status, kClose});
+    return Compose({ kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kClicks, clicks, kClose,
+        kLatestChapter, chapter, kClose, kUpdateDate, date, kClose, kStatus, status, kClose });
 }
 
-}  // namespace
+} // namespace
 
 // A page without "书名" or without a row after it is "没有"; a page whose region end
 // is missing, or whose first row lies beyond it, gives an empty list.
 BookList ParseXstxPage(std::string_view page)
 {
-    const FrameLayout layout{
+    const FrameLayout layout {
         .anchor = kAnchor,
         .regionEnd = kRegionEnd,
         .row = kRow,
@@ -94,4 +103,4 @@ Site XstxSite()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -6,7 +6,7 @@ namespace shuhai {
 namespace {
 
 // Both modes.
-constexpr std::string_view kAnchor = "<!--\xD5\xBE\xC4\xDA\xB9\xAB\xB8\xE6-->";  // <!--站内公告-->
+constexpr std::string_view kAnchor = "<!--\xD5\xBE\xC4\xDA\xB9\xAB\xB8\xE6-->"; // <!--站内公告-->
 
 // List mode.
 constexpr std::string_view kListEnd = "pagehe";
@@ -21,13 +21,13 @@ constexpr std::string_view kListSummaryClose = "<div";
 // Two-section mode.
 constexpr std::string_view kBlockStart = "ulclass";
 constexpr std::string_view kBlockEnd = "/ul";
-constexpr std::string_view kTopRow = "<li";  // no closing bracket here
+constexpr std::string_view kTopRow = "<li"; // no closing bracket here
 constexpr std::string_view kTopTitleOpen = "_blank\">";
 constexpr std::string_view kTopTitleClose = "</a>";
 constexpr std::string_view kTopCellOpen = "\">";
 constexpr std::string_view kTopCellClose = "</div>";
-constexpr std::string_view kWeekHeader = "\xD6\xDC\xB5\xE3\xBB\xF7\xB0\xF1--------->";   // 周点击榜--------->
-constexpr std::string_view kTotalHeader = "\xD7\xDC\xCD\xC6\xBC\xF6\xB0\xF1--------->";  // 总推荐榜--------->
+constexpr std::string_view kWeekHeader = "\xD6\xDC\xB5\xE3\xBB\xF7\xB0\xF1--------->"; // 周点击榜--------->
+constexpr std::string_view kTotalHeader = "\xD7\xDC\xCD\xC6\xBC\xF6\xB0\xF1--------->"; // 总推荐榜--------->
 constexpr std::string_view kBlankLine = " ";
 
 // The list whose page holds the two ranked lists.
@@ -39,12 +39,17 @@ struct XsydList {
 };
 
 constexpr XsydList kLists[] = {
-    {"新到小说", "/lastupdate.html"},   {"最近更新的出版小说", "/ch/21.html"},
-    {"网站推荐小说", "/commendatc.html"}, {"小说排名", "/pop.html"},
-    {"热门小说", "/hot.html"},          {"全本推荐", "/qbtj.html"},
-    {"编辑推荐", "/bjtj.html"},         {"短篇推荐", "/dptj.html"},
-    {"周排行榜", "/views/week.html"},   {"月排行榜", "/views/month.html"},
-    {"周点击榜&总推荐榜", "/top.html"},
+    { "新到小说", "/lastupdate.html" },
+    { "最近更新的出版小说", "/ch/21.html" },
+    { "网站推荐小说", "/commendatc.html" },
+    { "小说排名", "/pop.html" },
+    { "热门小说", "/hot.html" },
+    { "全本推荐", "/qbtj.html" },
+    { "编辑推荐", "/bjtj.html" },
+    { "短篇推荐", "/dptj.html" },
+    { "周排行榜", "/views/week.html" },
+    { "月排行榜", "/views/month.html" },
+    { "周点击榜&总推荐榜", "/top.html" },
 };
 
 std::string ReadListRow(RowCursor& row)
@@ -55,7 +60,7 @@ std::string ReadListRow(RowCursor& row)
     // The summary wraps over several lines of the page; one entry is one line.
     StripBlanks(summary);
     using namespace label;
-    return Compose({kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kSummary, summary, kClose});
+    return Compose({ kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kSummary, summary, kClose });
 }
 
 std::string ReadTopRow(RowCursor& row)
@@ -65,11 +70,11 @@ std::string ReadTopRow(RowCursor& row)
     const std::string_view third = row.Take(kTopCellOpen, kTopCellClose);
     const std::string_view clicks = row.Take(kTopCellOpen, kTopCellClose);
     using namespace label;
-    return Compose({kFieldOpen, third, kCloseTwoSpaces, kTitleOpen, title, kTitleClose, kAuthor, author,
-                    kCloseSpace, kClickCount, clicks, kClose});
+    return Compose({ kFieldOpen, third, kCloseTwoSpaces, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
+        kClickCount, clicks, kClose });
 }
 
-}  // namespace
+} // namespace
 
 // The two ranked lists of the top page, each under its header. `cursor` is the
 // anchor offset (or -1). A missing block start or block end ends the whole parse;
@@ -107,7 +112,7 @@ BookList ParseXsydPage(std::string_view page, bool twoSections)
 {
     if (twoSections)
         return ParseXsydTop(page, FindMarker(kAnchor, page, kAnchorSearchStart));
-    const FrameLayout layout{
+    const FrameLayout layout {
         .anchor = kAnchor,
         .regionEnd = kListEnd,
         .row = kListRow,
@@ -134,4 +139,4 @@ Site XsydSite()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -6,12 +6,21 @@ namespace shuhai {
 namespace {
 
 constexpr std::string_view kKeys[] = {
-    "topallvisit",  "topallvote",   "topmonthvisit",   "topmonthvote",
-    "topweekvisit", "topweekvote",  "toppostdate",     "toplastupdate",
-    "topauthorupdate", "topmasterupdate", "topgoodnum", "topsize",
+    "topallvisit",
+    "topallvote",
+    "topmonthvisit",
+    "topmonthvote",
+    "topweekvisit",
+    "topweekvote",
+    "toppostdate",
+    "toplastupdate",
+    "topauthorupdate",
+    "topmasterupdate",
+    "topgoodnum",
+    "topsize",
 };
 
-}  // namespace
+} // namespace
 
 Site XxzwSite()
 {
@@ -28,4 +37,4 @@ Site XxzwSite()
     return site;
 }
 
-}  // namespace shuhai
+} // namespace shuhai

@@ -17,7 +17,7 @@ using testing::TempDir;
 
 TEST(Cli, SitesListsTheTwelvePages)
 {
-    const auto r = RunCli({"sites"});
+    const auto r = RunCli({ "sites" });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("1\tqidian\t起点中文网\t起点中文网\t32\n"), std::string::npos);
     EXPECT_NE(r.out.find("4\txs8\t言情小说吧\t小说吧\t5\n"), std::string::npos);
@@ -26,12 +26,12 @@ TEST(Cli, SitesListsTheTwelvePages)
 
 TEST(Cli, ListsAndUrlsByKeyOrPageInAnyCase)
 {
-    auto r = RunCli({"lists", "XS8"});
+    auto r = RunCli({ "lists", "XS8" });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "总点击榜\n本站强推\n周点击榜\n月点击榜\n推荐排行\n");
-    r = RunCli({"lists", "4", "--raw"});
+    r = RunCli({ "lists", "4", "--raw" });
     EXPECT_EQ(r.out, G("总点击榜\r\n本站强推\r\n周点击榜\r\n月点击榜\r\n推荐排行\r\n"));
-    r = RunCli({"url", "xs520", "11"});
+    r = RunCli({ "url", "xs520", "11" });
     EXPECT_EQ(r.out, "http://www.xs520.com/Book/ShowBookTop.aspx?id=12\n");
 }
 
@@ -39,32 +39,32 @@ TEST(Cli, HostsFileOverridesAndBadLinesAreNamed)
 {
     TempDir dir;
     WriteFileAtomic(dir.root() + "hosts.ini", "# test hosts\nHost79wx = 127.0.0.1:8080  # local\n");
-    auto r = RunCli({"--data-dir", dir.root(), "url", "79wx", "0"});
+    auto r = RunCli({ "--data-dir", dir.root(), "url", "79wx", "0" });
     EXPECT_EQ(r.out, "http://127.0.0.1:8080/Book/ShowBookTop.aspx?id=1\n");
-    r = RunCli({"hosts", "--data-dir", dir.root()});
+    r = RunCli({ "hosts", "--data-dir", dir.root() });
     EXPECT_NE(r.out.find("Host79wx=127.0.0.1:8080\n"), std::string::npos);
 
     WriteFileAtomic(dir.root() + "bad.ini", "HostXs8=ok.example\nHostNope=x\n");
-    r = RunCli({"--hosts", dir.root() + "bad.ini", "hosts"});
+    r = RunCli({ "--hosts", dir.root() + "bad.ini", "hosts" });
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("bad.ini:2"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("HostNope"), std::string::npos) << r.err;
 
     WriteFileAtomic(dir.root() + "inject.ini", "HostXs8=evil.example/path?\n");
-    EXPECT_EQ(RunCli({"--hosts", dir.root() + "inject.ini", "url", "xs8", "0"}).status, 2);
+    EXPECT_EQ(RunCli({ "--hosts", dir.root() + "inject.ini", "url", "xs8", "0" }).status, 2);
 }
 
 TEST(Cli, ErrorsAreOneLineOnStderrWithExitTwo)
 {
     const std::vector<std::vector<std::string>> bad = {
-        {"lists", "nosuchsite"},
-        {"url", "xs8", "5"},
-        {"url", "xs8", "-1"},
-        {"url", "xs8", "x"},
-        {"parse", "xs520", "0", "/nonexistent.html"},
-        {"frobnicate"},
-        {"url", "xs8"},
+        { "lists", "nosuchsite" },
+        { "url", "xs8", "5" },
+        { "url", "xs8", "-1" },
+        { "url", "xs8", "x" },
+        { "parse", "xs520", "0", "/nonexistent.html" },
+        { "frobnicate" },
+        { "url", "xs8" },
     };
     for (const auto& args : bad) {
         const auto r = RunCli(args);
@@ -77,7 +77,7 @@ TEST(Cli, ErrorsAreOneLineOnStderrWithExitTwo)
 TEST(Cli, ParsePrintsTheStoredListBytesWithRaw)
 {
     const std::string page = testing::FixturePath("xs520/00-wellformed.html");
-    const auto r = RunCli({"parse", "xs520", "0", page, "--raw"});
+    const auto r = RunCli({ "parse", "xs520", "0", page, "--raw" });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, testing::ReadFixture("xs520/00-wellformed.expected.txt"));
 }
@@ -96,13 +96,13 @@ TEST(Cli, RefreshStoresTheExactListAndShowReadsItBack)
     TempDir dir;
     WriteFileAtomic(dir.root() + "hosts.ini", "Host79wx=" + server.host() + "\n");
 
-    auto r = RunCli({"--data-dir", dir.root(), "refresh", "79wx", "2", "--raw"});
+    auto r = RunCli({ "--data-dir", dir.root(), "refresh", "79wx", "2", "--raw" });
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string expected = testing::ReadFixture("79wx/00-wellformed.expected.txt");
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(ReadWholeFile(dir.root() + "79文学网/周点击榜.txt"), expected);
 
-    r = RunCli({"--data-dir", dir.root(), "show", "10", "2", "--raw"});
+    r = RunCli({ "--data-dir", dir.root(), "show", "10", "2", "--raw" });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expected);
 }
@@ -110,11 +110,12 @@ TEST(Cli, RefreshStoresTheExactListAndShowReadsItBack)
 TEST(Cli, FailedFetchStoresNone)
 {
     LoopbackHttpServer server;
-    server.http.Get("/Book/ShowBookTop.aspx", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    server.http.Get(
+        "/Book/ShowBookTop.aspx", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
     server.Start();
     TempDir dir;
     WriteFileAtomic(dir.root() + "hosts.ini", "HostXs520=" + server.host() + "\n");
-    const auto r = RunCli({"--data-dir", dir.root(), "refresh", "xs520", "0"});
+    const auto r = RunCli({ "--data-dir", dir.root(), "refresh", "xs520", "0" });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "没有\n");
     EXPECT_NE(r.err.find("500"), std::string::npos) << r.err;
@@ -124,11 +125,11 @@ TEST(Cli, FailedFetchStoresNone)
 TEST(Cli, ShowWithoutStoredListExitsOne)
 {
     TempDir dir;
-    const auto r = RunCli({"--data-dir", dir.root(), "show", "xs520", "0"});
+    const auto r = RunCli({ "--data-dir", dir.root(), "show", "xs520", "0" });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("no stored list"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -23,13 +23,13 @@ TEST(CliDiskFault, RefreshThatCannotSaveExitsTwoAndKeepsTheStoredList)
     LoopbackHttpServer server;
     const std::string page = testing::ReadFixture("xs520/00-wellformed.html");
     server.http.Get("/Book/ShowBookTop.aspx",
-                    [&](const httplib::Request&, httplib::Response& res) { res.set_content(page, "text/html"); });
+        [&](const httplib::Request&, httplib::Response& res) { res.set_content(page, "text/html"); });
     server.Start();
     TempDir config;
     const std::string hosts = config.root() + "hosts.ini";
     WriteFileAtomic(hosts, "HostXs520=" + server.host() + "\n");
 
-    for (DiskFault fault : {DiskFault::ReadOnly, DiskFault::FileSizeLimit}) {
+    for (DiskFault fault : { DiskFault::ReadOnly, DiskFault::FileSizeLimit }) {
         SCOPED_TRACE(FaultName(fault));
         TempDir dataRoot;
         const std::string folder = dataRoot.root() + "小说520";
@@ -38,8 +38,7 @@ TEST(CliDiskFault, RefreshThatCannotSaveExitsTwoAndKeepsTheStoredList)
         WriteFileAtomic(folder + "/总点击榜.txt", old);
 
         const auto r = testing::RunProcessUnderDiskFault(fault, dataRoot.path().string(), SHUHAI_CLI_PATH,
-                                                         {"--data-dir", dataRoot.root(), "--hosts", hosts, "refresh",
-                                                          "xs520", "0"});
+            { "--data-dir", dataRoot.root(), "--hosts", hosts, "refresh", "xs520", "0" });
         if (!r) {
             std::printf("skipped: this machine cannot make a %s\n", FaultName(fault));
             continue;
@@ -50,9 +49,9 @@ TEST(CliDiskFault, RefreshThatCannotSaveExitsTwoAndKeepsTheStoredList)
         EXPECT_NE(r->err.find("总点击榜.txt"), std::string::npos) << r->err;
         EXPECT_EQ(std::count(r->err.begin(), r->err.end(), '\n'), 1) << r->err;
         EXPECT_EQ(ReadWholeFile(folder + "/总点击榜.txt"), old);
-        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"总点击榜.txt"});
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string> { "总点击榜.txt" });
     }
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(CacheFile, WritesEveryEntryWithCrLfAndReadsItBack)
 {
-    const BookList entries = {G("『书』   作者:【某】 "), "", "plain"};
+    const BookList entries = { G("『书』   作者:【某】 "), "", "plain" };
     const std::string text = FormatCacheText(entries);
     EXPECT_EQ(text, G("『书』   作者:【某】 ") + "\r\n\r\nplain\r\n");
     EXPECT_EQ(ParseCacheText(text), entries);
@@ -31,12 +31,12 @@ TEST(CacheFile, ReadsEveryLineEndAndStopsAtNul)
         std::string bytes;
         BookList want;
     } cases[] = {
-        {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
-        {"a\r\n", {"a"}},                 // a final line end adds no empty entry
-        {"a\n\nb\n", {"a", "", "b"}},     // an empty line between two ends does
-        {"\r\r\n", {"", ""}},
-        {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},  // NUL ends the text
-        {std::string("\0a", 2), {}},
+        { "a\nb\rc\r\nd", { "a", "b", "c", "d" } },
+        { "a\r\n", { "a" } }, // a final line end adds no empty entry
+        { "a\n\nb\n", { "a", "", "b" } }, // an empty line between two ends does
+        { "\r\r\n", { "", "" } },
+        { std::string("a\r\nb\0c\r\nd", 9), { "a", "b" } }, // NUL ends the text
+        { std::string("\0a", 2), {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseCacheText(c.bytes), c.want);
@@ -44,7 +44,7 @@ TEST(CacheFile, ReadsEveryLineEndAndStopsAtNul)
 
 TEST(CacheFile, EntryHoldingALineBreakComesBackSplit)
 {
-    EXPECT_EQ(ParseCacheText(FormatCacheText({"a\nb"})), (BookList{"a", "b"}));
+    EXPECT_EQ(ParseCacheText(FormatCacheText({ "a\nb" })), (BookList { "a", "b" }));
 }
 
 TEST(CacheFile, PathUsesUtf8NamesUnderDataRoot)
@@ -56,10 +56,10 @@ TEST(CacheFile, SaveReplacesTheOldListAndLoadReadsIt)
 {
     TempDir dir;
     const std::string path = dir.root() + "list.txt";
-    SaveCacheFile(path, {"old"});
-    SaveCacheFile(path, {"new", "two"});
+    SaveCacheFile(path, { "old" });
+    SaveCacheFile(path, { "new", "two" });
     EXPECT_EQ(ReadWholeFile(path), "new\r\ntwo\r\n");
-    EXPECT_EQ(LoadCacheFile(path), (BookList{"new", "two"}));
+    EXPECT_EQ(LoadCacheFile(path), (BookList { "new", "two" }));
     SaveCacheFile(path, {});
     EXPECT_EQ(fs::file_size(path), 0u);
 }
@@ -68,18 +68,18 @@ TEST(CacheFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 {
     TempDir dir;
     const std::string path = dir.root() + "list.txt";
-    SaveCacheFile(path, {"kept"});
+    SaveCacheFile(path, { "kept" });
     // A folder in the way of the rename makes the write fail after the temporary exists.
     const std::string blocked = dir.root() + "blocked.txt";
     fs::create_directory(blocked);
     fs::create_directory(blocked + "/inside");
-    EXPECT_THROW(SaveCacheFile(blocked, {"x"}), FileError);
-    EXPECT_THROW(SaveCacheFile(dir.root() + "missing/list.txt", {"x"}), FileError);
+    EXPECT_THROW(SaveCacheFile(blocked, { "x" }), FileError);
+    EXPECT_THROW(SaveCacheFile(dir.root() + "missing/list.txt", { "x" }), FileError);
     EXPECT_EQ(ReadWholeFile(path), "kept\r\n");
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.root()))
         ++files;
-    EXPECT_EQ(files, 2u);  // list.txt and the blocking folder, no temporary
+    EXPECT_EQ(files, 2u); // list.txt and the blocking folder, no temporary
 }
 
 TEST(CacheFile, UnreadableFileIsAnErrorNamingIt)
@@ -99,5 +99,5 @@ TEST(MemoText, NormalisesLineBreaksAndStopsAtNul)
     EXPECT_EQ(MemoText("\n\r"), "\r\n\r\n");
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -22,7 +22,7 @@ using testing::TempDir;
 namespace fs = std::filesystem;
 
 // The list stored before, with its bytes written out by hand.
-const BookList kOldList = {G("【玄幻】『旧书』   作者:【某】 "), ""};
+const BookList kOldList = { G("【玄幻】『旧书』   作者:【某】 "), "" };
 const std::string kOldBytes = G("【玄幻】『旧书』   作者:【某】 ") + "\r\n\r\n";
 
 // A fetched list well over every limit the faults set.
@@ -46,7 +46,7 @@ std::string SaveMustFail(const std::string& path)
 
 TEST(DiskFault, SaveOnAFaultyDiskKeepsTheStoredListAndLeavesNoTemporary)
 {
-    for (DiskFault fault : {DiskFault::ReadOnly, DiskFault::FileSizeLimit}) {
+    for (DiskFault fault : { DiskFault::ReadOnly, DiskFault::FileSizeLimit }) {
         SCOPED_TRACE(FaultName(fault));
         TempDir dataRoot;
         const std::string site = G("小说520");
@@ -61,7 +61,7 @@ TEST(DiskFault, SaveOnAFaultyDiskKeepsTheStoredListAndLeavesNoTemporary)
         }
         EXPECT_EQ(*report, "");
         EXPECT_EQ(ReadWholeFile(path), kOldBytes);
-        EXPECT_EQ(FolderNames(CacheFolderPath(dataRoot.root(), site)), std::vector<std::string>{"总点击榜.txt"});
+        EXPECT_EQ(FolderNames(CacheFolderPath(dataRoot.root(), site)), std::vector<std::string> { "总点击榜.txt" });
     }
 }
 
@@ -76,8 +76,8 @@ TEST(DiskFault, FileSizeLimitInTheTestsOwnProcess)
         EXPECT_EQ(SaveMustFail(path), "");
     }
     EXPECT_EQ(ReadWholeFile(path), kOldBytes);
-    EXPECT_EQ(FolderNames(dataRoot.path().string()), std::vector<std::string>{"list.txt"});
-    SaveCacheFile(path, NewList());  // the limit is gone again
+    EXPECT_EQ(FolderNames(dataRoot.path().string()), std::vector<std::string> { "list.txt" });
+    SaveCacheFile(path, NewList()); // the limit is gone again
 }
 
 TEST(DiskFault, SaveOnAFullFileSystemKeepsTheStoredList)
@@ -91,8 +91,7 @@ TEST(DiskFault, SaveOnAFullFileSystemKeepsTheStoredList)
         // Fill what is left of the file system.
         const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
         const std::string block(4096, 'x');
-        while (::write(fd, block.data(), block.size()) > 0) {
-        }
+        while (::write(fd, block.data(), block.size()) > 0) { }
         const int fillError = errno;
         ::close(fd);
         if (fillError != ENOSPC)
@@ -100,7 +99,7 @@ TEST(DiskFault, SaveOnAFullFileSystemKeepsTheStoredList)
         std::string problems = SaveMustFail(path);
         if (ReadWholeFile(path) != kOldBytes)
             problems += " the stored list changed;";
-        if (FolderNames(folder) != std::vector<std::string>{"filler", "list.txt"})
+        if (FolderNames(folder) != std::vector<std::string> { "filler", "list.txt" })
             problems += " a temporary file is left;";
         return problems;
     });
@@ -114,13 +113,13 @@ TEST(DiskFault, FileWhereTheSiteFolderShouldBe)
     TempDir dataRoot;
     const std::string site = G("小说520");
     const std::string folderPath = CacheFolderPath(dataRoot.root(), site);
-    const std::string blocker = folderPath.substr(0, folderPath.size() - 1);  // no trailing "/"
+    const std::string blocker = folderPath.substr(0, folderPath.size() - 1); // no trailing "/"
     WriteFileAtomic(blocker, "not a folder");
     EXPECT_FALSE(MakeFolders(folderPath));
     EXPECT_THROW(SaveCacheFile(CacheFilePath(dataRoot.root(), site, G("总点击榜")), NewList()), FileError);
     EXPECT_EQ(ReadWholeFile(blocker), "not a folder");
-    EXPECT_EQ(FolderNames(dataRoot.path().string()), std::vector<std::string>{"小说520"});
+    EXPECT_EQ(FolderNames(dataRoot.path().string()), std::vector<std::string> { "小说520" });
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -25,11 +25,11 @@ TEST(Compose, JoinsPiecesOfEveryLengthByteForByte)
         for (size_t b = 0; b <= 20; ++b) {
             const std::string first = Piece(a, 'A');
             const std::string second = Piece(b, 'a');
-            EXPECT_EQ(Compose({"<", first, second, ">"}), "<" + first + second + ">") << a << " " << b;
+            EXPECT_EQ(Compose({ "<", first, second, ">" }), "<" + first + second + ">") << a << " " << b;
         }
     }
     EXPECT_EQ(Compose({}), "");
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -36,9 +36,9 @@ TEST(HttpClient, GivesTheBodyBytesUnchangedWithTheFixedHeaders)
         if (name != "REMOTE_ADDR" && name != "REMOTE_PORT" && name != "LOCAL_ADDR" && name != "LOCAL_PORT")
             headers.emplace(name, value);
     const std::multimap<std::string, std::string> want = {
-        {"Accept", "text/html, */*"},
-        {"Host", server.host()},
-        {"User-Agent", "Mozilla/3.0 (compatible; Indy Library)"},
+        { "Accept", "text/html, */*" },
+        { "Host", server.host() },
+        { "User-Agent", "Mozilla/3.0 (compatible; Indy Library)" },
     };
     EXPECT_EQ(headers, want);
 }
@@ -56,7 +56,7 @@ TEST(HttpClient, ErrorStatusesAreFailures)
     });
     server.Start();
     HttpClient client;
-    for (const char* path : {"/404", "/500"}) {
+    for (const char* path : { "/404", "/500" }) {
         const FetchResult result = client.Fetch(server.Url(path));
         EXPECT_EQ(result.status, FetchStatus::Failed) << path;
         EXPECT_TRUE(result.body.empty());
@@ -68,7 +68,8 @@ TEST(HttpClient, FollowsRedirects)
 {
     LoopbackHttpServer server;
     server.http.Get("/old", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/new"); });
-    server.http.Get("/new", [](const httplib::Request&, httplib::Response& res) { res.set_content("moved", "text/html"); });
+    server.http.Get(
+        "/new", [](const httplib::Request&, httplib::Response& res) { res.set_content("moved", "text/html"); });
     server.Start();
     HttpClient client;
     const FetchResult result = client.Fetch(server.Url("/old"));
@@ -95,7 +96,7 @@ TEST(HttpClient, SendsCookiesBackToTheSiteThatSetThemForTheRunOnly)
     ASSERT_TRUE(client.Fetch(server.Url("/check")).ok());
     EXPECT_EQ(cookieSeen, "session=abc");
 
-    HttpClient nextRun;  // a new client is a new run: no cookies
+    HttpClient nextRun; // a new client is a new run: no cookies
     ASSERT_TRUE(nextRun.Fetch(server.Url("/check")).ok());
     EXPECT_EQ(cookieSeen, "");
 }
@@ -135,7 +136,7 @@ TEST(HttpClient, CancelStopsAFetchUnderWay)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
     HttpClient client;
-    CancelFlag cancel{false};
+    CancelFlag cancel { false };
     std::thread canceller([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         cancel = true;
@@ -152,5 +153,5 @@ TEST(HttpClient, OnlyHttpAddressesAreFetched)
     EXPECT_EQ(client.Fetch("file:///etc/passwd").status, FetchStatus::Failed);
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -19,21 +19,16 @@ struct FindCase {
 TEST(FindMarker, FindsTheFirstWholeMatchAtOrAfterStart)
 {
     const FindCase cases[] = {
-        {"ab<tr>c<tr>", "<tr>", 0, 2},   // an 11-byte text with rows at 2 and 7
-        {"ab<tr>c<tr>", "<tr>", 3, 7},
-        {"ab<tr>c<tr>", "<tr>", 8, -1},
-        {"ab<tr>c<tr>", "<tr>", -1, 2},  // below 0 behaves as 0
-        {"ab<tr>c<tr>", "<tr>", -50, 2},
-        {"ab<tr>c<tr>", "<tr>", 11, -1},  // at the end
-        {"ab<tr>c<tr>", "<tr>", 99, -1},
-        {"abc<t", "<tr>", 0, -1},         // a match may not run past the end
-        {"abc<tr", "<tr>", 0, -1},
-        {"abc", "", 0, -1},               // an empty marker matches nowhere
-        {"", "<", 0, -1},
-        {"<tr>", "<tr>", 0, 0},
-        {"aaab", "aab", 0, 1},            // a failed partial match does not skip a real one
-        {std::string_view("a\0<b", 4), "<b", 0, 2},  // NUL is an ordinary byte
-        {"<TR><tr>", "<tr>", 0, 4},       // case-sensitive
+        { "ab<tr>c<tr>", "<tr>", 0, 2 }, // an 11-byte text with rows at 2 and 7
+        { "ab<tr>c<tr>", "<tr>", 3, 7 }, { "ab<tr>c<tr>", "<tr>", 8, -1 },
+        { "ab<tr>c<tr>", "<tr>", -1, 2 }, // below 0 behaves as 0
+        { "ab<tr>c<tr>", "<tr>", -50, 2 }, { "ab<tr>c<tr>", "<tr>", 11, -1 }, // at the end
+        { "ab<tr>c<tr>", "<tr>", 99, -1 }, { "abc<t", "<tr>", 0, -1 }, // a match may not run past the end
+        { "abc<tr", "<tr>", 0, -1 }, { "abc", "", 0, -1 }, // an empty marker matches nowhere
+        { "", "<", 0, -1 }, { "<tr>", "<tr>", 0, 0 },
+        { "aaab", "aab", 0, 1 }, // a failed partial match does not skip a real one
+        { std::string_view("a\0<b", 4), "<b", 0, 2 }, // NUL is an ordinary byte
+        { "<TR><tr>", "<tr>", 0, 4 }, // case-sensitive
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindMarker(c.marker, c.text, c.start), c.want)
@@ -59,13 +54,12 @@ struct TakeCase {
 TEST(TakeBetween, CutsTheFieldAndLeavesTheCursorOnTheClosingMarker)
 {
     const TakeCase cases[] = {
-        {"xx<td>y</td>", "<td>", "</td>", 0, "y", 7},
-        {"<td></td>", "<td>", "</td>", 0, "", 4},      // empty field
-        {"<td>abc", "<td>", "</td>", 0, "", -1},       // closing marker missing
-        {"abcdef</td>", "<td>", "</td>", 0, "def", 6},  // opening missing: field starts at 4 - 1
-        {"ab</td>", "<td>", "</td>", 0, "", -1},       // opening missing, the only close lies before 3
-        {"<td>a</td><td>b</td>", "<td>", "</td>", 5, "b", 15},
-        {"x<td>a</td>", "<td>", "</td>", -1, "a", 6},  // cursor -1 searches from the start
+        { "xx<td>y</td>", "<td>", "</td>", 0, "y", 7 }, { "<td></td>", "<td>", "</td>", 0, "", 4 }, // empty field
+        { "<td>abc", "<td>", "</td>", 0, "", -1 }, // closing marker missing
+        { "abcdef</td>", "<td>", "</td>", 0, "def", 6 }, // opening missing: field starts at 4 - 1
+        { "ab</td>", "<td>", "</td>", 0, "", -1 }, // opening missing, the only close lies before 3
+        { "<td>a</td><td>b</td>", "<td>", "</td>", 5, "b", 15 },
+        { "x<td>a</td>", "<td>", "</td>", -1, "a", 6 }, // cursor -1 searches from the start
     };
     for (const auto& c : cases) {
         Offset cursor = c.cursor;
@@ -107,7 +101,7 @@ TEST(StripBlanks, DeletesEveryByteOf32OrBelowAndKeepsGbkIntact)
     StripBlanks(blanks);
     EXPECT_EQ(blanks, "");
 
-    std::string text = G(" 书 海\t观\r\n潮 ") + std::string("\0x", 2) + G("　");  // ideographic space stays
+    std::string text = G(" 书 海\t观\r\n潮 ") + std::string("\0x", 2) + G("　"); // ideographic space stays
     StripBlanks(text);
     EXPECT_EQ(text, G("书海观潮x　"));
 
@@ -116,5 +110,5 @@ TEST(StripBlanks, DeletesEveryByteOf32OrBelowAndKeepsGbkIntact)
     EXPECT_EQ(entity, "a&nbsp;bc");
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -33,9 +33,9 @@ TEST(BookSkyPage, AnchorAndFirstRowChecks)
         const char* what;
         std::string page;
     } cases[] = {
-        {"no anchor", kPad + "<script>\n" + kRow1},
-        {"anchor only in the first 100 bytes", "人气" + kPad + kRow1},
-        {"no row after the anchor", kRow1 + kPad + "<td>人气</td>"},
+        { "no anchor", kPad + "<script>\n" + kRow1 },
+        { "anchor only in the first 100 bytes", "人气" + kPad + kRow1 },
+        { "no row after the anchor", kRow1 + kPad + "<td>人气</td>" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.page), kNone) << c.what;
@@ -48,14 +48,14 @@ TEST(BookSkyPage, ScanEndsAtTheFirstValueBeforeTheLastAcceptedOffset)
         std::string page;
         BookList want;
     } cases[] = {
-        {"rows beyond any table and script", kHead + kRow1 + "</script></body>\n<p>" + kRow2, {kEntry1, kEntry2}},
-        {"popularity without a closing \");\"", kHead + kRow1 + "list(2,'盘龙','番茄','第二十章','玄幻',998)\n",
-         {kEntry1}},
-        {"a title without its closing quote", kHead + kRow1 + "list(2,'盘龙", {kEntry1}},
+        { "rows beyond any table and script", kHead + kRow1 + "</script></body>\n<p>" + kRow2, { kEntry1, kEntry2 } },
+        { "popularity without a closing \");\"", kHead + kRow1 + "list(2,'盘龙','番茄','第二十章','玄幻',998)\n",
+            { kEntry1 } },
+        { "a title without its closing quote", kHead + kRow1 + "list(2,'盘龙", { kEntry1 } },
         // The first value's open is missing, so its close is sought from the top of the
         // page and found before the first row: no entry at all, and no "没有" either.
-        {"first row failing the first test", "<a href='/'>" + kHead + "list(1,\"仙逆\",\"耳根\");\n", {}},
-        {"no further row", kHead + kRow1 + "</script>", {kEntry1}},
+        { "first row failing the first test", "<a href='/'>" + kHead + "list(1,\"仙逆\",\"耳根\");\n", {} },
+        { "no further row", kHead + kRow1 + "</script>", { kEntry1 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.page), c.want) << c.what;
@@ -64,7 +64,7 @@ TEST(BookSkyPage, ScanEndsAtTheFirstValueBeforeTheLastAcceptedOffset)
 TEST(BookSkyPage, CharacterWithoutGbkFormBecomesAQuestionMark)
 {
     EXPECT_EQ(Parse(kHead + "list(1,'กข','Café','一','二',7);"),
-              (BookList{G("【二】『??』 作者:【Café】 人气：【7】最新章节：【一】")}));
+        (BookList { G("【二】『??』 作者:【Café】 人气：【7】最新章节：【一】") }));
 }
 
 TEST(BookSkyPage, MalformedUtf8AnywhereGivesNone)
@@ -76,10 +76,10 @@ TEST(BookSkyPage, MalformedUtf8AnywhereGivesNone)
         const char* what;
         std::string page;
     } cases[] = {
-        {"an overlong slash in a row", page.substr(0, middle) + "\xC0\xAF" + page.substr(middle)},
-        {"an encoded surrogate", page.substr(0, middle) + "\xED\xA0\x80" + page.substr(middle)},
-        {"a four-byte character", page.substr(0, middle) + "\xF0\x9F\x98\x80" + page.substr(middle)},
-        {"a lead byte without its continuation", page.substr(0, middle) + "\xE4" + page.substr(middle)},
+        { "an overlong slash in a row", page.substr(0, middle) + "\xC0\xAF" + page.substr(middle) },
+        { "an encoded surrogate", page.substr(0, middle) + "\xED\xA0\x80" + page.substr(middle) },
+        { "a four-byte character", page.substr(0, middle) + "\xF0\x9F\x98\x80" + page.substr(middle) },
+        { "a lead byte without its continuation", page.substr(0, middle) + "\xE4" + page.substr(middle) },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.page), kNone) << c.what;
@@ -89,7 +89,7 @@ TEST(BookSkyPage, EndsOnDamagedPages)
 {
     const Site& site = *FindSite("BookSky");
     testing::ExpectEndsOnDamagedCopies(PageText(site, testing::ReadFixture("BookSky/01-week.html")), "list",
-                                       [&site](std::string_view page) { return site.parse(page, 0); });
+        [&site](std::string_view page) { return site.parse(page, 0); });
 }
 
 TEST(BookSkySite, AddressesCarryTheAction)
@@ -102,5 +102,5 @@ TEST(BookSkySite, AddressesCarryTheAction)
     EXPECT_EQ(site.address(2, hosts), host + "/More.aspx?Action=TopViewBook");
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -21,17 +21,16 @@ BookList Parse(const std::string& utf8Page)
     return ParseBody(*FindSite("dwwx"), 0, utf8Page);
 }
 
-const std::string kRow =
-    "<tr><td><a href=/rank/1.html target=_blank>名次</a></td>"
-    "<td><a href=/sort/1.html target=_blank>类别</a></td>"
-    "<td><a href=/book/1/ target=_blank>跳过</a><a href=/book/1/ target=_blank>书名</a></td>"
-    "<td><a href=/book/1/2.html target=_blank>章节</a></td><td class=\"t\">日期</td></tr>\n";
+const std::string kRow = "<tr><td><a href=/rank/1.html target=_blank>名次</a></td>"
+                         "<td><a href=/sort/1.html target=_blank>类别</a></td>"
+                         "<td><a href=/book/1/ target=_blank>跳过</a><a href=/book/1/ target=_blank>书名</a></td>"
+                         "<td><a href=/book/1/2.html target=_blank>章节</a></td><td class=\"t\">日期</td></tr>\n";
 
 TEST(DwwxPage, PassesOverTheFirstCellAndSkipsTheSecondLink)
 {
     const std::string page = kPad + "<table><tbody>" + kRow + kRow + "</tbody></table>";
     const std::string entry = G("【类别】『书名』   最新章节：【章节】更新日期：【日期】");
-    EXPECT_EQ(Parse(page), (BookList{entry, entry}));
+    EXPECT_EQ(Parse(page), (BookList { entry, entry }));
 }
 
 TEST(DwwxPage, TableBodyChecks)
@@ -41,11 +40,11 @@ TEST(DwwxPage, TableBodyChecks)
         std::string page;
         BookList want;
     } cases[] = {
-        {"no table body", kPad + "<table>" + kRow + "</table>", kNone},
-        {"table body only in the first 100 bytes", "<tbody>" + kPad + kRow + "</tbody>", kNone},
-        {"no table-body end", kPad + "<tbody>" + kRow, kNone},
-        {"table body without rows", kPad + "<table><tbody></tbody></table>", {}},
-        {"first row after the table-body end", kPad + "<tbody></tbody>" + kRow, {}},
+        { "no table body", kPad + "<table>" + kRow + "</table>", kNone },
+        { "table body only in the first 100 bytes", "<tbody>" + kPad + kRow + "</tbody>", kNone },
+        { "no table-body end", kPad + "<tbody>" + kRow, kNone },
+        { "table body without rows", kPad + "<table><tbody></tbody></table>", {} },
+        { "first row after the table-body end", kPad + "<tbody></tbody>" + kRow, {} },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.page), c.want) << c.what;
@@ -59,9 +58,9 @@ TEST(DwwxPage, MalformedUtf8AnywhereGivesNone)
         const char* what;
         std::string page;
     } cases[] = {
-        {"a stray 0xFF near the end", page.substr(0, page.size() - 10) + "\xFF" + page.substr(page.size() - 10)},
-        {"a lone continuation byte in the first 100 bytes", "\x80" + page},
-        {"a truncated character at the end", page + "\xE4\xB8"},
+        { "a stray 0xFF near the end", page.substr(0, page.size() - 10) + "\xFF" + page.substr(page.size() - 10) },
+        { "a lone continuation byte in the first 100 bytes", "\x80" + page },
+        { "a truncated character at the end", page + "\xE4\xB8" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.page), kNone) << c.what;
@@ -71,7 +70,7 @@ TEST(DwwxPage, EndsOnDamagedPages)
 {
     const Site& site = *FindSite("dwwx");
     testing::ExpectEndsOnDamagedCopies(PageText(site, testing::ReadFixture("dwwx/00-popular.html")), "<tr>",
-                                       [&site](std::string_view page) { return site.parse(page, 0); });
+        [&site](std::string_view page) { return site.parse(page, 0); });
 }
 
 TEST(DwwxSite, TheOneListHasTheFixedPath)
@@ -80,5 +79,5 @@ TEST(DwwxSite, TheOneListHasTheFixedPath)
     EXPECT_EQ(FindSite("dwwx")->address(0, hosts), "http://" + hosts.Get("HostDwwx") + "/include/taxis/all_1.html");
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

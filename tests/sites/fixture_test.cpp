@@ -15,8 +15,8 @@ namespace {
 
 struct FixtureCase {
     std::string site;
-    std::string page;      // path of the .html file
-    std::string expected;  // path of the .expected.txt file
+    std::string page; // path of the .html file
+    std::string expected; // path of the .expected.txt file
     int index = 0;
 };
 
@@ -31,8 +31,8 @@ std::vector<FixtureCase> Cases()
             if (file.path().extension() != ".html")
                 continue;
             const std::string stem = file.path().stem().string();
-            FixtureCase c{dir.path().filename().string(), file.path().string(),
-                          (dir.path() / (stem + ".expected.txt")).string(), std::atoi(stem.c_str())};
+            FixtureCase c { dir.path().filename().string(), file.path().string(),
+                (dir.path() / (stem + ".expected.txt")).string(), std::atoi(stem.c_str()) };
             cases.push_back(c);
         }
     }
@@ -40,7 +40,7 @@ std::vector<FixtureCase> Cases()
     return cases;
 }
 
-class SiteFixture : public ::testing::TestWithParam<FixtureCase> {};
+class SiteFixture : public ::testing::TestWithParam<FixtureCase> { };
 
 TEST_P(SiteFixture, ParsesToTheExpectedStoredList)
 {
@@ -66,5 +66,5 @@ std::string CaseName(const ::testing::TestParamInfo<FixtureCase>& info)
 INSTANTIATE_TEST_SUITE_P(Pages, SiteFixture, ::testing::ValuesIn(Cases()), CaseName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SiteFixture);
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -17,12 +17,18 @@ TEST(SiteTab, HoldsTheTwelveSitesInPageOrder)
         const char* folder;
         size_t lists;
     } want[] = {
-        {"qidian", "起点中文网", "起点中文网", 32}, {"sjwx", "世纪文学", "世纪文学", 252},
-        {"xsyd", "小说阅读网", "小说阅读网", 11},   {"xs8", "言情小说吧", "小说吧", 5},
-        {"xstx", "小说天下", "小说天下", 30},       {"xs520", "小说520", "小说520", 12},
-        {"cwj", "翠微居", "翠微居", 12},            {"xxzw", "星星中文", "星星中文", 12},
-        {"dwwx", "多玩文学博客", "多玩文学博客", 1}, {"79wx", "79文学网", "79文学网", 12},
-        {"xhxs", "玄幻小说阅读网", "玄幻小说阅读网", 12}, {"BookSky", "快眼看书", "快眼看书", 3},
+        { "qidian", "起点中文网", "起点中文网", 32 },
+        { "sjwx", "世纪文学", "世纪文学", 252 },
+        { "xsyd", "小说阅读网", "小说阅读网", 11 },
+        { "xs8", "言情小说吧", "小说吧", 5 },
+        { "xstx", "小说天下", "小说天下", 30 },
+        { "xs520", "小说520", "小说520", 12 },
+        { "cwj", "翠微居", "翠微居", 12 },
+        { "xxzw", "星星中文", "星星中文", 12 },
+        { "dwwx", "多玩文学博客", "多玩文学博客", 1 },
+        { "79wx", "79文学网", "79文学网", 12 },
+        { "xhxs", "玄幻小说阅读网", "玄幻小说阅读网", 12 },
+        { "BookSky", "快眼看书", "快眼看书", 3 },
     };
     ASSERT_EQ(SiteTab().size(), std::size(want));
     size_t total = 0;
@@ -68,5 +74,5 @@ TEST(SiteTab, ShowBookTopAddressesCarryTheListNumber)
     EXPECT_EQ(xs520.address(11, hosts), "http://a.example/Book/ShowBookTop.aspx?id=12");
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

@@ -18,8 +18,12 @@ TEST(XhxsSite, AddressesKeepTheSitesOwnKeys)
         int index;
         const char* path;
     } cases[] = {
-        {0, "/arttopallvisit/1.html"},     {3, "/arttopmouthvote/1.html"},    {8, "/cwjtopauthorupdate/1.html"},
-        {9, "/cwjtopmasterupdate/1.html"}, {10, "/arttopgoodnum//1.html"}, {11, "/arttopsize/1.html"},
+        { 0, "/arttopallvisit/1.html" },
+        { 3, "/arttopmouthvote/1.html" },
+        { 8, "/cwjtopauthorupdate/1.html" },
+        { 9, "/cwjtopmasterupdate/1.html" },
+        { 10, "/arttopgoodnum//1.html" },
+        { 11, "/arttopsize/1.html" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(site.address(c.index, hosts), host + c.path) << c.index;
@@ -28,8 +32,8 @@ TEST(XhxsSite, AddressesKeepTheSitesOwnKeys)
 TEST(XhxsPage, EndsOnDamagedPages)
 {
     testing::ExpectEndsOnDamagedCopies(testing::ReadFixture("xhxs/10-goodnum.html"), "<tr>",
-                                       [](std::string_view page) { return ParseXhxsPage(page); });
+        [](std::string_view page) { return ParseXhxsPage(page); });
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

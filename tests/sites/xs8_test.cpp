@@ -23,14 +23,16 @@ BookList Parse(const std::string& page)
 // A row from its first cell's opening (`start`, normally "<td>·") on.
 std::string Row(const std::string& start, const char* title, const char* passed = "类别", const char* series = "系列")
 {
-    return start + G(std::string("<a href=\"/b.html\">《") + title + "》</a></td><td>" + passed + "</td><td>" +
-                     series + "</td><td><a href=/a.html>作者</a></td><td>男 女</td><td align=center>3</td>"
-                              "<td align=center>4</td></tr>\n");
+    return start
+        + G(std::string("<a href=\"/b.html\">《") + title + "》</a></td><td>" + passed + "</td><td>" + series
+            + "</td><td><a href=/a.html>作者</a></td><td>男 女</td><td align=center>3</td>"
+              "<td align=center>4</td></tr>\n");
 }
 
 std::string Entry(const char* title, const char* series = "系列")
 {
-    return G(std::string("『") + title + "』   作者:【作者】 系列：【" + series + "】男女主角：【男 女】推荐数：【3】点击数：【4】");
+    return G(std::string("『") + title + "』   作者:【作者】 系列：【" + series
+        + "】男女主角：【男 女】推荐数：【3】点击数：【4】");
 }
 
 const std::string kDotRow = G("<td>·");
@@ -42,16 +44,16 @@ TEST(Xs8Page, OnlyTheMiddleDotMakesARowMarker)
         std::string page;
         BookList want;
     } cases[] = {
-        {"ASCII full stop", kPad + Row("<td>.", "甲"), kNone},
-        {"another two-byte character", kPad + Row(G("<td>、"), "甲"), kNone},
-        {"middle dot without <td>", kPad + Row(G("<th>·"), "甲"), kNone},
-        {"a full-stop row between rows", kPad + Row(kDotRow, "甲") + Row("<td>.", "乙") + Row(kDotRow, "丙"),
-         {Entry("甲"), Entry("丙")}},
+        { "ASCII full stop", kPad + Row("<td>.", "甲"), kNone },
+        { "another two-byte character", kPad + Row(G("<td>、"), "甲"), kNone },
+        { "middle dot without <td>", kPad + Row(G("<th>·"), "甲"), kNone },
+        { "a full-stop row between rows", kPad + Row(kDotRow, "甲") + Row("<td>.", "乙") + Row(kDotRow, "丙"),
+            { Entry("甲"), Entry("丙") } },
         // Searched from offset 100: a marker above it starts no row of its own.
-        {"marker in the first 100 bytes", Row(kDotRow, "甲") + kPad + Row(kDotRow, "乙"), {Entry("乙")}},
+        { "marker in the first 100 bytes", Row(kDotRow, "甲") + kPad + Row(kDotRow, "乙"), { Entry("乙") } },
         // No region end: a marker anywhere below starts a row, outside the table too.
-        {"marker after the table", kPad + "<table>" + Row(kDotRow, "甲") + "</table><p>" + Row(kDotRow, "乙"),
-         {Entry("甲"), Entry("乙")}},
+        { "marker after the table", kPad + "<table>" + Row(kDotRow, "甲") + "</table><p>" + Row(kDotRow, "乙"),
+            { Entry("甲"), Entry("乙") } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.page), c.want) << c.what;
@@ -60,7 +62,7 @@ TEST(Xs8Page, OnlyTheMiddleDotMakesARowMarker)
 TEST(Xs8Page, SeriesLosesItsBlanksAndThePassedCellIsShownNowhere)
 {
     const std::string page = kPad + Row(kDotRow, "甲", "《隐》作者:【藏】", " \t夏日 系列\r\n ");
-    EXPECT_EQ(Parse(page), (BookList{Entry("甲", "夏日系列")}));
+    EXPECT_EQ(Parse(page), (BookList { Entry("甲", "夏日系列") }));
 }
 
 TEST(Xs8Page, MalformedPagesEnd)
@@ -81,8 +83,8 @@ TEST(Xs8Site, ListsFetchTheirQueryKeywords)
         const char* name;
         const char* address;
     } want[] = {
-        {"推荐排行", "http://xs8.example/top.php?k=vote"},
-        {"本站强推", "http://xs8.example/top.php?k=recommend"},
+        { "推荐排行", "http://xs8.example/top.php?k=vote" },
+        { "本站强推", "http://xs8.example/top.php?k=recommend" },
     };
     for (const auto& w : want) {
         const auto it = std::find(site.lists.begin(), site.lists.end(), G(w.name));
@@ -92,5 +94,5 @@ TEST(Xs8Site, ListsFetchTheirQueryKeywords)
     EXPECT_EQ(site.folder, G("小说吧"));
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

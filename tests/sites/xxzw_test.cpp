@@ -25,13 +25,13 @@ TEST(XxzwSite, FailedFetchGivesNoneForTheSiteBeingRefreshed)
     const std::string unreachable = "127.0.0.1:" + std::to_string(testing::RefusedPort());
     hosts.Override("HostCwj=" + unreachable + "\nHostXxzw=" + unreachable + "\n", "test");
     HttpClient client;
-    for (const char* key : {"xxzw", "cwj"}) {
-        FetchEnv env{hosts, "/nonexistent/", client, client};
+    for (const char* key : { "xxzw", "cwj" }) {
+        FetchEnv env { hosts, "/nonexistent/", client, client };
         const ListResult result = FetchBookList(*FindSite(key), 7, env);
-        EXPECT_EQ(result.entries, BookList{std::string(kNoneEntry)}) << key;
+        EXPECT_EQ(result.entries, BookList { std::string(kNoneEntry) }) << key;
         EXPECT_FALSE(result.fetchError.empty()) << key;
     }
 }
 
-}  // namespace
-}  // namespace shuhai
+} // namespace
+} // namespace shuhai

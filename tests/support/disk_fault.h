@@ -26,9 +26,9 @@
 namespace shuhai::testing {
 
 enum class DiskFault {
-    ReadOnly,       // `folder` and everything under it is read-only
-    Full,           // `folder` is a fresh, nearly empty 64 KB file system
-    FileSizeLimit,  // no file may grow beyond 16 bytes (RLIMIT_FSIZE, SIGXFSZ ignored)
+    ReadOnly, // `folder` and everything under it is read-only
+    Full, // `folder` is a fresh, nearly empty 64 KB file system
+    FileSizeLimit, // no file may grow beyond 16 bytes (RLIMIT_FSIZE, SIGXFSZ ignored)
 };
 
 inline const char* FaultName(DiskFault fault)
@@ -68,8 +68,8 @@ inline bool PrivateMounts()
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
             return false;
         WriteText("/proc/self/setgroups", "deny");
-        if (!WriteText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-            !WriteText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+        if (!WriteText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1")
+            || !WriteText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
             return false;
     }
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -92,15 +92,15 @@ inline bool MakeFault(DiskFault fault, const std::string& folder)
 {
     switch (fault) {
     case DiskFault::ReadOnly:
-        if (!PrivateMounts() || ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
-            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        if (!PrivateMounts() || ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0
+            || ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
             return false;
         return CannotCreateIn(folder);
     case DiskFault::Full:
         return PrivateMounts() && ::mount("shuhai-full", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
     case DiskFault::FileSizeLimit: {
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
+        rlimit limit {};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = 16;
         return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
@@ -123,13 +123,13 @@ inline std::string ReadAll(int fd)
     return text;
 }
 
-}  // namespace detail
+} // namespace detail
 
 // Runs `body` in a child process under `fault` on `folder`. Gives back what the body
 // returned (a description of every broken expectation, empty when all held), or
 // nullopt when the fault cannot be made on this machine.
-inline std::optional<std::string> RunUnderDiskFault(DiskFault fault, const std::string& folder,
-                                                    const std::function<std::string()>& body)
+inline std::optional<std::string> RunUnderDiskFault(
+    DiskFault fault, const std::string& folder, const std::function<std::string()>& body)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -162,11 +162,10 @@ inline std::optional<std::string> RunUnderDiskFault(DiskFault fault, const std::
 
 // Runs `program` with `args` under `fault` on `folder`; nullopt when the fault cannot be
 // made on this machine. Output goes through pipes, which no file fault touches.
-inline std::optional<ProcessResult> RunProcessUnderDiskFault(DiskFault fault, const std::string& folder,
-                                                             const std::string& program,
-                                                             const std::vector<std::string>& args)
+inline std::optional<ProcessResult> RunProcessUnderDiskFault(
+    DiskFault fault, const std::string& folder, const std::string& program, const std::vector<std::string>& args)
 {
-    std::vector<std::string> words{program};
+    std::vector<std::string> words { program };
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& w : words)
@@ -175,12 +174,12 @@ inline std::optional<ProcessResult> RunProcessUnderDiskFault(DiskFault fault, co
     int outPipe[2];
     int errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
-        return ProcessResult{};
+        return ProcessResult {};
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);
-        for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]})
+        for (int fd : { outPipe[0], outPipe[1], errPipe[0], errPipe[1] })
             ::close(fd);
         if (!detail::MakeFault(fault, folder))
             ::_exit(detail::kCannotFault);
@@ -224,7 +223,7 @@ public:
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
 private:
-    rlimit old_{};
+    rlimit old_ {};
     void (*oldHandler_)(int) = SIG_DFL;
 };
 
@@ -238,4 +237,4 @@ inline std::vector<std::string> FolderNames(const std::string& folder)
     return names;
 }
 
-}  // namespace shuhai::testing
+} // namespace shuhai::testing

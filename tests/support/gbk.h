@@ -25,4 +25,4 @@ inline std::string ReadFixture(const std::string& relative)
     return ReadWholeFile(FixturePath(relative));
 }
 
-}  // namespace shuhai::testing
+} // namespace shuhai::testing

@@ -55,10 +55,11 @@ class RawTcpServer {
 public:
     using Serve = std::function<void(int fd, const RawTcpServer& server)>;
 
-    explicit RawTcpServer(Serve serve) : serve_(std::move(serve))
+    explicit RawTcpServer(Serve serve)
+        : serve_(std::move(serve))
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
@@ -113,7 +114,7 @@ private:
     Serve serve_;
     int listener_ = -1;
     int port_ = 0;
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> stopping_ { false };
     std::thread acceptor_;
     std::vector<std::thread> workers_;
 };
@@ -122,7 +123,7 @@ private:
 inline int RefusedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
@@ -132,4 +133,4 @@ inline int RefusedPort()
     return ntohs(addr.sin_port);
 }
 
-}  // namespace shuhai::testing
+} // namespace shuhai::testing

@@ -24,12 +24,11 @@ inline size_t CountMarker(std::string_view text, std::string_view marker)
 // per occurrence of `rowMarker` (plus `extraEntries` header lines), since no row may be
 // read twice.
 inline void ExpectEndsOnDamagedCopies(const std::string& page, std::string_view rowMarker,
-                                      const std::function<BookList(std::string_view)>& parse,
-                                      size_t extraEntries = 0)
+    const std::function<BookList(std::string_view)>& parse, size_t extraEntries = 0)
 {
-    const BookList none{std::string(kNoneEntry)};
+    const BookList none { std::string(kNoneEntry) };
     for (size_t i = 0; i < page.size(); ++i) {
-        for (const std::string& bad : {page.substr(0, i), page.substr(0, i) + page.substr(i + 1)}) {
+        for (const std::string& bad : { page.substr(0, i), page.substr(0, i) + page.substr(i + 1) }) {
             const BookList got = parse(bad);
             if (got != none) {
                 ASSERT_LE(got.size(), CountMarker(bad, rowMarker) + extraEntries) << "damaged at " << i;
@@ -38,4 +37,4 @@ inline void ExpectEndsOnDamagedCopies(const std::string& page, std::string_view 
     }
 }
 
-}  // namespace shuhai::testing
+} // namespace shuhai::testing

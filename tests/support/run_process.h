@@ -14,7 +14,7 @@ extern char** environ;
 namespace shuhai::testing {
 
 struct ProcessResult {
-    int status = -1;  // exit status, or -1 when it did not exit normally
+    int status = -1; // exit status, or -1 when it did not exit normally
     std::string out;
     std::string err;
 };
@@ -49,7 +49,8 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     char buffer[65536];
     while (spawned == 0 && (outOpen || errOpen)) {
         bool progressed = false;
-        for (auto [fd, open, text] : {std::tuple{outPipe[0], &outOpen, &result.out}, std::tuple{errPipe[0], &errOpen, &result.err}}) {
+        for (auto [fd, open, text] :
+            { std::tuple { outPipe[0], &outOpen, &result.out }, std::tuple { errPipe[0], &errOpen, &result.err } }) {
             if (!*open)
                 continue;
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -77,4 +78,4 @@ inline ProcessResult RunCli(const std::vector<std::string>& args)
     return RunProcess(SHUHAI_CLI_PATH, args);
 }
 
-}  // namespace shuhai::testing
+} // namespace shuhai::testing

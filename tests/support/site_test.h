@@ -17,7 +17,7 @@
 namespace shuhai::testing {
 
 inline const std::string kPad(100, '-');
-inline const BookList kNone{std::string(kNoneEntry)};
+inline const BookList kNone { std::string(kNoneEntry) };
 
 // One ranking list as the site table must hold it: its name (UTF-8) and its address.
 struct ListAddress {
@@ -28,8 +28,8 @@ struct ListAddress {
 
 // Checks the name and the address of each list in `want`, with the hosts that
 // `hostLines` (lines of a hosts file) set.
-inline void ExpectListAddresses(std::string_view siteKey, std::string_view hostLines,
-                                std::initializer_list<ListAddress> want)
+inline void ExpectListAddresses(
+    std::string_view siteKey, std::string_view hostLines, std::initializer_list<ListAddress> want)
 {
     const Site* site = FindSite(siteKey);
     ASSERT_NE(site, nullptr) << siteKey;
@@ -42,4 +42,4 @@ inline void ExpectListAddresses(std::string_view siteKey, std::string_view hostL
     }
 }
 
-}  // namespace shuhai::testing
+} // namespace shuhai::testing

@@ -31,4 +31,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace shuhai::testing
+} // namespace shuhai::testing

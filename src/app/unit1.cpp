@@ -348,7 +348,7 @@ void TForm1::FormCreate(QObject*)
 {
     // The host settings come first: the search table and the forum address use them.
     // A bad hosts file is reported; the program then runs with the default hosts.
-    Guarded([this] { hosts_ = LoadHosts(ResolveDataRoot(options_.dataDir), options_.hostsFile); });
+    Guarded([this] { hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile); });
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
     // The page loads in the background while the window opens on the search page.
@@ -453,6 +453,7 @@ void TForm1::RefreshSite(const Site& site)
         return;
     }
     const std::string listName = left->SelectedItem();
+    const RankingList ranking(site, index, DataRoot);
 
     // The fetch and parse run on a worker; no other handler runs meanwhile, so the
     // steps around them keep their order.
@@ -466,7 +467,7 @@ void TForm1::RefreshSite(const Site& site)
             ~Reset() { run = nullptr; }
         } reset { activeRun_ };
         FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        run.Run([&](const CancelFlag& cancel) { result = FetchBookList(site, index, env, &cancel); });
+        run.Run([&](const CancelFlag& cancel) { result = ranking.Fetch(env, &cancel); });
         if (run.cancelled())
             result.cancelled = true;
     }
@@ -478,65 +479,15 @@ void TForm1::RefreshSite(const Site& site)
     }
     if (result.cancelled) {
         // Nothing fetched reaches the list or the file: the stored list is shown again.
-        const std::string file = CacheFilePath(DataRoot, site.folder, listName);
-        if (FileExists(file))
-            FillFromFile(book, file);
+        if (FileExists(ranking.path()))
+            FillFromFile(book, ranking.path());
         return;
     }
 
     book->Items()->SetEntries(std::move(result.entries));
     CurrentSiteName = site.folder;
     CurrentListName = listName;
-    SaveCacheFile(CacheFilePath(DataRoot, CurrentSiteName, CurrentListName), book->Items()->Entries());
-}
-
-void TForm1::RefreshQidian()
-{
-    RefreshSite(SiteAt(1));
-}
-void TForm1::RefreshSjwx()
-{
-    RefreshSite(SiteAt(2));
-}
-void TForm1::RefreshXsyd()
-{
-    RefreshSite(SiteAt(3));
-}
-void TForm1::RefreshXs8()
-{
-    RefreshSite(SiteAt(4));
-}
-void TForm1::RefreshXstx()
-{
-    RefreshSite(SiteAt(5));
-}
-void TForm1::RefreshXs520()
-{
-    RefreshSite(SiteAt(6));
-}
-void TForm1::RefreshCwj()
-{
-    RefreshSite(SiteAt(7));
-}
-void TForm1::RefreshXxzw()
-{
-    RefreshSite(SiteAt(8));
-}
-void TForm1::RefreshDwwx()
-{
-    RefreshSite(SiteAt(9));
-}
-void TForm1::Refresh79wx()
-{
-    RefreshSite(SiteAt(10));
-}
-void TForm1::RefreshXhxs()
-{
-    RefreshSite(SiteAt(11));
-}
-void TForm1::RefreshBookSky()
-{
-    RefreshSite(SiteAt(12));
+    ranking.Save(book->Items()->Entries());
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -15,6 +15,7 @@
 #include "scan/fetch.h"
 #include "scan/hosts.h"
 #include "sites/site.h"
+#include "sites/site_table.h"
 
 class QAction;
 class QCheckBox;
@@ -106,18 +107,6 @@ public:
     void ResetSitePage();
     void LoadCachedList(const std::string& path);
     void RefreshSite(const Site& site);
-    void RefreshQidian();
-    void RefreshSjwx();
-    void RefreshXsyd();
-    void RefreshXs8();
-    void RefreshXstx();
-    void RefreshXs520();
-    void RefreshCwj();
-    void RefreshXxzw();
-    void RefreshDwwx();
-    void Refresh79wx();
-    void RefreshXhxs();
-    void RefreshBookSky();
 
     // Fills the search-engine table; the search page's own source provides it.
     void InitSearchEngines();
@@ -160,7 +149,7 @@ private:
     void FillFromFile(ListBox* list, const std::string& path);
 
     FormOptions options_;
-    HostTable hosts_;
+    HostTable hosts_ { DefaultHosts() };
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
     std::array<ListBox*, kPageCount> left_ {};

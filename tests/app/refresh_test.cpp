@@ -288,7 +288,9 @@ TEST_F(RefreshTest, FailedSaveIsReportedAndTheEntriesStayShown)
     MakeFormOnFakeSites();
     SelectList(kXs520, 0);
     messages.shown.clear();
+    // The save creates a missing folder; a file in its place makes it fail.
     ASSERT_EQ(::rmdir((DataRoot() + "小说520").c_str()), 0);
+    WriteFileAtomic(DataRoot() + "小说520", "");
     PressRefresh();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot write")) << messages.shown[0].text.toStdString();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIcon>
 
 #include "app/unit1.h"
 
@@ -19,7 +20,8 @@ constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE]\n"
                           "\n"
                           "Opens the window of 书海观潮台.\n"
                           "\n"
-                          "  --data-dir DIR  keep the stored lists under DIR (default: the program's folder)\n"
+                          "  --data-dir DIR  keep the stored lists under DIR (default: the build folder when run\n"
+                          "                  from it, else $XDG_DATA_HOME/shuhai/)\n"
                           "  --hosts FILE    host settings, lines HostName=value, applied after DIR/hosts.ini\n"
                           "  --help          show this text\n"
                           "  --version       show the version\n";
@@ -45,6 +47,17 @@ void AllowWebEngineAsRoot()
         flags += ' ';
     flags += "--no-sandbox";
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
+// The icon of the title bar and the task bar, from the program's resources; the desktop
+// file name ties the window to its menu entry.
+void SetProgramIcon()
+{
+    QIcon icon;
+    for (const int size : { 16, 32, 48, 64, 128, 256 })
+        icon.addFile(QStringLiteral(":/icons/shuhai-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.shuhai.shuhai"));
 }
 
 } // namespace
@@ -83,6 +96,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     QApplication app(qtArgc, options.qtArgs.data());
     QCoreApplication::setApplicationName(QStringLiteral("shuhai"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SHUHAI_VERSION));
+    SetProgramIcon();
     // The application title (message-box captions) is ApplicationTitle().
     const QStringList rest = QCoreApplication::arguments().mid(1);
     if (!rest.isEmpty()) {

@@ -20,8 +20,8 @@ void PrintHelp(std::ostream& out)
         << ".\nINDEX is the 0-based position of the list.\n"
            "Output is UTF-8, one entry a line; --raw writes GBK bytes with CR LF, for parse,\n"
            "refresh and show exactly the stored list file.\n"
-           "Options anywhere: --data-dir DIR (default: the program's folder), --hosts FILE\n"
-           "(lines HostName=value, applied after DIR/hosts.ini).\n"
+           "Options anywhere: --data-dir DIR (default: the build folder when run from it, else\n"
+           "$XDG_DATA_HOME/shuhai/), --hosts FILE (lines HostName=value, applied after DIR/hosts.ini).\n"
            "Exit status: 0 done, 1 nothing stored, 2 error, 3 empty text (title).\n";
 }
 

@@ -1,6 +1,7 @@
 // libcurl page fetch with a shared cookie store and bounded waits.
 #include "scan/fetch.h"
 
+#include <cerrno>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -39,7 +40,87 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t->cancel != nullptr && t->cancel->load() ? 1 : 0;
 }
 
+// The host of `url` with its port when the address names one, as the list's address
+// names it.
+std::string HostOf(const std::string& url)
+{
+    std::string host;
+    CURLU* parsed = curl_url();
+    char* part = nullptr;
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK
+        && curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = part;
+        curl_free(part);
+        if (curl_url_get(parsed, CURLUPART_PORT, &part, 0) == CURLUE_OK) {
+            host += std::string(":") + part;
+            curl_free(part);
+        }
+    }
+    curl_url_cleanup(parsed);
+    return host;
+}
+
+// A time-out is the connect bound when no connection was made, else the total bound
+// when the transfer ran that long, else the stall bound.
+FailureKind TimeoutKind(CURL* curl, const HttpOptions& options)
+{
+    curl_off_t connected = 0;
+    curl_off_t total = 0;
+    curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+    curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &total);
+    if (connected == 0)
+        return FailureKind::ConnectTimeout;
+    const curl_off_t microseconds = 1000000;
+    return total + microseconds / 10 >= options.totalTimeoutSeconds * microseconds ? FailureKind::TotalTimeout
+                                                                                   : FailureKind::StallTimeout;
+}
+
+// The failure of a transfer that libcurl ended with `code`.
+ListFailure TransferFailure(CURL* curl, CURLcode code, const HttpOptions& options, const char* errorText)
+{
+    ListFailure failure;
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        failure.kind = FailureKind::HostNotFound;
+        return failure;
+    case CURLE_TOO_MANY_REDIRECTS:
+        failure.kind = FailureKind::TooManyRedirects;
+        return failure;
+    case CURLE_OPERATION_TIMEDOUT:
+        failure.kind = TimeoutKind(curl, options);
+        failure.value = failure.kind == FailureKind::ConnectTimeout ? options.connectTimeoutSeconds
+            : failure.kind == FailureKind::TotalTimeout             ? options.totalTimeoutSeconds
+                                                                    : options.stallTimeoutSeconds;
+        return failure;
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+        if (osError == ECONNREFUSED) {
+            failure.kind = FailureKind::ConnectionRefused;
+            return failure;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    failure.kind = FailureKind::Other;
+    failure.detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    return failure;
+}
+
 } // namespace
+
+ListFailure FetchResult::Why() const
+{
+    if (ok() || failure.failed())
+        return failure;
+    ListFailure other;
+    other.kind = FailureKind::Other;
+    other.detail = error;
+    return other;
+}
 
 struct HttpClient::Shared {
     CURLSH* handle = nullptr;
@@ -110,23 +191,32 @@ FetchResult HttpClient::Fetch(const std::string& url, const CancelFlag* cancel)
 
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    curl_off_t retryAfter = 0;
+    curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter);
+    result.retryAfterSeconds = static_cast<long>(retryAfter);
 
     if (code == CURLE_ABORTED_BY_CALLBACK && cancel != nullptr && cancel->load()) {
         result.status = FetchStatus::Cancelled;
         result.error = "cancelled";
     } else if (transfer.tooLarge) {
-        result.error = "the page is larger than " + std::to_string(options_.maxBodyBytes >> 20) + " MB";
+        result.failure.kind = FailureKind::TooLarge;
+        result.failure.value = static_cast<long>(options_.maxBodyBytes >> 20);
     } else if (code != CURLE_OK) {
-        result.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+        result.failure = TransferFailure(curl, code, options_, errorText);
     } else if (result.httpStatus >= 400) {
-        result.error = "HTTP status " + std::to_string(result.httpStatus);
+        result.failure.kind = FailureKind::HttpStatus;
+        result.failure.value = result.httpStatus;
     } else {
         result.status = FetchStatus::Ok;
-        return result;
     }
-    result.body.clear();
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (result.failure.failed()) {
+        result.failure.host = HostOf(url);
+        result.error = EnglishText(result.failure);
+    }
+    if (!result.ok())
+        result.body.clear();
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "scan/list_failure.h"
+
 namespace shuhai {
 
 enum class FetchStatus { Ok, Failed, Cancelled };
@@ -16,8 +18,13 @@ struct FetchResult {
     long httpStatus = 0; // the final answer's status, 0 when none came
     std::string body; // the body's bytes, unchanged
     std::string error; // why it failed, for the command line and logs
+    ListFailure failure; // the kind of failure; HttpClient sets it on every failed fetch
+    long retryAfterSeconds = 0; // the answer's Retry-After, 0 when it has none
 
     bool ok() const { return status == FetchStatus::Ok; }
+    // `failure`, or for a failed fetch that has no kind (a fake, a storage error) its
+    // `error` as FailureKind::Other.
+    ListFailure Why() const;
 };
 
 // Set from any thread to stop a fetch that is under way.

@@ -19,23 +19,29 @@ bool Passes(bool failed, OnMissing rule, BookList& verdict)
 
 bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict)
 {
+    // Applies one check and records it when it ends the parse.
+    const auto check = [&](FrameCheck which, bool failed, OnMissing rule) {
+        region.endedBy = Passes(failed, rule, verdict) ? FrameCheck::None : which;
+        return region.endedBy == FrameCheck::None;
+    };
+    region.endedBy = FrameCheck::None;
     Offset anchor = layout.start;
     if (!layout.anchor.empty()) {
         anchor = FindMarker(layout.anchor, page, layout.start);
-        if (!Passes(anchor == kNotFound, layout.anchorMissing, verdict))
+        if (!check(FrameCheck::Anchor, anchor == kNotFound, layout.anchorMissing))
             return false;
     }
     region.end = kNoRegionEnd;
     if (!layout.regionEnd.empty()) {
         region.end = FindMarker(layout.regionEnd, page, anchor);
-        if (!Passes(region.end == kNotFound, layout.regionEndMissing, verdict))
+        if (!check(FrameCheck::RegionEnd, region.end == kNotFound, layout.regionEndMissing))
             return false;
     }
     region.first = FindMarker(layout.row, page, anchor);
-    if (!Passes(region.first == kNotFound, layout.firstRowMissing, verdict))
+    if (!check(FrameCheck::FirstRow, region.first == kNotFound, layout.firstRowMissing))
         return false;
     const bool beyond = region.first != kNotFound && region.end != kNoRegionEnd && region.first > region.end;
-    return Passes(beyond, layout.firstRowBeyondEnd, verdict);
+    return check(FrameCheck::FirstRowBeyondEnd, beyond, layout.firstRowBeyondEnd);
 }
 
 void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,

@@ -69,13 +69,18 @@ private:
 // Reads the fields of one row from its cursor and gives back the row's entry.
 using RowReader = std::function<std::string(RowCursor&)>;
 
+// The locating check of a layout that ended a parse.
+enum class FrameCheck { None, Anchor, RegionEnd, FirstRow, FirstRowBeyondEnd };
+
 struct Region {
     Offset first = kNotFound; // the first row, the starting cursor
     Offset end = kNoRegionEnd;
+    FrameCheck endedBy = FrameCheck::None; // set when LocateRegion gives false
 };
 
 // Locates anchor, region end and first row as `layout` says. When a check ends the
-// parse it returns false and `verdict` holds the list to give ("没有" or nothing).
+// parse it returns false, `verdict` holds the list to give ("没有" or nothing) and
+// `region.endedBy` names the check.
 bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict);
 
 // Walks the rows from `first` while 0 < cursor < `end`: reads each row, adds its entry,

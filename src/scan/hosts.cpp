@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "scan/files.h"
 
@@ -16,6 +17,34 @@ std::string_view Trim(std::string_view s)
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
         s.remove_suffix(1);
     return s;
+}
+
+// MaxPerHost= and MinIntervalMs=: whole numbers within their bounds. False for any
+// other name.
+bool ReadPaceSetting(std::string_view name, std::string_view value, PaceOverrides& pace, const std::string& where)
+{
+    struct Number {
+        std::string_view name;
+        std::optional<int> PaceOverrides::*field;
+        int min;
+        int max;
+    };
+    static constexpr Number numbers[] = {
+        { "MaxPerHost", &PaceOverrides::maxPerHost, 1, 16 },
+        { "MinIntervalMs", &PaceOverrides::minIntervalMs, 0, 600000 },
+    };
+    for (const Number& number : numbers) {
+        if (name != number.name)
+            continue;
+        int n = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (error != std::errc() || end != value.data() + value.size() || n < number.min || n > number.max)
+            throw HostsError(where + "\"" + std::string(value) + "\" is not a number from " + std::to_string(number.min)
+                + " to " + std::to_string(number.max));
+        pace.*number.field = n;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -84,6 +113,8 @@ void HostTable::Override(std::string_view text, const std::string& origin)
             throw HostsError(where + "expected HostName=value, got \"" + std::string(line) + "\"");
         const std::string_view name = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
+        if (ReadPaceSetting(name, value, pace_, where))
+            continue;
         auto it = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == name; });
         if (it == settings_.end())
             throw HostsError(where + "unknown host setting \"" + std::string(name) + "\"");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ using HostSettings = std::vector<std::pair<std::string, std::string>>;
 const HostSettings& ProgramHosts();
 inline constexpr size_t kHostsBeforeSites = 2;
 
+// How politely every host is fetched, when the hosts file says so (MaxPerHost=,
+// MinIntervalMs=); unset values leave each site's own.
+struct PaceOverrides {
+    std::optional<int> maxPerHost; // fetches at a time, 1 to 16
+    std::optional<int> minIntervalMs; // between the starts of two fetches, 0 to 600000
+};
+
 class HostTable {
 public:
     // Every setting at its default.
@@ -36,7 +44,8 @@ public:
     // The value of a setting; throws HostsError for a name that is not a setting.
     const std::string& Get(std::string_view name) const;
 
-    // Applies "Name=value" lines (value = host or host:port; "#" starts a comment).
+    // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost and
+    // MinIntervalMs; "#" starts a comment).
     // `origin` names the source in errors. Throws HostsError naming the bad line.
     void Override(std::string_view text, const std::string& origin);
     void OverrideFromFile(const std::string& path);
@@ -44,8 +53,11 @@ public:
     // Name and value of every setting, in a fixed order.
     HostSettings All() const { return settings_; }
 
+    const PaceOverrides& Pace() const { return pace_; }
+
 private:
     HostSettings settings_;
+    PaceOverrides pace_;
 };
 
 // `defaults`, then DataRoot + "hosts.ini" when present, then `extraFile` when not

@@ -6,6 +6,7 @@
 
 #include "scan/entry.h"
 #include "scan/fetch.h"
+#include "scan/list_failure.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
@@ -33,6 +34,16 @@ HostTable HostsAt(const std::string& host)
         lines += name + "=" + host + "\n";
     hosts.Override(lines, "test");
     return hosts;
+}
+
+// The command line's text of a failure of `kind` at `host`.
+std::string Text(FailureKind kind, const std::string& host, long value = 0)
+{
+    ListFailure failure;
+    failure.kind = kind;
+    failure.host = host;
+    failure.value = value;
+    return EnglishText(failure);
 }
 
 struct Outcome {
@@ -144,7 +155,7 @@ TEST(FetchFault, TwentyMegabytePageIsFetchedAndParsedWhole)
     small.maxBodyBytes = size_t { 1 } << 20;
     const Outcome limited = Refresh(server.host(), small);
     EXPECT_EQ(limited.list.entries, kNone);
-    EXPECT_NE(limited.list.fetchError.find("larger than"), std::string::npos) << limited.list.fetchError;
+    EXPECT_EQ(limited.list.fetchError, Text(FailureKind::TooLarge, server.host(), 1));
 }
 
 // A server that sends `head` at once and then `body` one byte every `gap`, over and
@@ -178,17 +189,20 @@ TEST(FetchFault, DripFedAnswerEndsWithinTheTotalBound)
         std::string head;
         std::string body;
         milliseconds gap;
+        FailureKind kind;
+        long bound;
     };
     const Case cases[] = {
-        { "body a byte a second", head, Xs520Page(40), milliseconds(1000) },
-        { "head a byte a second", "", head, milliseconds(1000) },
-        { "body a byte every three seconds", head, Xs520Page(40), milliseconds(3000) },
+        { "body a byte a second", head, Xs520Page(40), milliseconds(1000), FailureKind::TotalTimeout, 5 },
+        // Only body bytes count as progress: a head that trickles in is a stall.
+        { "head a byte a second", "", head, milliseconds(1000), FailureKind::StallTimeout, 2 },
+        { "body a byte every three seconds", head, Xs520Page(40), milliseconds(3000), FailureKind::StallTimeout, 2 },
     };
     for (const Case& c : cases) {
         RawTcpServer server(Drip(c.head, c.body, c.gap));
         const Outcome r = Refresh(server.host(), options);
         EXPECT_EQ(r.list.entries, kNone) << c.name;
-        EXPECT_FALSE(r.list.fetchError.empty()) << c.name;
+        EXPECT_EQ(r.list.fetchError, Text(c.kind, server.host(), c.bound)) << c.name;
         EXPECT_LT(r.elapsed, seconds(options.totalTimeoutSeconds + 2)) << c.name;
     }
 }
@@ -220,15 +234,104 @@ TEST(FetchFault, RedirectsThatGoNowhereFail)
     server.http.Get(
         "/Book/ShowBookTop.aspx", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(first); });
     server.Start();
-    for (const char* path : { "/loop-a", "/self", "/refused", "/file" }) {
+    const std::pair<const char*, FailureKind> cases[] = {
+        { "/loop-a", FailureKind::TooManyRedirects },
+        { "/self", FailureKind::TooManyRedirects },
+        { "/refused", FailureKind::ConnectionRefused },
+        { "/file", FailureKind::Other },
+    };
+    for (const auto& [path, kind] : cases) {
         first = path;
         hops = 0;
         const Outcome r = Refresh(server.host());
         EXPECT_EQ(r.list.entries, kNone) << path;
-        EXPECT_FALSE(r.list.fetchError.empty()) << path;
+        // The failure names the list's own host, where the redirects began.
+        if (kind == FailureKind::Other)
+            EXPECT_EQ(r.list.fetchError.rfind(server.host() + ": ", 0), 0u) << r.list.fetchError;
+        else
+            EXPECT_EQ(r.list.fetchError, Text(kind, server.host())) << path;
         EXPECT_LE(hops, 10) << path; // the redirect limit
         EXPECT_LT(r.elapsed, seconds(5)) << path;
     }
+}
+
+// A loopback listener that accepts nothing and whose queue is full, so that a further
+// connection attempt is never answered.
+class UnansweredListener {
+public:
+    UnansweredListener()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr {};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listener_, 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        for (int& fd : fillers_) {
+            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~UnansweredListener()
+    {
+        for (const int fd : fillers_)
+            ::close(fd);
+        ::close(listener_);
+    }
+    std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int listener_ = -1;
+    int port_ = 0;
+    int fillers_[4] = {};
+};
+
+TEST(FetchFault, FailureKeepsItsKindAndHost)
+{
+    LoopbackHttpServer server;
+    server.http.Get("/gone", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    server.http.Get("/busy", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 503;
+        res.set_header("Retry-After", "7");
+    });
+    server.Start();
+    const UnansweredListener unanswered;
+    // A label longer than 63 bytes is no DNS name: the resolver rejects it without
+    // asking any server.
+    const std::string badName = std::string(70, 'a') + ".invalid";
+    const std::string refused = "127.0.0.1:" + std::to_string(testing::RefusedPort());
+    HttpOptions options;
+    options.connectTimeoutSeconds = 1;
+    HttpClient client(options);
+    struct Case {
+        std::string host;
+        std::string path;
+        FailureKind kind;
+        long value;
+    };
+    const Case cases[] = {
+        { badName, "/", FailureKind::HostNotFound, 0 },
+        { refused, "/", FailureKind::ConnectionRefused, 0 },
+        { unanswered.host(), "/", FailureKind::ConnectTimeout, 1 },
+        { server.host(), "/gone", FailureKind::HttpStatus, 404 },
+        { server.host(), "/busy", FailureKind::HttpStatus, 503 },
+    };
+    for (const Case& c : cases) {
+        const auto start = Clock::now();
+        const FetchResult r = client.Fetch("http://" + c.host + c.path);
+        EXPECT_EQ(r.status, FetchStatus::Failed) << c.host << c.path;
+        EXPECT_EQ(r.failure.kind, c.kind) << c.host << c.path << ": " << r.error;
+        EXPECT_EQ(r.failure.value, c.value) << c.host << c.path;
+        EXPECT_EQ(r.failure.host, c.host);
+        EXPECT_EQ(r.error, EnglishText(r.failure));
+        EXPECT_LT(Clock::now() - start, seconds(3)) << c.host << c.path;
+    }
+    EXPECT_EQ(client.Fetch(server.Url("/busy")).retryAfterSeconds, 7);
+    EXPECT_EQ(client.Fetch(server.Url("/gone")).retryAfterSeconds, 0);
 }
 
 TEST(FetchFault, AnswerWithoutBodyIsAnEmptyPage)

@@ -47,6 +47,32 @@ TEST(Frame, AppliesEachParsersChecks)
     EXPECT_EQ(Scan("xR(1) E" + kPad, lenient), (BookList { "1" }));
 }
 
+TEST(Frame, LocateRegionNamesTheCheckThatEndedTheParse)
+{
+    const FrameLayout strict { .anchor = "A", .regionEnd = "E", .row = "R" };
+    FrameLayout lenient = strict;
+    lenient.regionEndMissing = OnMissing::NotTested;
+    lenient.firstRowBeyondEnd = OnMissing::EmptyList;
+    struct Case {
+        std::string page;
+        const FrameLayout& layout;
+        FrameCheck want;
+    };
+    const Case cases[] = {
+        { kPad + "A R(1) E", strict, FrameCheck::None }, { "A R(1) E" + kPad, strict, FrameCheck::Anchor },
+        { kPad + "A R(1)", strict, FrameCheck::RegionEnd }, { kPad + "A E", strict, FrameCheck::FirstRow },
+        { kPad + "A E R(1)", strict, FrameCheck::FirstRowBeyondEnd },
+        { kPad + "A R(1)", lenient, FrameCheck::FirstRowBeyondEnd }, // a missing end counts as -1
+    };
+    for (const Case& c : cases) {
+        Region region;
+        region.endedBy = FrameCheck::Anchor; // left over from an earlier page
+        BookList verdict;
+        EXPECT_EQ(LocateRegion(c.page, c.layout, region, verdict), c.want == FrameCheck::None) << c.page;
+        EXPECT_EQ(region.endedBy, c.want) << c.page;
+    }
+}
+
 TEST(Frame, WithoutAnchorTheRowsAreSoughtFromOffset100ToTheEnd)
 {
     const FrameLayout layout { .row = "R" };

@@ -1,0 +1,57 @@
+// The kinds of a list's failure that need no server: the UTF-8 route's verdict and the
+// texts for the window and the command line.
+#include <gtest/gtest.h>
+
+#include "scan/encoding.h"
+#include "scan/list_failure.h"
+
+namespace shuhai {
+namespace {
+
+TEST(ListFailure, Utf8RouteFailsOnlyForAPageThatDoesNotDecode)
+{
+    struct Case {
+        const char* name;
+        std::string body;
+        bool fails;
+    };
+    const Case cases[] = {
+        { "decodes", "<p>\xE4\xB9\xA6</p>", false },
+        { "no GBK form, still decoded", "\xEF\xBB\xBF", false }, // a byte-order mark becomes "?"
+        { "empty page", "", false },
+        { "cut sequence", "<p>\xE4\xB9</p>", true },
+        { "four-byte sequence", "\xF0\x9F\x98\x80", true },
+        { "surrogate", "\xED\xA0\x80", true },
+    };
+    for (const Case& c : cases) {
+        const ListFailure f = Utf8RouteFailure(c.body, StrictUtf8PageToGbk(c.body), "www.xs8.cn");
+        EXPECT_EQ(f.kind, c.fails ? FailureKind::NotUtf8 : FailureKind::None) << c.name;
+    }
+}
+
+TEST(ListFailure, TextsNameTheHostAndTheReason)
+{
+    ListFailure timeout;
+    timeout.kind = FailureKind::ConnectTimeout;
+    timeout.host = "www.xs520.com";
+    timeout.value = 15;
+    EXPECT_EQ(ChineseText(timeout), "www.xs520.com 连接超时");
+    EXPECT_EQ(EnglishText(timeout), "www.xs520.com: connect timed out after 15 s");
+
+    ListFailure status;
+    status.kind = FailureKind::HttpStatus;
+    status.host = "127.0.0.1:8080";
+    status.value = 503;
+    EXPECT_EQ(ChineseText(status), "127.0.0.1:8080 服务器回应 503");
+    EXPECT_EQ(EnglishText(status), "127.0.0.1:8080: HTTP status 503");
+
+    // A page that arrived but has changed reads differently from a dead host.
+    const ListFailure changed = FrameFailure(FrameCheck::Anchor, "www.xs520.com");
+    EXPECT_EQ(ChineseText(changed), "www.xs520.com 页面已改版：找不到榜单开头");
+    EXPECT_EQ(EnglishText(changed), "www.xs520.com: page changed: the list's anchor is not found");
+    EXPECT_FALSE(FrameFailure(FrameCheck::None, "www.xs520.com").failed());
+    EXPECT_EQ(ChineseText({}), "");
+}
+
+} // namespace
+} // namespace shuhai

@@ -30,7 +30,9 @@ bool MakeFolders(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 
 // Replaces the file's content by `bytes` atomically; throws FileError on failure,
-// leaving the earlier file as it was and no temporary file behind.
+// leaving the earlier file as it was and no temporary file behind. Temporary files
+// of the folder left by a save that died (killed, say) go on the way; one whose writer
+// is still at work stays.
 void WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 // The text a multi-line text box holds after loading `bytes`: up to the first NUL,

@@ -120,12 +120,12 @@ void RemoveStaleTemps(const std::string& folder, std::string_view extension)
 }
 
 // A new, locked temporary file beside `path`, its name stored in `temp`; -1 with errno
-// on failure.
+// on failure. Created with mode 0666 so that the umask decides, as for any new file.
 int CreateLockedTemp(const std::string& path, std::string& temp)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = path + "." + TempTag();
-        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -155,7 +155,9 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes)
     const int fd = CreateLockedTemp(path, temp);
     if (fd < 0)
         throw FileError(Reason("Cannot write", path, errno));
-    ::fchmod(fd, 0644);
+    // A replaced file keeps its mode.
+    if (struct stat earlier {}; ::stat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
+        ::fchmod(fd, earlier.st_mode & 07777);
     const auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temp.c_str());

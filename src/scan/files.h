@@ -30,7 +30,8 @@ bool MakeFolders(const std::string& path);
 std::string ReadWholeFile(const std::string& path);
 
 // Replaces the file's content by `bytes` atomically; throws FileError on failure,
-// leaving the earlier file as it was and no temporary file behind. Temporary files
+// leaving the earlier file as it was and no temporary file behind. The file keeps the
+// earlier file's mode; a new one gets the mode the umask leaves of 0666. Temporary files
 // of the folder left by a save that died (killed, say) go on the way; one whose writer
 // is still at work stays.
 void WriteFileAtomic(const std::string& path, const std::string& bytes);

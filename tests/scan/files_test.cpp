@@ -1,6 +1,7 @@
 // Atomic writes beyond the single save: temporary files a killed save leaves, saves
-// running beside each other.
+// running beside each other, and the mode a stored file gets.
 #include <csignal>
+#include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,33 @@ TEST(TempFiles, SavesInOneFolderFromTwoProcessesBothSucceed)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the child failed";
     EXPECT_EQ(ReadWholeFile(dir.root() + "child.txt"), kBig);
     EXPECT_EQ(FolderNames(dir.path()), (Names { "child.txt", "parent.txt" }));
+}
+
+TEST(FileMode, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    struct Case {
+        mode_t umask;
+        int earlier; // -1: no earlier file
+        mode_t expected;
+    };
+    for (const Case c : { Case { 077, 0600, 0600 }, Case { 077, 0640, 0640 }, Case { 022, 0600, 0600 },
+             Case { 077, -1, 0600 }, Case { 027, -1, 0640 }, Case { 022, -1, 0644 } }) {
+        std::ostringstream trace;
+        trace << std::oct << "umask " << c.umask << ", earlier mode " << c.earlier;
+        SCOPED_TRACE(trace.str());
+        TempDir dir;
+        const std::string path = dir.root() + "list.txt";
+        if (c.earlier >= 0) {
+            WriteFileAtomic(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.earlier)), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        WriteFileAtomic(path, "new");
+        ::umask(before);
+        struct stat st { };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << "mode " << (st.st_mode & 07777);
+    }
 }
 
 } // namespace

@@ -41,14 +41,14 @@ bool MakeFolders(const std::string& path)
     return FolderExists(path);
 }
 
-std::string ReadWholeFile(const std::string& path)
+namespace {
+
+// Reads `fd` to its end, or until it holds more than `maxBytes`; closes it.
+std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(Reason("Cannot open", path, errno));
     std::string bytes;
     char buffer[65536];
-    for (;;) {
+    while (bytes.size() <= maxBytes) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
             break;
@@ -62,6 +62,39 @@ std::string ReadWholeFile(const std::string& path)
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(Reason("Cannot open", path, errno));
+    return ReadAndClose(fd, path, std::string().max_size());
+}
+
+std::string ReadRegularFile(const std::string& path, size_t maxBytes)
+{
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(Reason("Cannot open", path, errno));
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError("Cannot read \"" + path + "\": not a regular file");
+    }
+    const auto tooLarge
+        = [&] { return FileError("Cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) + " bytes"); };
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw tooLarge();
+    }
+    std::string bytes = ReadAndClose(fd, path, maxBytes); // the file may grow meanwhile
+    if (bytes.size() > maxBytes)
+        throw tooLarge();
     return bytes;
 }
 

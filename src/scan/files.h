@@ -29,6 +29,10 @@ bool MakeFolders(const std::string& path);
 // The whole file's bytes; throws FileError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// The bytes of a regular file of at most `maxBytes`; throws FileError for anything
+// else (a folder, a device, a FIFO: none is waited on) and for a larger file.
+std::string ReadRegularFile(const std::string& path, size_t maxBytes);
+
 // Replaces the file's content by `bytes` atomically; throws FileError on failure,
 // leaving the earlier file as it was and no temporary file behind. The file keeps the
 // earlier file's mode; a new one gets the mode the umask leaves of 0666. Temporary files

@@ -37,8 +37,8 @@ int RunRefresh(Context& ctx)
     }
     if (!result.fetchError.empty())
         ctx.err << "shuhai-cli: fetch of " << site.address(index, hosts) << " failed: " << result.fetchError << '\n';
-    MakeFolders(CacheFolderPath(ctx.dataRoot, site.folder));
     try {
+        CreateFolders(CacheFolderPath(ctx.dataRoot, site.folder));
         SaveCacheFile(CacheFilePath(ctx.dataRoot, site.folder, site.lists[index]), result.entries);
     } catch (const FileError& e) {
         throw CliError(e.what());

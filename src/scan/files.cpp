@@ -34,11 +34,24 @@ bool FolderExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void CreateFolders(const std::string& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error)
+        throw FileError("Cannot create the folder \"" + path + "\": " + error.message());
+    if (!FolderExists(path))
+        throw FileError(Reason("Cannot create the folder", path, ENOTDIR));
+}
+
 bool MakeFolders(const std::string& path)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
-    return FolderExists(path);
+    try {
+        CreateFolders(path);
+    } catch (const FileError&) {
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -23,7 +23,11 @@ private:
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 
-// Creates the folder with any missing parents; true when it exists afterwards.
+// Creates the folder with any missing parents; throws FileError naming the folder and
+// the reason when it cannot.
+void CreateFolders(const std::string& path);
+
+// The same without the error: true when the folder exists afterwards.
 bool MakeFolders(const std::string& path);
 
 // The whole file's bytes; throws FileError when it cannot be read.

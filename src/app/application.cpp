@@ -77,8 +77,9 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
             return 0;
         }
         if (arg == "--data-dir" || arg == "--hosts") {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "shuhai: %s needs a value (see shuhai --help)\n", arg.c_str());
+            // An empty value names no folder or file: it is not taken for the default.
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                std::fprintf(stderr, "shuhai: %s needs a value, not an empty one (see shuhai --help)\n", arg.c_str());
                 return 2;
             }
             (arg == "--data-dir" ? options.dataDir : options.hostsFile) = argv[++i];

@@ -38,8 +38,9 @@ int main(int argc, char** argv)
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             if (arg == "--data-dir" || arg == "--hosts") {
-                if (i + 1 >= argc)
-                    throw CliError(arg + " needs a value");
+                // An empty value names no folder or file: it is not taken for the default.
+                if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                    throw CliError(arg + " needs a value, not an empty one");
                 (arg == "--data-dir" ? dataDir : ctx.hostsFile) = argv[++i];
             } else if (arg == "--raw") {
                 ctx.raw = true;

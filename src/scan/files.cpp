@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,21 +34,34 @@ bool FolderExists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeFolders(const std::string& path)
+void CreateFolders(const std::string& path)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(path, ignored);
-    return FolderExists(path);
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error)
+        throw FileError("Cannot create the folder \"" + path + "\": " + error.message());
+    if (!FolderExists(path))
+        throw FileError(Reason("Cannot create the folder", path, ENOTDIR));
 }
 
-std::string ReadWholeFile(const std::string& path)
+bool MakeFolders(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(Reason("Cannot open", path, errno));
+    try {
+        CreateFolders(path);
+    } catch (const FileError&) {
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Reads `fd` to its end, or until it holds more than `maxBytes`; closes it.
+std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes)
+{
     std::string bytes;
     char buffer[65536];
-    for (;;) {
+    while (bytes.size() <= maxBytes) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
             break;
@@ -62,13 +78,132 @@ std::string ReadWholeFile(const std::string& path)
     return bytes;
 }
 
+} // namespace
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(Reason("Cannot open", path, errno));
+    return ReadAndClose(fd, path, std::string().max_size());
+}
+
+std::string ReadRegularFile(const std::string& path, size_t maxBytes)
+{
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(Reason("Cannot open", path, errno));
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw FileError("Cannot read \"" + path + "\": not a regular file");
+    }
+    const auto tooLarge
+        = [&] { return FileError("Cannot read \"" + path + "\": larger than " + std::to_string(maxBytes) + " bytes"); };
+    if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw tooLarge();
+    }
+    std::string bytes = ReadAndClose(fd, path, maxBytes); // the file may grow meanwhile
+    if (bytes.size() > maxBytes)
+        throw tooLarge();
+    return bytes;
+}
+
+namespace {
+
+// A temporary file is the target's name, "." and six letters or digits. Its writer
+// holds an exclusive flock on it until the rename: a temporary whose lock can be taken
+// belongs to a save that died.
+constexpr size_t kTempTagSize = 6;
+constexpr char kTempTagLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string TempTag()
+{
+    thread_local std::mt19937_64 random { std::random_device {}() };
+    std::uniform_int_distribution<size_t> pick(0, sizeof kTempTagLetters - 2);
+    std::string tag(kTempTagSize, ' ');
+    for (char& c : tag)
+        c = kTempTagLetters[pick(random)];
+    return tag;
+}
+
+// "list.txt.Ab3dE9" is a temporary of a file named like "*.txt" (`extension`).
+bool IsTempName(std::string_view name, std::string_view extension)
+{
+    if (name.size() < extension.size() + 1 + kTempTagSize)
+        return false;
+    const std::string_view tag = name.substr(name.size() - kTempTagSize);
+    const std::string_view base = name.substr(0, name.size() - kTempTagSize - 1);
+    return name[base.size()] == '.' && base.ends_with(extension)
+        && tag.find_first_not_of(kTempTagLetters) == std::string_view::npos;
+}
+
+// Removes the temporaries in `folder` of files with `extension` that no living writer
+// holds. Best effort: what cannot be removed stays for a later save.
+void RemoveStaleTemps(const std::string& folder, std::string_view extension)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTempName(e->d_name, extension))
+            continue;
+        const std::string temp = folder + e->d_name;
+        const int fd = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {
+        }, named {};
+        // The name must still be the file locked: its writer may have renamed it meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && ::lstat(temp.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlink(temp.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A new, locked temporary file beside `path`, its name stored in `temp`; -1 with errno
+// on failure. Created with mode 0666 so that the umask decides, as for any new file.
+int CreateLockedTemp(const std::string& path, std::string& temp)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = path + "." + TempTag();
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        struct stat st { };
+        // A cleaner may have taken the file between its creation and the lock.
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
 void WriteFileAtomic(const std::string& path, const std::string& bytes)
 {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    const std::string name = path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    RemoveStaleTemps(folder, dot == std::string::npos ? std::string_view(name) : std::string_view(name).substr(dot));
+
+    std::string temp;
+    const int fd = CreateLockedTemp(path, temp);
     if (fd < 0)
         throw FileError(Reason("Cannot write", path, errno));
-    ::fchmod(fd, 0644);
+    // A replaced file keeps its mode.
+    if (struct stat earlier {}; ::stat(path.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
+        ::fchmod(fd, earlier.st_mode & 07777);
     const auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -86,16 +221,10 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes)
     }
     if (::fsync(fd) != 0)
         fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw FileError(Reason("Cannot write", path, error));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        throw FileError(Reason("Cannot write", path, error));
-    }
+    // Renamed before it is closed: the lock keeps cleaners off until the file has its name.
+    if (::rename(temp.c_str(), path.c_str()) != 0)
+        fail(errno);
+    ::close(fd);
 }
 
 std::string MemoText(const std::string& bytes)

@@ -47,6 +47,50 @@ bool ReadPaceSetting(std::string_view name, std::string_view value, PaceOverride
     return false;
 }
 
+// A hosts file is a few dozen short lines; anything far larger is not one.
+constexpr size_t kMaxHostsFileBytes = 1 << 20;
+constexpr size_t kMaxQuotedBytes = 60;
+
+// Length of the UTF-8 sequence at the start of `s`, 0 when it is not a whole one.
+size_t Utf8SequenceLength(std::string_view s)
+{
+    const auto lead = static_cast<unsigned char>(s[0]);
+    const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (length == 0 || s.size() < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+// `s` in quotes as an error message may show it: at most kMaxQuotedBytes of it, every
+// control byte and every byte outside a UTF-8 character as \xNN.
+std::string Quoted(std::string_view s)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    size_t i = 0;
+    while (i < s.size() && i < kMaxQuotedBytes) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            quoted += s[i++];
+        } else if (const size_t length = c >= 0x80 ? Utf8SequenceLength(s.substr(i)) : 0; length > 0) {
+            quoted += s.substr(i, length);
+            i += length;
+        } else {
+            quoted += "\\x";
+            quoted += kHex[c >> 4];
+            quoted += kHex[c & 0xF];
+            ++i;
+        }
+    }
+    quoted += '"';
+    if (i < s.size())
+        quoted += " (cut, " + std::to_string(s.size()) + " bytes in all)";
+    return quoted;
+}
+
 } // namespace
 
 bool IsHostValue(std::string_view v)
@@ -110,16 +154,16 @@ void HostTable::Override(std::string_view text, const std::string& origin)
         const auto where = origin + ":" + std::to_string(lineNumber) + ": ";
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos)
-            throw HostsError(where + "expected HostName=value, got \"" + std::string(line) + "\"");
+            throw HostsError(where + "expected HostName=value, got " + Quoted(line));
         const std::string_view name = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
         if (ReadPaceSetting(name, value, pace_, where))
             continue;
         auto it = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == name; });
         if (it == settings_.end())
-            throw HostsError(where + "unknown host setting \"" + std::string(name) + "\"");
+            throw HostsError(where + "unknown host setting " + Quoted(name));
         if (!IsHostValue(value))
-            throw HostsError(where + "\"" + std::string(value) + "\" is not a host or host:port");
+            throw HostsError(where + Quoted(value) + " is not a host or host:port");
         it->second = std::string(value);
     }
 }
@@ -128,11 +172,15 @@ void HostTable::OverrideFromFile(const std::string& path)
 {
     std::string text;
     try {
-        text = ReadWholeFile(path);
+        text = ReadRegularFile(path, kMaxHostsFileBytes);
     } catch (const FileError& e) {
         throw HostsError(e.what());
     }
-    Override(text, path);
+    // Some editors start a UTF-8 file with a byte order mark.
+    std::string_view lines = text;
+    if (lines.starts_with("\xEF\xBB\xBF"))
+        lines.remove_prefix(3);
+    Override(lines, path);
 }
 
 HostTable LoadHosts(HostSettings defaults, const std::string& dataRoot, const std::string& extraFile)

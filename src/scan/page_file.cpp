@@ -19,8 +19,11 @@ FetchResult DownloadPageFile(
         return result;
     const std::string path = PageFilePath(dataRoot);
     try {
+        CreateFolders(dataRoot + "tmp/"); // again, for the reason when it cannot be made
+        // The file is kept for whoever looks at it; the text comes from the bytes in
+        // hand, since another process may replace the file at any moment.
         WriteFileAtomic(path, result.body);
-        result.body = MemoText(ReadWholeFile(path));
+        result.body = MemoText(result.body);
     } catch (const FileError& e) {
         result.status = FetchStatus::Failed;
         result.error = e.what();

@@ -1,5 +1,5 @@
-// The page-file route: a ranking page downloaded to DataRoot + "tmp/tmp.htm" and read
-// back as text, for the site whose pages are fetched that way.
+// The page-file route: a ranking page downloaded to DataRoot + "tmp/tmp.htm" and taken
+// as text, for the site whose pages are fetched that way.
 #pragma once
 
 #include <string>
@@ -10,9 +10,9 @@ namespace shuhai {
 
 std::string PageFilePath(const std::string& dataRoot);
 
-// Downloads `url` with `downloader` into the page file (creating its folder) and gives
-// back the file's text as MemoText makes it. The earlier file is replaced only by a
-// download that succeeded, and never read in place of a failed one.
+// Downloads `url` with `downloader`, replaces the page file (creating its folder) by the
+// downloaded bytes and gives back their text as MemoText makes it. The earlier file is
+// replaced only by a download that succeeded, and a download the file cannot take fails.
 FetchResult DownloadPageFile(
     const std::string& url, const std::string& dataRoot, PageFetcher& downloader, const CancelFlag* cancel = nullptr);
 

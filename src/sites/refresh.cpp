@@ -83,7 +83,7 @@ ListResult RankingList::Fetch(FetchEnv& env, const CancelFlag* cancel) const
 
 void RankingList::Save(const BookList& entries) const
 {
-    MakeFolders(CacheFolderPath(dataRoot_, site_.folder));
+    CreateFolders(CacheFolderPath(dataRoot_, site_.folder));
     SaveCacheFile(path_, entries);
 }
 

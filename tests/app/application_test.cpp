@@ -32,12 +32,13 @@ TEST(ApplicationTest, VersionAndHelpPrintAndEnd)
     EXPECT_NE(help.find("HostName=value"), std::string::npos);
 }
 
-TEST(ApplicationTest, OptionWithoutItsValueIsAnError)
+TEST(ApplicationTest, OptionWithoutItsValueOrWithAnEmptyOneIsAnError)
 {
-    for (const char* option : { "--data-dir", "--hosts" }) {
+    for (const auto& args : std::vector<std::vector<std::string>> {
+             { "--data-dir" }, { "--hosts" }, { "--data-dir", "" }, { "--hosts", "" } }) {
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(RunShuhai({ option }), 2) << option;
-        EXPECT_NE(::testing::internal::GetCapturedStderr().find(option), std::string::npos);
+        EXPECT_EQ(RunShuhai(args), 2) << args[0];
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find(args[0] + " needs a value"), std::string::npos);
     }
 }
 

@@ -293,7 +293,7 @@ TEST_F(RefreshTest, FailedSaveIsReportedAndTheEntriesStayShown)
     WriteFileAtomic(DataRoot() + "小说520", "");
     PressRefresh();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot write")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot create the folder")) << messages.shown[0].text.toStdString();
     EXPECT_EQ(EntriesOf(List("Right_xs520")), Xs520Entries());
     EXPECT_FALSE(FolderExists(DataRoot() + "小说520"));
 }

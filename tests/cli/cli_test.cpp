@@ -65,6 +65,8 @@ TEST(Cli, ErrorsAreOneLineOnStderrWithExitTwo)
         { "parse", "xs520", "0", "/nonexistent.html" },
         { "frobnicate" },
         { "url", "xs8" },
+        { "--data-dir", "", "show", "xs520", "0" },
+        { "--hosts", "", "hosts" },
     };
     for (const auto& args : bad) {
         const auto r = RunCli(args);

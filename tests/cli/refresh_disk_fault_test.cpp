@@ -53,5 +53,24 @@ TEST(CliDiskFault, RefreshThatCannotSaveExitsTwoAndKeepsTheStoredList)
     }
 }
 
+TEST(CliDiskFault, ASiteFolderThatCannotBeMadeIsNamedWithTheReason)
+{
+    LoopbackHttpServer server;
+    server.http.Get("/Book/ShowBookTop.aspx",
+        [](const httplib::Request&, httplib::Response& res) { res.set_content("<html>", "text/html"); });
+    server.Start();
+    TempDir config;
+    const std::string hosts = config.root() + "hosts.ini";
+    WriteFileAtomic(hosts, "HostXs520=" + server.host() + "\n");
+    TempDir dataRoot; // no site folder yet
+
+    const auto r = testing::RunProcessUnderDiskFault(DiskFault::ReadOnly, dataRoot.path().string(), SHUHAI_CLI_PATH,
+        { "--data-dir", dataRoot.root(), "--hosts", hosts, "refresh", "xs520", "0" });
+    if (!r)
+        GTEST_SKIP() << "this machine cannot make a read-only folder";
+    EXPECT_EQ(r->status, 2);
+    EXPECT_NE(r->err.find("小说520/\": " + std::string(std::strerror(EROFS))), std::string::npos) << r->err;
+}
+
 } // namespace
 } // namespace shuhai

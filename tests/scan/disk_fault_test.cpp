@@ -6,6 +6,7 @@
 
 #include "scan/cache_file.h"
 #include "scan/files.h"
+#include "scan/page_file.h"
 #include "support/disk_fault.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
@@ -105,6 +106,41 @@ TEST(DiskFault, SaveOnAFullFileSystemKeepsTheStoredList)
     });
     if (!report)
         GTEST_SKIP() << "this machine cannot mount a small file system in a private mount namespace";
+    EXPECT_EQ(*report, "");
+}
+
+// A page source that always delivers one small page.
+class OnePage : public PageFetcher {
+public:
+    FetchResult Fetch(const std::string&, const CancelFlag*) override
+    {
+        return FetchResult { .status = FetchStatus::Ok, .httpStatus = 200, .body = "<html>", .error = "" };
+    }
+};
+
+TEST(DiskFault, AFolderThatCannotBeMadeIsReportedWithItsReason)
+{
+    TempDir dataRoot;
+    const std::string folder = dataRoot.path().string();
+    // The site folder and the page file's folder do not exist yet on the read-only disk.
+    const auto report = RunUnderDiskFault(DiskFault::ReadOnly, folder, [&]() -> std::string {
+        const std::string readOnly = std::strerror(EROFS);
+        std::string problems;
+        try {
+            CreateFolders(CacheFolderPath(dataRoot.root(), G("小说520")));
+            problems += " the folder was made;";
+        } catch (const FileError& e) {
+            if (std::string(e.what()).find("小说520/\": " + readOnly) == std::string::npos)
+                problems += std::string(" the folder's error: ") + e.what() + ";";
+        }
+        OnePage page;
+        const FetchResult download = DownloadPageFile("http://127.0.0.1/", dataRoot.root(), page);
+        if (download.ok() || download.error.find(readOnly) == std::string::npos)
+            problems += " the page file's error: " + download.error + ";";
+        return problems;
+    });
+    if (!report)
+        GTEST_SKIP() << "this machine cannot make a read-only folder in a private mount namespace";
     EXPECT_EQ(*report, "");
 }
 

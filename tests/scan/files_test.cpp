@@ -1,0 +1,149 @@
+// Atomic writes beyond the single save: temporary files a killed save leaves, saves
+// running beside each other, and the mode a stored file gets.
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "scan/files.h"
+#include "support/disk_fault.h"
+#include "support/temp_dir.h"
+
+namespace shuhai {
+namespace {
+
+using testing::FolderNames;
+using testing::TempDir;
+using Names = std::vector<std::string>;
+
+const std::string kBig(8 << 20, 'x');
+
+// Starts a child that saves `path` over and over until it is killed.
+pid_t StartEndlessSaves(const std::string& path)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (;;)
+            WriteFileAtomic(path, kBig);
+    }
+    return pid;
+}
+
+// Kills the child with SIGKILL while it is writing a temporary file in `folder`.
+void KillMidWrite(pid_t pid, const std::string& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool writing = false;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            writing |= e.path().filename() != "list.txt" && e.file_size() > 0;
+        if (writing)
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+TEST(TempFiles, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    TempDir dir;
+    const std::string path = dir.root() + "list.txt";
+    WriteFileAtomic(path, "old");
+    // The kill may fall between two saves; it is tried again until a temporary is left.
+    for (int attempt = 0; attempt < 20 && FolderNames(dir.path()).size() < 2; ++attempt)
+        KillMidWrite(StartEndlessSaves(path), dir.path());
+    ASSERT_GE(FolderNames(dir.path()).size(), 2u) << "no kill fell inside a save";
+
+    WriteFileAtomic(dir.root() + "other.txt", "new");
+    EXPECT_EQ(FolderNames(dir.path()), (Names { "list.txt", "other.txt" }));
+    const std::string kept = ReadWholeFile(path);
+    EXPECT_TRUE(kept == "old" || kept == kBig);
+}
+
+TEST(TempFiles, ATemporaryIsRemovedOnlyWhenNoWriterHoldsIt)
+{
+    TempDir dir;
+    const std::string temp = dir.root() + "a.txt.Zq81Lm";
+    WriteFileAtomic(temp, "half a list"); // what a save left, no writer behind it
+    const int held = ::open(temp.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0); // as its writer would while it writes
+
+    WriteFileAtomic(dir.root() + "b.txt", "1");
+    EXPECT_EQ(FolderNames(dir.path()), (Names { "a.txt.Zq81Lm", "b.txt" }));
+    ::close(held);
+    WriteFileAtomic(dir.root() + "b.txt", "2");
+    EXPECT_EQ(FolderNames(dir.path()), (Names { "b.txt" }));
+}
+
+TEST(TempFiles, FilesOfOtherKindsAreNotTemporaries)
+{
+    TempDir dir;
+    // Names a save never makes for a ".txt" file: another kind, a short or odd tag.
+    const Names others = { "notes.htm.Ab12Cd", "list.txt.Ab12C", "list.txt.Ab-2Cd", "list.txtAb12Cd", "path.txt" };
+    for (const auto& name : others)
+        WriteFileAtomic(dir.root() + name, "keep");
+    WriteFileAtomic(dir.root() + "list.txt", "list");
+    Names expected = others;
+    expected.push_back("list.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(dir.path()), expected);
+}
+
+TEST(TempFiles, SavesInOneFolderFromTwoProcessesBothSucceed)
+{
+    TempDir dir;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            for (int i = 0; i < 30; ++i)
+                WriteFileAtomic(dir.root() + "child.txt", kBig);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    for (int i = 0; i < 300; ++i)
+        WriteFileAtomic(dir.root() + "parent.txt", std::to_string(i));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save of the child failed";
+    EXPECT_EQ(ReadWholeFile(dir.root() + "child.txt"), kBig);
+    EXPECT_EQ(FolderNames(dir.path()), (Names { "child.txt", "parent.txt" }));
+}
+
+TEST(FileMode, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    struct Case {
+        mode_t umask;
+        int earlier; // -1: no earlier file
+        mode_t expected;
+    };
+    for (const Case c : { Case { 077, 0600, 0600 }, Case { 077, 0640, 0640 }, Case { 022, 0600, 0600 },
+             Case { 077, -1, 0600 }, Case { 027, -1, 0640 }, Case { 022, -1, 0644 } }) {
+        std::ostringstream trace;
+        trace << std::oct << "umask " << c.umask << ", earlier mode " << c.earlier;
+        SCOPED_TRACE(trace.str());
+        TempDir dir;
+        const std::string path = dir.root() + "list.txt";
+        if (c.earlier >= 0) {
+            WriteFileAtomic(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.earlier)), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        WriteFileAtomic(path, "new");
+        ::umask(before);
+        struct stat st { };
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << "mode " << (st.st_mode & 07777);
+    }
+}
+
+} // namespace
+} // namespace shuhai

@@ -45,6 +45,7 @@ public:
             auto [it, added] = hosts_.try_emplace(batch[i].host);
             if (added) {
                 it->second.pace = batch[i].pace;
+                it->second.pace.maxPerHost = std::max(it->second.pace.maxPerHost, 1); // never none at all
                 order_.push_back(&it->second);
             }
             it->second.waiting.push_back(i);

@@ -50,8 +50,8 @@ void RegisterParsers(const std::vector<PageForm>& pages)
     std::set<std::string> routes;
     for (const PageForm& page : pages) {
         const Site* site = FindSite(page.key);
-        if (site == nullptr || !site->parse)
-            continue; // not built yet
+        if (site == nullptr)
+            continue;
         const std::string name = CaseName(page);
         // The parser on the page text, as ParseBody gives it to the parser after the
         // site's route; the route is measured on its own below.

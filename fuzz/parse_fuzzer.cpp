@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace shuhai;
     static const Site* const site = FindSite(kFuzzSite);
     FUZZ_CHECK(site != nullptr);
-    // A site whose parser is not built yet has nothing to run.
-    if (!site->parse || size == 0)
+    if (size == 0)
         return 0;
     const int index = data[0] % static_cast<int>(site->lists.size());
     const std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);

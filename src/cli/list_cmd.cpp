@@ -12,11 +12,7 @@ int RunParse(Context& ctx)
     const int index = ListIndexArg(ctx, 1, site);
     const std::string body = ReadFileArg(ctx, 2);
     ctx.ExpectArgs(3);
-    try {
-        ctx.PrintLines(ParseBody(site, index, body));
-    } catch (const NotAvailable& e) {
-        throw CliError(e.what());
-    }
+    ctx.PrintLines(ParseBody(site, index, body));
     return 0;
 }
 
@@ -29,12 +25,7 @@ int RunRefresh(Context& ctx)
     HttpClient client;
     HttpClient downloader(HttpOptions { .useSystemProxy = true });
     FetchEnv env { hosts, ctx.dataRoot, client, downloader };
-    ListResult result;
-    try {
-        result = FetchBookList(site, index, env);
-    } catch (const NotAvailable& e) {
-        throw CliError(e.what());
-    }
+    const ListResult result = FetchBookList(site, index, env);
     if (!result.fetchError.empty())
         ctx.err << "shuhai-cli: fetch of " << site.address(index, hosts) << " failed: " << result.fetchError << '\n';
     MakeFolders(CacheFolderPath(ctx.dataRoot, site.folder));

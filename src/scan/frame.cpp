@@ -10,7 +10,7 @@ bool Passes(bool failed, OnMissing rule, BookList& verdict)
     if (!failed || rule == OnMissing::NotTested)
         return true;
     verdict.clear();
-    if (rule == OnMissing::None)
+    if (rule == OnMissing::NoneEntry)
         verdict.emplace_back(kNoneEntry);
     return false;
 }
@@ -19,9 +19,9 @@ bool Passes(bool failed, OnMissing rule, BookList& verdict)
 
 bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict)
 {
-    Offset anchor = kAnchorSearchStart;
+    Offset anchor = layout.start;
     if (!layout.anchor.empty()) {
-        anchor = FindMarker(layout.anchor, page, kAnchorSearchStart);
+        anchor = FindMarker(layout.anchor, page, layout.start);
         if (!Passes(anchor == kNotFound, layout.anchorMissing, verdict))
             return false;
     }

@@ -12,8 +12,8 @@
 
 namespace shuhai {
 
-// The first bytes of a page are never searched for the anchor (or for the first row
-// where a parser has no anchor).
+// The first bytes of a page the compiled parsers never search for the anchor (or for
+// the first row where a parser has no anchor).
 inline constexpr Offset kAnchorSearchStart = 100;
 
 // The region end of a parser that has none: the rows run to the end of the page.
@@ -23,18 +23,19 @@ inline constexpr Offset kNoRegionEnd = std::numeric_limits<Offset>::max();
 enum class OnMissing {
     NotTested, // the search is made, its result not tested
     EmptyList, // the parse ends with no entries
-    None, // the parse ends with the single entry "没有"
+    NoneEntry, // the parse ends with the single entry "没有"
 };
 
 struct FrameLayout {
-    std::string_view anchor {}; // empty: no anchor; the row marker is searched from offset 100
+    Offset start = kAnchorSearchStart; // where the search for the anchor (or first row) begins
+    std::string_view anchor {}; // empty: no anchor; the row marker is searched from `start`
     std::string_view regionEnd {}; // empty: no region end
     std::string_view row {};
-    OnMissing anchorMissing = OnMissing::None;
-    OnMissing regionEndMissing = OnMissing::None;
-    OnMissing firstRowMissing = OnMissing::None;
+    OnMissing anchorMissing = OnMissing::NoneEntry;
+    OnMissing regionEndMissing = OnMissing::NoneEntry;
+    OnMissing firstRowMissing = OnMissing::NoneEntry;
     // The first row lies after the region end; a missing region end counts as -1 here.
-    OnMissing firstRowBeyondEnd = OnMissing::None;
+    OnMissing firstRowBeyondEnd = OnMissing::NoneEntry;
 };
 
 // The cursor of one row: the scanning primitives bound to one page.

@@ -46,8 +46,8 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-// A host name or address, optionally with ":port"; nothing that could change the
-// rest of an address (no "/", "@", "?", blanks).
+} // namespace
+
 bool IsHostValue(std::string_view v)
 {
     const size_t colon = v.find(':');
@@ -64,8 +64,6 @@ bool IsHostValue(std::string_view v)
         && std::all_of(port.begin(), port.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })
         && std::stoi(std::string(port)) > 0 && std::stoi(std::string(port)) <= 65535;
 }
-
-} // namespace
 
 HostTable::HostTable()
     : settings_(Defaults())

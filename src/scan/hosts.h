@@ -15,6 +15,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A host name or address, optionally with ":port"; nothing that could change the rest
+// of an address (no "/", "@", "?", blanks).
+bool IsHostValue(std::string_view value);
+
 class HostTable {
 public:
     // Every setting at its default.

@@ -8,12 +8,6 @@
 namespace shuhai {
 namespace {
 
-void RequireParser(const Site& site)
-{
-    if (!site.parse)
-        throw NotAvailable("the parser of site \"" + site.key + "\" is not available yet");
-}
-
 BookList NoneList()
 {
     return BookList { std::string(kNoneEntry) };
@@ -36,7 +30,6 @@ std::string PageText(const Site& site, const std::string& body)
 
 BookList ParseBody(const Site& site, int index, const std::string& body)
 {
-    RequireParser(site);
     const std::string text = PageText(site, body);
     if (site.route == PageRoute::PageFile && text.empty())
         return NoneList();
@@ -45,7 +38,6 @@ BookList ParseBody(const Site& site, int index, const std::string& body)
 
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
-    RequireParser(site);
     ListResult result;
     const std::string url = site.address(index, env.hosts);
     FetchResult page = site.route == PageRoute::PageFile ? DownloadPageFile(url, env.dataRoot, env.downloader, cancel)

@@ -2,7 +2,6 @@
 // worker thread. Saving the list is the caller's step.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "scan/entry.h"
@@ -11,12 +10,6 @@
 #include "sites/site.h"
 
 namespace shuhai {
-
-// The parser of a site that is not built yet.
-class NotAvailable : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct FetchEnv {
     const HostTable& hosts;
@@ -35,10 +28,10 @@ struct ListResult {
 std::string PageText(const Site& site, const std::string& body);
 
 // The entries of a fetched body for list `index`: the route, then the parser; "没有"
-// for an empty page-file text. Throws NotAvailable for a site without a parser.
+// for an empty page-file text.
 BookList ParseBody(const Site& site, int index, const std::string& body);
 
-// Fetch and parse: a failed fetch is the single entry "没有". Throws NotAvailable.
+// Fetch and parse: a failed fetch is the single entry "没有".
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
 } // namespace shuhai

@@ -1,7 +1,7 @@
-// Helpers shared by the site adapters' tables.
+// A site's addresses and the choice of parser for each list.
 #include "sites/site.h"
 
-#include "scan/encoding.h"
+#include "sites/steps.h"
 
 namespace shuhai {
 
@@ -10,18 +10,20 @@ std::string HttpAddress(const HostTable& hosts, std::string_view hostSetting, st
     return "http://" + hosts.Get(hostSetting) + std::string(pathAndQuery);
 }
 
-std::string Gbk(std::string_view utf8)
+std::string Site::address(int index, const HostTable& hosts) const
 {
-    return Utf8ToGbk(utf8);
+    const ListSource& list = sources[static_cast<size_t>(index)];
+    const std::string& host = hosts.Get(list.hostSetting.empty() ? hostSetting : list.hostSetting);
+    return "http://" + list.hostPrefix + host + list.path;
 }
 
-std::vector<std::string> GbkList(std::initializer_list<std::string_view> utf8Names)
+BookList Site::parse(std::string_view page, int index) const
 {
-    std::vector<std::string> names;
-    names.reserve(utf8Names.size());
-    for (auto n : utf8Names)
-        names.push_back(Gbk(n));
-    return names;
+    if (const PageForm listForm = sources[static_cast<size_t>(index)].form)
+        return listForm(page);
+    if (form)
+        return form(page);
+    return steps->Parse(page);
 }
 
 } // namespace shuhai

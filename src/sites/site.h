@@ -1,17 +1,19 @@
-// A site adapter: the site's ranking lists, the address of each, how its pages arrive
-// and the parser that turns a page into book entries. One source file a site.
+// A site: its ranking lists, the address of each, how its pages arrive and the parser
+// that turns a page into book entries. Every site comes from a site file.
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "scan/entry.h"
-#include "scan/fetch.h"
 #include "scan/hosts.h"
 
 namespace shuhai {
+
+class StepParser;
 
 // How the fetched bytes become the page text the parser scans.
 enum class PageRoute {
@@ -20,25 +22,43 @@ enum class PageRoute {
     PageFile, // downloaded to the page file and read back as a text box would
 };
 
+// A page form kept as code, for rows that are not a fixed sequence of steps.
+using PageForm = BookList (*)(std::string_view page);
+
+// Where one list's page is and which parser reads it.
+struct ListSource {
+    std::string hostSetting; // empty: the site's host setting
+    std::string hostPrefix; // before the host, e.g. "www."
+    std::string path; // from the "/" after the host
+    PageForm form = nullptr; // nullptr: the site's page
+};
+
+inline constexpr std::string_view kBuiltInSource = "built-in";
+
 struct Site {
-    int page = 0; // tab index in the window, 1 to 12
-    std::string key; // control-name suffix: "qidian", "BookSky", ...
+    int page = 0; // tab index in the window: the position in the site table plus one
+    std::string key; // CLI key and control-name suffix: "qidian", "BookSky", ...
     std::string caption; // tab caption, GBK
     std::string folder; // folder of the stored lists under DataRoot, GBK
     std::vector<std::string> lists; // ranking-list names in the order of the left list, GBK
+    std::vector<ListSource> sources; // one a list, beside its name
     PageRoute route = PageRoute::Gbk;
+    std::string hostSetting; // the site's host setting
+    std::vector<std::pair<std::string, std::string>> hosts; // every host setting the site declares, with its default
+    int leftWidth = 145; // the left list's width in the window
+    std::string tabSheetName; // object names of the window page
+    std::string splitterName;
+    std::string source = std::string(kBuiltInSource); // "built-in" or the path of the site file
+    std::shared_ptr<const StepParser> steps; // the site's page as steps; null when it is a form
+    PageForm form = nullptr; // the site's page as a built-in form
+
     // The address of the list at `index` (0 <= index < lists.size()).
-    std::function<std::string(int index, const HostTable& hosts)> address;
-    // The entries of the page text of list `index`; never throws. Empty while the
-    // site's parser is not built yet.
-    std::function<BookList(std::string_view page, int index)> parse;
+    std::string address(int index, const HostTable& hosts) const;
+    // The entries of the page text of list `index`; never throws.
+    BookList parse(std::string_view page, int index) const;
 };
 
 // "http://" + host + path: every address the program opens.
 std::string HttpAddress(const HostTable& hosts, std::string_view hostSetting, std::string_view pathAndQuery);
-
-// Converts UTF-8 source literals (list names, captions) into GBK once, at table set-up.
-std::vector<std::string> GbkList(std::initializer_list<std::string_view> utf8Names);
-std::string Gbk(std::string_view utf8);
 
 } // namespace shuhai

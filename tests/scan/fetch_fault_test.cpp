@@ -262,8 +262,6 @@ TEST(FetchFault, EveryParserTakesAnEmptyAnswerAlongItsRoute)
     server.http.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
     server.Start();
     for (const Site& site : SiteTab()) {
-        if (!site.parse)
-            continue;
         const Outcome r = Refresh(server.host(), {}, site.key);
         EXPECT_TRUE(r.list.fetchError.empty()) << site.key << ": " << r.list.fetchError;
         // The first list of every site checks for its anchor or first row and gives

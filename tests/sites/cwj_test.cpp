@@ -2,7 +2,6 @@
 // cell test, the locating checks, fields beyond the table, damaged pages.
 #include <gtest/gtest.h>
 
-#include "sites/content_table.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
@@ -10,6 +9,11 @@
 
 namespace shuhai {
 namespace {
+
+BookList ParseContentTablePage(std::string_view page)
+{
+    return FindSite("cwj")->parse(page, 0);
+}
 
 using testing::G;
 using testing::kNone;

@@ -1,13 +1,17 @@
 // 玄幻小说阅读网: its irregular list keys, and damaged pages.
 #include <gtest/gtest.h>
 
-#include "sites/content_table.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 
 namespace shuhai {
 namespace {
+
+BookList ParseXhxsPage(std::string_view page)
+{
+    return FindSite("xhxs")->parse(page, 0);
+}
 
 TEST(XhxsSite, AddressesKeepTheSitesOwnKeys)
 {

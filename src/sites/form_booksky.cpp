@@ -1,11 +1,11 @@
-// 快眼看书: three lists in UTF-8, each book a run of script values after "list".
+// The page form of 快眼看书: each book a run of script values after "list". The rows
+// have no region and end on the first value that does not lie after the one before
+// it, a guard the row steps of a site file do not have.
 #include "scan/frame.h"
-#include "sites/site.h"
+#include "sites/form_parsers.h"
 
 namespace shuhai {
 namespace {
-
-constexpr std::string_view kActions[] = { "UpdateBook", "TopWeekViewBook", "TopViewBook" };
 
 constexpr std::string_view kAnchor = "\xC8\xCB\xC6\xF8"; // 人气
 constexpr std::string_view kRow = "list";
@@ -28,10 +28,12 @@ constexpr ValueMarkers kValues[kValueCount] = {
     { kLastOpen, kLastClose },
 };
 
+} // namespace
+
 // The rows are not bounded by a region: the scan goes on while every value ends at or
 // after the one before it, and ends at the first that does not (a value whose close
 // is missing sends the cursor to -1), without adding that row.
-BookList ParseBookSkyPage(std::string_view page)
+BookList ParseBookSkyValues(std::string_view page)
 {
     const FrameLayout layout { .anchor = kAnchor, .regionEnd = {}, .row = kRow };
     BookList entries;
@@ -57,24 +59,6 @@ BookList ParseBookSkyPage(std::string_view page)
         if (row.at() <= 0)
             return entries;
     }
-}
-
-} // namespace
-
-Site BookSkySite()
-{
-    Site site;
-    site.page = 12;
-    site.key = "BookSky";
-    site.caption = Gbk("快眼看书");
-    site.folder = site.caption;
-    site.lists = GbkList({ "最近更新", "本周排行", "总排行" });
-    site.route = PageRoute::Utf8;
-    site.address = [](int index, const HostTable& hosts) {
-        return HttpAddress(hosts, "HostBookSky", "/More.aspx?Action=" + std::string(kActions[index]));
-    };
-    site.parse = [](std::string_view text, int) { return ParseBookSkyPage(text); };
-    return site;
 }
 
 } // namespace shuhai

@@ -1,0 +1,16 @@
+// The parsers of the built-in page forms, one source a form.
+#pragma once
+
+#include <string_view>
+
+#include "scan/entry.h"
+
+namespace shuhai {
+
+BookList ParseQidianScript(std::string_view page);
+BookList ParseQidianSpansAuthorFirst(std::string_view page);
+BookList ParseQidianSpansTimeFirst(std::string_view page);
+BookList ParseBookSkyValues(std::string_view page);
+BookList ParseXsydTwoSections(std::string_view page);
+
+} // namespace shuhai

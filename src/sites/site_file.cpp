@@ -1,0 +1,647 @@
+// The site-file loader: TOML in, a checked Site out, every fault named with its place.
+#include "sites/site_file.h"
+
+#include <toml++/toml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
+
+#include "scan/encoding.h"
+#include "sites/forms.h"
+#include "sites/steps.h"
+
+namespace shuhai {
+namespace {
+
+constexpr size_t kMaxKeyLength = 32;
+constexpr size_t kMaxFields = 32;
+constexpr std::string_view kTitlePlaceholder = "\xE3\x80\x8E{title}\xE3\x80\x8F"; // 『{title}』
+
+bool IsAsciiWord(std::string_view s, std::string_view extra)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [extra](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string_view::npos;
+    });
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The length of the UTF-8 character that starts with `lead` (the text is valid UTF-8).
+size_t Utf8Length(unsigned char lead)
+{
+    return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
+// Collects the errors of one file, each with its place.
+class Loader {
+public:
+    explicit Loader(const std::string& origin)
+        : origin_(origin)
+    {
+    }
+
+    std::vector<std::string> errors;
+
+    void Error(const toml::source_region& where, const std::string& reason)
+    {
+        errors.push_back(origin_ + ":" + std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column)
+            + ": " + reason);
+    }
+
+    // Every key of `table` is one of `known`.
+    void CheckKeys(const toml::table& table, std::initializer_list<std::string_view> known, std::string_view where)
+    {
+        for (const auto& [key, value] : table)
+            if (std::find(known.begin(), known.end(), key.str()) == known.end())
+                Error(key.source(), "unknown key \"" + std::string(key.str()) + "\" in " + std::string(where));
+    }
+
+    const toml::table* Table(const toml::table& parent, std::string_view key)
+    {
+        const toml::node* node = parent.get(key);
+        if (node == nullptr)
+            return nullptr;
+        if (!node->is_table()) {
+            Error(node->source(), "\"" + std::string(key) + "\" must be a table");
+            return nullptr;
+        }
+        return node->as_table();
+    }
+
+    // A string value; nullopt when absent (an error when `required`) or of another type.
+    std::optional<std::string> String(const toml::table& table, std::string_view key, bool required = false)
+    {
+        const toml::node* node = table.get(key);
+        if (node == nullptr) {
+            if (required)
+                Error(table.source(), "missing \"" + std::string(key) + "\"");
+            return std::nullopt;
+        }
+        if (!node->is_string()) {
+            Error(node->source(), "\"" + std::string(key) + "\" must be a string");
+            return std::nullopt;
+        }
+        return node->as_string()->get();
+    }
+
+    std::optional<int64_t> Integer(const toml::table& table, std::string_view key, int64_t low, int64_t high)
+    {
+        const toml::node* node = table.get(key);
+        if (node == nullptr)
+            return std::nullopt;
+        if (!node->is_integer()) {
+            Error(node->source(), "\"" + std::string(key) + "\" must be an integer");
+            return std::nullopt;
+        }
+        const int64_t value = node->as_integer()->get();
+        if (value < low || value > high) {
+            Error(node->source(),
+                "\"" + std::string(key) + "\" must lie from " + std::to_string(low) + " to " + std::to_string(high));
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<bool> Boolean(const toml::table& table, std::string_view key)
+    {
+        const toml::node* node = table.get(key);
+        if (node == nullptr)
+            return std::nullopt;
+        if (!node->is_boolean()) {
+            Error(node->source(), "\"" + std::string(key) + "\" must be true or false");
+            return std::nullopt;
+        }
+        return node->as_boolean()->get();
+    }
+
+    // The GBK form of UTF-8 text; an error naming the first character without one.
+    std::optional<std::string> Gbk(const toml::source_region& where, std::string_view utf8, std::string_view what)
+    {
+        std::string gbk = Utf8ToGbk(utf8);
+        if (std::count(gbk.begin(), gbk.end(), '?') == std::count(utf8.begin(), utf8.end(), '?'))
+            return gbk;
+        for (size_t i = 0; i < utf8.size();) {
+            const size_t n = Utf8Length(static_cast<unsigned char>(utf8[i]));
+            const std::string_view character = utf8.substr(i, n);
+            if (character != "?" && Utf8ToGbk(character) == "?") {
+                Error(where, std::string(what) + " holds \"" + std::string(character) + "\", which has no GBK form");
+                return std::nullopt;
+            }
+            i += n;
+        }
+        return gbk;
+    }
+
+    // A string value in GBK.
+    std::optional<std::string> GbkString(const toml::table& table, std::string_view key, bool required = false)
+    {
+        const std::optional<std::string> utf8 = String(table, key, required);
+        if (!utf8)
+            return std::nullopt;
+        return Gbk(table.get(key)->source(), *utf8, "\"" + std::string(key) + "\"");
+    }
+
+    // A marker: a non-empty string in GBK.
+    std::optional<std::string> Marker(const toml::table& table, std::string_view key, bool required)
+    {
+        std::optional<std::string> marker = GbkString(table, key, required);
+        if (marker && marker->empty()) {
+            Error(table.get(key)->source(), "\"" + std::string(key) + "\" must not be empty");
+            return std::nullopt;
+        }
+        return marker;
+    }
+
+private:
+    const std::string& origin_;
+};
+
+std::optional<PageRoute> RouteNamed(std::string_view name)
+{
+    if (name == "gbk")
+        return PageRoute::Gbk;
+    if (name == "utf8")
+        return PageRoute::Utf8;
+    if (name == "page-file")
+        return PageRoute::PageFile;
+    return std::nullopt;
+}
+
+std::optional<OnMissing> RuleNamed(std::string_view name)
+{
+    if (name == "\xE6\xB2\xA1\xE6\x9C\x89") // 没有
+        return OnMissing::NoneEntry;
+    if (name == "empty")
+        return OnMissing::EmptyList;
+    if (name == "go-on")
+        return OnMissing::NotTested;
+    return std::nullopt;
+}
+
+// A host setting's name: "Host" and letters or digits.
+bool IsHostSettingName(std::string_view name)
+{
+    return name.size() > 4 && name.size() <= 40 && name.substr(0, 4) == "Host" && IsAsciiWord(name, "");
+}
+
+// The bytes of an address after the host: "/" and printable ASCII without blanks.
+bool IsHttpPath(std::string_view path)
+{
+    return !path.empty() && path.front() == '/'
+        && std::all_of(path.begin(), path.end(), [](char c) { return c > 32 && c < 127; });
+}
+
+// "www." and the like: labels, each ending with ".".
+bool IsHostPrefix(std::string_view prefix)
+{
+    if (prefix.empty() || prefix.back() != '.' || prefix.front() == '.' || prefix.front() == '-')
+        return false;
+    return IsAsciiWord(prefix, ".-") && prefix.find("..") == std::string_view::npos;
+}
+
+void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNew)
+{
+    load.CheckKeys(table,
+        { "key", "caption", "folder", "host", "default_host", "encoding", "left_width", "tab_sheet", "splitter" },
+        "[site]");
+    if (auto caption = load.GbkString(table, "caption", isNew)) {
+        site.caption = *caption;
+        if (isNew)
+            site.folder = *caption;
+    }
+    if (auto folder = load.GbkString(table, "folder"))
+        site.folder = *folder;
+    if (!IsSafeFileName(site.folder) && !site.caption.empty())
+        load.Error((table.get("folder") ? table.get("folder") : &table)->source(),
+            "the folder \"" + GbkToUtf8(site.folder) + "\" is not a safe single file name");
+    if (auto host = load.String(table, "host", isNew)) {
+        if (!IsHostSettingName(*host))
+            load.Error(table.get("host")->source(), "\"" + *host + "\" is not a host setting name (Host and letters)");
+        site.hostSetting = *host;
+    }
+    if (auto defaultHost = load.String(table, "default_host")) {
+        if (!IsHostValue(*defaultHost))
+            load.Error(table.get("default_host")->source(), "\"" + *defaultHost + "\" is not a host or host:port");
+        std::erase_if(site.hosts, [&site](const auto& h) { return h.first == site.hostSetting; });
+        site.hosts.insert(site.hosts.begin(), { site.hostSetting, *defaultHost });
+    }
+    if (auto encoding = load.String(table, "encoding")) {
+        if (auto route = RouteNamed(*encoding))
+            site.route = *route;
+        else
+            load.Error(table.get("encoding")->source(), "\"encoding\" must be \"gbk\", \"utf8\" or \"page-file\"");
+    }
+    if (auto width = load.Integer(table, "left_width", 40, 1000))
+        site.leftWidth = static_cast<int>(*width);
+    for (const auto& [key, name] :
+        { std::pair { "tab_sheet", &site.tabSheetName }, { "splitter", &site.splitterName } })
+        if (auto value = load.String(table, key)) {
+            if (!IsAsciiWord(*value, "_"))
+                load.Error(table.get(key)->source(), "\"" + std::string(key) + "\" must be letters, digits and _");
+            *name = *value;
+        }
+}
+
+void ReadHostsTable(Loader& load, const toml::table& table, Site& site)
+{
+    for (const auto& [key, value] : table) {
+        const std::string name(key.str());
+        if (!IsHostSettingName(name)) {
+            load.Error(key.source(), "\"" + name + "\" is not a host setting name (Host and letters)");
+            continue;
+        }
+        if (!value.is_string() || !IsHostValue(value.as_string()->get())) {
+            load.Error(value.source(), "the default of " + name + " must be a host or host:port");
+            continue;
+        }
+        std::erase_if(site.hosts, [&name](const auto& h) { return h.first == name; });
+        site.hosts.emplace_back(name, value.as_string()->get());
+    }
+}
+
+// The options every list may carry: its host setting, host prefix and form.
+void ReadListOptions(Loader& load, const toml::table& table, ListSource& source)
+{
+    if (auto host = load.String(table, "host")) {
+        if (!IsHostSettingName(*host))
+            load.Error(table.get("host")->source(), "\"" + *host + "\" is not a host setting name (Host and letters)");
+        source.hostSetting = *host;
+    }
+    if (auto prefix = load.String(table, "host_prefix")) {
+        if (!IsHostPrefix(*prefix))
+            load.Error(table.get("host_prefix")->source(), "\"host_prefix\" must be labels ending with \".\"");
+        source.hostPrefix = *prefix;
+    }
+    if (auto form = load.String(table, "form")) {
+        source.form = FindForm(*form);
+        if (source.form == nullptr)
+            load.Error(table.get("form")->source(), "no built-in form \"" + *form + "\"");
+    }
+}
+
+void CheckPath(Loader& load, const toml::node& where, std::string_view path)
+{
+    if (!IsHttpPath(path))
+        load.Error(where.source(), "\"path\" must start with \"/\" and hold printable ASCII without blanks");
+}
+
+void AddList(Loader& load, const toml::source_region& where, Site& site, std::string name, ListSource source)
+{
+    if (!IsSafeFileName(name))
+        load.Error(where, "the list name \"" + GbkToUtf8(name) + "\" is not a safe single file name");
+    else if (std::find(site.lists.begin(), site.lists.end(), name) != site.lists.end())
+        load.Error(where, "two lists are named \"" + GbkToUtf8(name) + "\"");
+    site.lists.push_back(std::move(name));
+    site.sources.push_back(std::move(source));
+}
+
+void ReadListArray(Loader& load, const toml::node& node, Site& site)
+{
+    const toml::array* array = node.as_array();
+    if (array == nullptr || !array->is_array_of_tables()) {
+        load.Error(node.source(), "\"list\" must be tables [[list]]");
+        return;
+    }
+    for (const toml::node& item : *array) {
+        const toml::table& table = *item.as_table();
+        load.CheckKeys(table, { "name", "path", "host", "host_prefix", "form" }, "[[list]]");
+        const std::optional<std::string> name = load.GbkString(table, "name", true);
+        const std::optional<std::string> path = load.String(table, "path", true);
+        if (path)
+            CheckPath(load, *table.get("path"), *path);
+        ListSource source;
+        ReadListOptions(load, table, source);
+        if (name && path) {
+            source.path = *path;
+            AddList(load, table.source(), site, *name, std::move(source));
+        }
+    }
+}
+
+// `{index}` is the 0-based position, `{number}` the position plus one.
+std::string ExpandPath(std::string_view pattern, size_t index)
+{
+    std::string path(pattern);
+    ReplaceAll(path, "{index}", std::to_string(index));
+    ReplaceAll(path, "{number}", std::to_string(index + 1));
+    return path;
+}
+
+void ReadListsTable(Loader& load, const toml::table& table, Site& site)
+{
+    load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form" }, "[lists]");
+    const toml::node* names = table.get("names");
+    const std::optional<std::string> path = load.String(table, "path", true);
+    if (path)
+        CheckPath(load, *table.get("path"), ExpandPath(*path, 0));
+    ListSource options;
+    ReadListOptions(load, table, options);
+    if (names == nullptr) {
+        load.Error(table.source(), "missing \"names\"");
+        return;
+    }
+    const toml::array* array = names->as_array();
+    if (array == nullptr || (!array->empty() && !array->is_homogeneous(toml::node_type::string))) {
+        load.Error(names->source(), "\"names\" must be an array of strings");
+        return;
+    }
+    for (const toml::node& item : *array) {
+        const std::optional<std::string> name = load.Gbk(item.source(), item.as_string()->get(), "a list name");
+        if (name && path) {
+            ListSource source = options;
+            source.path = ExpandPath(*path, site.lists.size());
+            AddList(load, item.source(), site, *name, std::move(source));
+        }
+    }
+}
+
+void ReadLists(Loader& load, const toml::table& root, Site& site)
+{
+    const toml::node* array = root.get("list");
+    const toml::table* table = load.Table(root, "lists");
+    if (array && table) {
+        load.Error(table->source(), "a file gives its lists as [[list]] or as [lists], not both");
+        return;
+    }
+    site.lists.clear();
+    site.sources.clear();
+    if (array)
+        ReadListArray(load, *array, site);
+    else if (table)
+        ReadListsTable(load, *table, site);
+    if (site.lists.empty() && (array || table))
+        load.Error((table ? table->source() : array->source()), "a site needs at least one list");
+}
+
+int FieldIndex(std::vector<std::string>& fields, const std::string& name)
+{
+    const auto it = std::find(fields.begin(), fields.end(), name);
+    if (it != fields.end())
+        return static_cast<int>(it - fields.begin());
+    fields.push_back(name);
+    return static_cast<int>(fields.size()) - 1;
+}
+
+std::optional<Step> ReadStep(Loader& load, const toml::table& table, std::vector<std::string>& fields)
+{
+    Step step;
+    const int kinds
+        = (table.contains("take") ? 1 : 0) + (table.contains("skip") ? 1 : 0) + (table.contains("advance") ? 1 : 0);
+    if (kinds != 1) {
+        load.Error(table.source(), "a step holds one of \"take\", \"skip\" or \"advance\"");
+        return std::nullopt;
+    }
+    if (table.contains("advance")) {
+        load.CheckKeys(table, { "advance" }, "an advance step");
+        step.kind = StepKind::Advance;
+        const auto plus = load.Integer(table, "advance", 0, 1 << 20);
+        step.plus = static_cast<Offset>(plus.value_or(0));
+        return plus ? std::optional(step) : std::nullopt;
+    }
+    if (table.contains("skip")) {
+        load.CheckKeys(table, { "skip", "plus" }, "a skip step");
+        step.kind = StepKind::Skip;
+        const auto marker = load.Marker(table, "skip", true);
+        step.from = marker.value_or("");
+        step.plus = static_cast<Offset>(load.Integer(table, "plus", 0, 1 << 20).value_or(0));
+        return marker ? std::optional(step) : std::nullopt;
+    }
+    load.CheckKeys(table,
+        { "take", "from", "to", "before", "else_from", "else_to", "cut_at", "replace", "strip_blanks" }, "a take step");
+    const auto field = load.String(table, "take", true);
+    if (field && !(IsAsciiWord(*field, "_") && std::islower(static_cast<unsigned char>(field->front())))) {
+        load.Error(table.get("take")->source(), "a field name is lower-case letters, digits and _");
+        return std::nullopt;
+    }
+    const auto from = load.Marker(table, "from", true);
+    const auto to = load.Marker(table, "to", true);
+    if (!field || !from || !to)
+        return std::nullopt;
+    step.field = FieldIndex(fields, *field);
+    step.from = *from;
+    step.to = *to;
+    if (auto before = load.Marker(table, "before", false)) {
+        step.before = *before;
+        step.elseFrom = load.Marker(table, "else_from", true).value_or("");
+        step.elseTo = load.Marker(table, "else_to", true).value_or("");
+    } else if (table.contains("else_from") || table.contains("else_to")) {
+        load.Error(table.source(), "\"else_from\" and \"else_to\" need \"before\"");
+    }
+    step.cutAt = load.Marker(table, "cut_at", false).value_or("");
+    step.stripBlanks = load.Boolean(table, "strip_blanks").value_or(false);
+    if (const toml::node* replace = table.get("replace")) {
+        const toml::array* pairs = replace->as_array();
+        const auto isPair = [](const toml::node& n) {
+            return n.is_array() && n.as_array()->size() == 2 && n.as_array()->is_homogeneous(toml::node_type::string);
+        };
+        if (pairs == nullptr || !std::all_of(pairs->begin(), pairs->end(), isPair)) {
+            load.Error(replace->source(), "\"replace\" must be an array of [\"old\", \"new\"] pairs");
+            return std::nullopt;
+        }
+        for (const toml::node& pair : *pairs) {
+            const auto old = load.Gbk(pair.source(), pair.as_array()->at(0).as_string()->get(), "a replacement");
+            const auto with = load.Gbk(pair.source(), pair.as_array()->at(1).as_string()->get(), "a replacement");
+            // A replacement shorter than what it replaces always ends: the text shrinks.
+            if (old && with && (old->empty() || with->size() >= old->size()))
+                load.Error(pair.source(), "a replacement must be shorter than the text it replaces");
+            else if (old && with)
+                step.replace.emplace_back(*old, *with);
+        }
+    }
+    return step;
+}
+
+// The entry template: "{field}" pieces between literal text; "{{" and "}}" are braces.
+std::optional<std::vector<EntryPiece>> ReadEntry(
+    Loader& load, const toml::node& where, std::string_view text, const std::vector<std::string>& fields)
+{
+    if (text.find(kTitlePlaceholder) == std::string_view::npos) {
+        load.Error(where.source(),
+            "\"entry\" must hold \xE3\x80\x8E{title}\xE3\x80\x8F (the book actions read the title there)");
+        return std::nullopt;
+    }
+    std::vector<EntryPiece> pieces;
+    std::string literal;
+    const auto flush = [&]() -> bool {
+        if (literal.empty())
+            return true;
+        const auto gbk = load.Gbk(where.source(), literal, "\"entry\"");
+        if (!gbk)
+            return false;
+        pieces.push_back(EntryPiece { *gbk, -1 });
+        literal.clear();
+        return true;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if ((c == '{' || c == '}') && i + 1 < text.size() && text[i + 1] == c) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            load.Error(where.source(), "\"entry\" has a \"}\" without its \"{\" (write \"}}\" for the brace)");
+            return std::nullopt;
+        }
+        if (c != '{') {
+            literal += c;
+            continue;
+        }
+        const size_t close = text.find('}', i);
+        const std::string name(text.substr(i + 1, close == std::string_view::npos ? 0 : close - i - 1));
+        const auto it = std::find(fields.begin(), fields.end(), name);
+        if (close == std::string_view::npos || it == fields.end()) {
+            load.Error(where.source(), "\"entry\" names the field \"" + name + "\", which no step takes");
+            return std::nullopt;
+        }
+        if (!flush())
+            return std::nullopt;
+        pieces.push_back(EntryPiece { {}, static_cast<int>(it - fields.begin()) });
+        i = close;
+    }
+    if (!flush())
+        return std::nullopt;
+    return pieces;
+}
+
+void ReadMissingRule(Loader& load, const toml::table& table, std::string_view key, OnMissing& rule)
+{
+    if (auto name = load.String(table, key)) {
+        if (auto named = RuleNamed(*name))
+            rule = *named;
+        else
+            load.Error(table.get(key)->source(),
+                "\"" + std::string(key) + "\" must be \"\xE6\xB2\xA1\xE6\x9C\x89\", \"empty\" or \"go-on\"");
+    }
+}
+
+void ReadPage(Loader& load, const toml::table& table, Site& site)
+{
+    load.CheckKeys(table,
+        { "form", "start", "anchor", "region_end", "row", "anchor_missing", "region_end_missing", "first_row_missing",
+            "first_row_beyond_end", "steps", "entry" },
+        "[page]");
+    site.steps.reset();
+    site.form = nullptr;
+    if (auto form = load.String(table, "form")) {
+        site.form = FindForm(*form);
+        if (site.form == nullptr)
+            load.Error(table.get("form")->source(), "no built-in form \"" + *form + "\"");
+        for (const auto key : { "anchor", "region_end", "row", "steps", "entry" })
+            if (table.contains(key))
+                load.Error(table.get(key)->source(), "a page with a \"form\" has no \"" + std::string(key) + "\"");
+        return;
+    }
+    FrameLayout layout;
+    layout.start = static_cast<Offset>(load.Integer(table, "start", 0, 1 << 30).value_or(0));
+    const std::string anchor = load.Marker(table, "anchor", false).value_or("");
+    const std::string regionEnd = load.Marker(table, "region_end", false).value_or("");
+    const std::optional<std::string> row = load.Marker(table, "row", true);
+    ReadMissingRule(load, table, "anchor_missing", layout.anchorMissing);
+    ReadMissingRule(load, table, "region_end_missing", layout.regionEndMissing);
+    ReadMissingRule(load, table, "first_row_missing", layout.firstRowMissing);
+    ReadMissingRule(load, table, "first_row_beyond_end", layout.firstRowBeyondEnd);
+    std::vector<Step> steps;
+    std::vector<std::string> fields;
+    const toml::node* stepsNode = table.get("steps");
+    if (stepsNode == nullptr) {
+        load.Error(table.source(), "missing \"steps\"");
+    } else if (!stepsNode->is_array() || !stepsNode->as_array()->is_homogeneous(toml::node_type::table)) {
+        load.Error(stepsNode->source(), "\"steps\" must be an array of tables");
+    } else {
+        for (const toml::node& item : *stepsNode->as_array())
+            if (auto step = ReadStep(load, *item.as_table(), fields))
+                steps.push_back(std::move(*step));
+    }
+    if (fields.size() > kMaxFields)
+        load.Error(stepsNode->source(), "a page takes at most " + std::to_string(kMaxFields) + " fields");
+    std::optional<std::vector<EntryPiece>> entry;
+    if (auto text = load.String(table, "entry", true))
+        entry = ReadEntry(load, *table.get("entry"), *text, fields);
+    if (!row || !entry || !load.errors.empty())
+        return;
+    site.steps = std::make_shared<const StepParser>(
+        layout, anchor, regionEnd, *row, std::move(steps), std::move(*entry), std::move(fields));
+}
+
+// Every list's host setting is one the site declares.
+void CheckListHosts(Loader& load, const toml::table& root, const Site& site)
+{
+    const auto declared = [&site](const std::string& name) {
+        return std::any_of(site.hosts.begin(), site.hosts.end(), [&name](const auto& h) { return h.first == name; });
+    };
+    if (!site.hostSetting.empty() && !declared(site.hostSetting))
+        load.Error(root.source(), "the host setting " + site.hostSetting + " has no default (\"default_host\")");
+    for (const ListSource& list : site.sources)
+        if (!list.hostSetting.empty() && !declared(list.hostSetting))
+            load.Error(
+                root.source(), "a list uses the host setting " + list.hostSetting + ", which [hosts] does not declare");
+}
+
+} // namespace
+
+bool IsSafeFileName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 127 || c == '/' || c == '\\';
+    });
+}
+
+SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, const BaseSiteLookup& findBase)
+{
+    Loader load(origin);
+    SiteFileResult result;
+    toml::table root;
+    try {
+        root = toml::parse(text, origin);
+    } catch (const toml::parse_error& e) {
+        load.Error(e.source(), std::string(e.description()));
+        result.errors = std::move(load.errors);
+        return result;
+    }
+    load.CheckKeys(root, { "site", "hosts", "list", "lists", "page" }, "the file");
+    const toml::table* siteTable = load.Table(root, "site");
+    if (siteTable == nullptr) {
+        load.Error(root.source(), "missing [site]");
+        result.errors = std::move(load.errors);
+        return result;
+    }
+    Site site;
+    const std::optional<std::string> key = load.String(*siteTable, "key", true);
+    if (key && (key->size() > kMaxKeyLength || !IsAsciiWord(*key, "_-") || EqualNoCase(*key, "all")))
+        load.Error(siteTable->get("key")->source(), "\"key\" must be 1 to 32 of A-Z a-z 0-9 _ - and not \"all\"");
+    result.key = key.value_or("");
+    const Site* base = key && findBase ? findBase(*key) : nullptr;
+    if (base != nullptr)
+        site = *base;
+    site.key = key.value_or("");
+    site.source = origin;
+    ReadSiteTable(load, *siteTable, site, base == nullptr);
+    if (const toml::table* hosts = load.Table(root, "hosts"))
+        ReadHostsTable(load, *hosts, site);
+    const bool hasLists = root.contains("list") || root.contains("lists");
+    if (hasLists)
+        ReadLists(load, root, site);
+    else if (base == nullptr)
+        load.Error(root.source(), "missing the lists ([[list]] or [lists])");
+    if (const toml::table* page = load.Table(root, "page"))
+        ReadPage(load, *page, site);
+    else if (base == nullptr)
+        load.Error(root.source(), "missing [page]");
+    CheckListHosts(load, root, site);
+    if (load.errors.empty())
+        result.site = std::move(site);
+    result.errors = std::move(load.errors);
+    return result;
+}
+
+} // namespace shuhai

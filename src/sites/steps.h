@@ -1,0 +1,83 @@
+// The step engine: a page form given as data (frame markers, row steps, entry
+// template) run over the shared adapter frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "scan/entry.h"
+#include "scan/frame.h"
+
+namespace shuhai {
+
+enum class StepKind {
+    Take, // a field from `from` to the next `to`
+    Skip, // the cursor to the next `from`, plus `plus`
+    Advance, // the cursor moves `plus` bytes
+};
+
+struct Step {
+    StepKind kind = StepKind::Take;
+    std::string from;
+    std::string to;
+    int field = -1; // Take: the field index
+    Offset plus = 0; // Skip, Advance
+    // Take, a cell of two forms: when `before` is set and `from` is not found before
+    // the next `before`, the field runs from `elseFrom` to `elseTo` instead.
+    std::string before;
+    std::string elseFrom;
+    std::string elseTo;
+    // Take, what is done to the field, in this order.
+    std::string cutAt; // the field ends before the first of these bytes
+    std::vector<std::pair<std::string, std::string>> replace; // every `first` becomes `second`
+    bool stripBlanks = false; // bytes up to the blank (32) go
+};
+
+// One piece of an entry: literal bytes, or the field with this index.
+struct EntryPiece {
+    std::string literal;
+    int field = -1;
+};
+
+// What a step found, for `site try --trace`: its index, the offset of its marker (-1
+// when not found), and the cursor after it.
+struct StepTrace {
+    int row;
+    int step;
+    Offset found;
+    Offset cursor;
+};
+using StepTracer = std::function<void(const StepTrace&)>;
+
+class StepParser {
+public:
+    // The strings of `layout` are owned here; the frame views them.
+    StepParser(FrameLayout layout, std::string anchor, std::string regionEnd, std::string row, std::vector<Step> steps,
+        std::vector<EntryPiece> entry, std::vector<std::string> fieldNames);
+    StepParser(const StepParser&) = delete;
+    StepParser& operator=(const StepParser&) = delete;
+
+    BookList Parse(std::string_view page) const;
+    // Parse, reporting each step of the first `rows` rows to `tracer`.
+    BookList Trace(std::string_view page, int rows, const StepTracer& tracer) const;
+
+    const std::vector<Step>& steps() const { return steps_; }
+    const std::vector<std::string>& fieldNames() const { return fieldNames_; }
+
+private:
+    template <bool Tracing> std::string ReadRow(RowCursor& row, int rowNumber, const StepTracer* tracer) const;
+
+    std::string anchor_;
+    std::string regionEnd_;
+    std::string row_;
+    FrameLayout layout_;
+    std::vector<Step> steps_;
+    std::vector<EntryPiece> entry_;
+    std::vector<std::string> fieldNames_;
+    size_t literalSize_ = 0; // the entry's literal bytes
+};
+
+} // namespace shuhai

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,22 +12,27 @@
 #include <QApplication>
 
 #include "app/unit1.h"
+#include "demo/demo_session.h"
+#include "scan/data_root.h"
 
 namespace shuhai::gui {
 namespace {
 
-constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE]\n"
+constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE] [--demo]\n"
                           "\n"
                           "Opens the window of 书海观潮台.\n"
                           "\n"
                           "  --data-dir DIR  keep the stored lists under DIR (default: the program's folder)\n"
                           "  --hosts FILE    host settings, lines HostName=value, applied after DIR/hosts.ini\n"
+                          "  --demo          every site served with invented books by a server inside the\n"
+                          "                  program; lists stored under DIR/demo/\n"
                           "  --help          show this text\n"
                           "  --version       show the version\n";
 
 struct Options {
     std::string dataDir;
     std::string hostsFile;
+    bool demo = false;
     std::vector<char*> qtArgs; // what is left for the application object
 };
 
@@ -63,6 +69,10 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
             std::printf("shuhai %s\n", SHUHAI_VERSION);
             return 0;
         }
+        if (arg == "--demo") {
+            options.demo = true;
+            continue;
+        }
         if (arg == "--data-dir" || arg == "--hosts") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "shuhai: %s needs a value (see shuhai --help)\n", arg.c_str());
@@ -94,6 +104,17 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     FormOptions formOptions;
     formOptions.dataDir = options.dataDir;
     formOptions.hostsFile = options.hostsFile;
+    std::optional<demo::DemoSession> session; // the sample server runs while the window does
+    if (options.demo) {
+        try {
+            session.emplace(ResolveDataRoot(options.dataDir), HostTable());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "shuhai: --demo: %s\n", e.what());
+            return 2;
+        }
+        formOptions.dataDir = session->dataRoot();
+        formOptions.demoHosts = session->hostLines();
+    }
     TForm1 form(std::move(formOptions));
     if (hooks.onFirstFrame)
         QObject::connect(&form, &TForm1::firstFrameShown, &form, [&form, &hooks] { hooks.onFirstFrame(form); });

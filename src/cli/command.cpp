@@ -43,7 +43,9 @@ const std::vector<Command>& Commands()
 HostTable Context::Hosts() const
 {
     try {
-        return LoadHosts(dataRoot, hostsFile);
+        HostTable hosts = LoadHosts(dataRoot, hostsFile);
+        hosts.Override(demoHosts, "--demo");
+        return hosts;
     } catch (const HostsError& e) {
         throw CliError(e.what());
     }

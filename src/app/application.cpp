@@ -14,6 +14,7 @@
 #include "app/unit1.h"
 #include "demo/demo_session.h"
 #include "scan/data_root.h"
+#include "sites/site_table.h"
 
 namespace shuhai::gui {
 namespace {
@@ -107,7 +108,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     std::optional<demo::DemoSession> session; // the sample server runs while the window does
     if (options.demo) {
         try {
-            session.emplace(ResolveDataRoot(options.dataDir), HostTable());
+            session.emplace(ResolveDataRoot(options.dataDir), HostTable(HostDefaults()));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "shuhai: --demo: %s\n", e.what());
             return 2;

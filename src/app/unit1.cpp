@@ -34,40 +34,6 @@ QString Shown(const std::string& gbk)
     return QString::fromStdString(GbkToUtf8(gbk));
 }
 
-// The controls of one page of PageControlMain, in page-index order.
-struct PageLayout {
-    QWidget* TForm1::*tab;
-    const char* tabName;
-    ListBox* TForm1::*left = nullptr;
-    ListBox* TForm1::*right = nullptr;
-    QSplitter* TForm1::*splitter = nullptr;
-    const char* splitterName = nullptr;
-    int leftWidth = 145;
-};
-
-const PageLayout kPages[kPageCount] = {
-    { &TForm1::TabSheet1, "TabSheet1" },
-    { &TForm1::TabSheet2, "TabSheet2", &TForm1::Left_qidian, &TForm1::Right_qidian, &TForm1::Splitter2, "Splitter2" },
-    { &TForm1::TabSheet3, "TabSheet3", &TForm1::Left_sjwx, &TForm1::Right_sjwx, &TForm1::Splitter1, "Splitter1", 169 },
-    { &TForm1::TabSheet4, "TabSheet4", &TForm1::Left_xsyd, &TForm1::Right_xsyd, &TForm1::Splitter3, "Splitter3" },
-    { &TForm1::TabSheet6, "TabSheet6", &TForm1::Left_xs8, &TForm1::Right_xs8, &TForm1::Splitter5, "Splitter5" },
-    { &TForm1::TabSheet7, "TabSheet7", &TForm1::Left_xstx, &TForm1::Right_xstx, &TForm1::Splitter6, "Splitter6", 129 },
-    { &TForm1::TabSheet9, "TabSheet9", &TForm1::Left_xs520, &TForm1::Right_xs520, &TForm1::Splitter7, "Splitter7" },
-    { &TForm1::TabSheet10, "TabSheet10", &TForm1::Left_cwj, &TForm1::Right_cwj, &TForm1::Splitter8, "Splitter8" },
-    { &TForm1::TabSheet11, "TabSheet11", &TForm1::Left_xxzw, &TForm1::Right_xxzw, &TForm1::Splitter9, "Splitter9" },
-    { &TForm1::TabSheet5, "TabSheet5", &TForm1::Left_dwwx, &TForm1::Right_dwwx, &TForm1::Splitter4, "Splitter4" },
-    { &TForm1::TabSheet8, "TabSheet8", &TForm1::Left_79wx, &TForm1::Right_79wx, &TForm1::Splitter10, "Splitter10" },
-    { &TForm1::TabSheet12, "TabSheet12", &TForm1::Left_xhxs, &TForm1::Right_xhxs, &TForm1::Splitter11, "Splitter11" },
-    { &TForm1::TabSheet13, "TabSheet13", &TForm1::Left_BookSky, &TForm1::Right_BookSky, &TForm1::Splitter12,
-        "Splitter12" },
-    { &TForm1::TabSheet14, "TabSheet14" },
-};
-
-const Site& SiteAt(int page)
-{
-    return *SiteOnPage(page);
-}
-
 } // namespace
 
 TForm1::TForm1(FormOptions options, QWidget* parent)
@@ -132,29 +98,21 @@ void TForm1::BuildControls()
     PageControlMain->setUsesScrollButtons(true);
     formLayout->addWidget(PageControlMain, 1);
 
-    for (int page = 0; page < kPageCount; ++page) {
-        auto* tab = new QWidget;
-        tab->setObjectName(QString::fromLatin1(kPages[page].tabName));
-        this->*kPages[page].tab = tab;
-        QString caption;
-        if (page == kForumPage)
-            caption = QStringLiteral("3号驿站");
-        else if (page == kSearchPage)
-            caption = QStringLiteral("驿站搜书通道");
-        else
-            caption = Shown(SiteAt(page).caption);
-        PageControlMain->addTab(tab, caption);
-    }
-
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControlMain->addTab(TabSheet1, QStringLiteral("3号驿站"));
     // Page 0: the forum in the embedded browser.
     WebBrowser1 = options_.browser ? options_.browser(TabSheet1) : new WebEngineBrowser(TabSheet1);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     auto* forumLayout = new QVBoxLayout(TabSheet1);
     forumLayout->setContentsMargins(0, 0, 0, 0);
     forumLayout->addWidget(WebBrowser1);
+    for (const Site& site : SiteTab())
+        BuildSitePage(site);
+    TabSheet14 = new QWidget;
+    TabSheet14->setObjectName(QStringLiteral("TabSheet14"));
+    PageControlMain->addTab(TabSheet14, QStringLiteral("驿站搜书通道"));
 
-    for (int page = 1; page <= 12; ++page)
-        BuildSitePage(page);
     BuildSearchPage();
 
     Memo1 = new MemoBox(this);
@@ -169,19 +127,18 @@ void TForm1::BuildControls()
     setTabOrder(btn_Renew, Memo2);
     setTabOrder(Memo2, PageControlMain);
 
-    PageControlMain->setCurrentIndex(kSearchPage);
+    PageControlMain->setCurrentIndex(SearchPage());
 }
 
-void TForm1::BuildSitePage(int page)
+void TForm1::BuildSitePage(const Site& site)
 {
-    const PageLayout& layout = kPages[page];
-    const Site& site = SiteAt(page);
-    QWidget* tab = this->*layout.tab;
+    auto* tab = new QWidget;
+    tab->setObjectName(QString::fromStdString(site.tabSheetName));
+    PageControlMain->addTab(tab, Shown(site.caption));
     auto* splitter = new QSplitter(Qt::Horizontal, tab);
-    splitter->setObjectName(QString::fromLatin1(layout.splitterName));
+    splitter->setObjectName(QString::fromStdString(site.splitterName));
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
-    this->*layout.splitter = splitter;
 
     auto* left = new ListBox(splitter);
     left->setObjectName(QStringLiteral("Left_") + QString::fromStdString(site.key));
@@ -192,11 +149,8 @@ void TForm1::BuildSitePage(int page)
     splitter->addWidget(right);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ layout.leftWidth, 967 - layout.leftWidth });
-    this->*layout.left = left;
-    this->*layout.right = right;
-    left_[page] = left;
-    right_[page] = right;
+    splitter->setSizes({ site.leftWidth, 967 - site.leftWidth });
+    sitePages_.push_back(SitePage { left, right });
 
     auto* box = new QHBoxLayout(tab);
     box->setContentsMargins(0, 0, 0, 0);
@@ -285,8 +239,8 @@ void TForm1::BuildMenus()
     Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Panel1, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu1->popup(Panel1->mapToGlobal(pos)); });
-    for (int page = 1; page <= 12; ++page) {
-        ListBox* list = right_[page];
+    for (const SitePage& page : sitePages_) {
+        ListBox* list = page.right;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& pos) { PopupMenu1->popup(list->viewport()->mapToGlobal(pos)); });
@@ -299,9 +253,9 @@ void TForm1::BuildMenus()
 void TForm1::BindEvents()
 {
     connect(btn_Renew, &QPushButton::clicked, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
-    for (int page = 1; page <= 12; ++page) {
-        ListBox* left = left_[page];
-        ListBox* right = right_[page];
+    for (const SitePage& page : sitePages_) {
+        ListBox* left = page.left;
+        ListBox* right = page.right;
         connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { LeftOnClick(left); }); });
         connect(
             right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { RightListClick(right); }); });
@@ -349,7 +303,7 @@ void TForm1::FormCreate(QObject*)
     // The host settings come first: the search table and the forum address use them.
     // A bad hosts file is reported; the program then runs with the default hosts.
     Guarded([this] {
-        hosts_ = LoadHosts(ResolveDataRoot(options_.dataDir), options_.hostsFile);
+        hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);
         hosts_.Override(options_.demoHosts, "--demo");
     });
     Guarded([this] { InitSearchEngines(); });
@@ -365,12 +319,12 @@ QString TForm1::ForumAddress() const
 
 ListBox* TForm1::LeftList(int page) const
 {
-    return page >= 0 && page < kPageCount ? left_[page] : nullptr;
+    return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].left : nullptr;
 }
 
 ListBox* TForm1::BookList(int page) const
 {
-    return page >= 0 && page < kPageCount ? right_[page] : nullptr;
+    return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].right : nullptr;
 }
 
 std::string TForm1::Memo2Text() const
@@ -456,6 +410,7 @@ void TForm1::RefreshSite(const Site& site)
         return;
     }
     const std::string listName = left->SelectedItem();
+    const RankingList ranking(site, index, DataRoot);
 
     // The fetch and parse run on a worker; no other handler runs meanwhile, so the
     // steps around them keep their order.
@@ -469,7 +424,7 @@ void TForm1::RefreshSite(const Site& site)
             ~Reset() { run = nullptr; }
         } reset { activeRun_ };
         FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        run.Run([&](const CancelFlag& cancel) { result = FetchBookList(site, index, env, &cancel); });
+        run.Run([&](const CancelFlag& cancel) { result = ranking.Fetch(env, &cancel); });
         if (run.cancelled())
             result.cancelled = true;
     }
@@ -481,65 +436,15 @@ void TForm1::RefreshSite(const Site& site)
     }
     if (result.cancelled) {
         // Nothing fetched reaches the list or the file: the stored list is shown again.
-        const std::string file = CacheFilePath(DataRoot, site.folder, listName);
-        if (FileExists(file))
-            FillFromFile(book, file);
+        if (FileExists(ranking.path()))
+            FillFromFile(book, ranking.path());
         return;
     }
 
     book->Items()->SetEntries(std::move(result.entries));
     CurrentSiteName = site.folder;
     CurrentListName = listName;
-    SaveCacheFile(CacheFilePath(DataRoot, CurrentSiteName, CurrentListName), book->Items()->Entries());
-}
-
-void TForm1::RefreshQidian()
-{
-    RefreshSite(SiteAt(1));
-}
-void TForm1::RefreshSjwx()
-{
-    RefreshSite(SiteAt(2));
-}
-void TForm1::RefreshXsyd()
-{
-    RefreshSite(SiteAt(3));
-}
-void TForm1::RefreshXs8()
-{
-    RefreshSite(SiteAt(4));
-}
-void TForm1::RefreshXstx()
-{
-    RefreshSite(SiteAt(5));
-}
-void TForm1::RefreshXs520()
-{
-    RefreshSite(SiteAt(6));
-}
-void TForm1::RefreshCwj()
-{
-    RefreshSite(SiteAt(7));
-}
-void TForm1::RefreshXxzw()
-{
-    RefreshSite(SiteAt(8));
-}
-void TForm1::RefreshDwwx()
-{
-    RefreshSite(SiteAt(9));
-}
-void TForm1::Refresh79wx()
-{
-    RefreshSite(SiteAt(10));
-}
-void TForm1::RefreshXhxs()
-{
-    RefreshSite(SiteAt(11));
-}
-void TForm1::RefreshBookSky()
-{
-    RefreshSite(SiteAt(12));
+    ranking.Save(book->Items()->Entries());
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -1,10 +1,11 @@
 // The main window Form1: every control of the program, and the ranking workflow of the
-// twelve site pages (select a list, show its stored copy, refresh it from the site).
+// site pages, one a site of the site table (select a list, show its stored copy,
+// refresh it from the site).
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 #include "scan/fetch.h"
 #include "scan/hosts.h"
 #include "sites/site.h"
+#include "sites/site_table.h"
 
 class QAction;
 class QCheckBox;
@@ -30,10 +32,9 @@ namespace shuhai::gui {
 
 class BackgroundRun;
 
-// Pages of PageControlMain without a site.
+// The forum page of PageControlMain; the site pages follow it in the order of the site
+// table, and the search page comes last.
 inline constexpr int kForumPage = 0;
-inline constexpr int kSearchPage = 13;
-inline constexpr int kPageCount = 14;
 
 struct FormOptions {
     std::string dataDir; // empty: DataRoot is the executable's folder
@@ -57,20 +58,10 @@ public:
     MemoBox* Memo2 = nullptr;
     MemoBox* Memo1 = nullptr; // hidden scratch text
     QTabWidget* PageControlMain = nullptr;
-    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr, *TabSheet4 = nullptr,
-            *TabSheet5 = nullptr, *TabSheet6 = nullptr, *TabSheet7 = nullptr, *TabSheet8 = nullptr,
-            *TabSheet9 = nullptr, *TabSheet10 = nullptr, *TabSheet11 = nullptr, *TabSheet12 = nullptr,
-            *TabSheet13 = nullptr, *TabSheet14 = nullptr;
+    // The forum and search pages; a site page's controls are named from its site file
+    // (tab sheet and splitter) and key ("Left_" + key, "Right_" + key).
+    QWidget *TabSheet1 = nullptr, *TabSheet14 = nullptr;
     WebBrowser* WebBrowser1 = nullptr;
-    ListBox *Left_qidian = nullptr, *Right_qidian = nullptr, *Left_sjwx = nullptr, *Right_sjwx = nullptr,
-            *Left_xsyd = nullptr, *Right_xsyd = nullptr, *Left_xs8 = nullptr, *Right_xs8 = nullptr,
-            *Left_xstx = nullptr, *Right_xstx = nullptr, *Left_xs520 = nullptr, *Right_xs520 = nullptr,
-            *Left_cwj = nullptr, *Right_cwj = nullptr, *Left_xxzw = nullptr, *Right_xxzw = nullptr,
-            *Left_dwwx = nullptr, *Right_dwwx = nullptr, *Left_79wx = nullptr, *Right_79wx = nullptr,
-            *Left_xhxs = nullptr, *Right_xhxs = nullptr, *Left_BookSky = nullptr, *Right_BookSky = nullptr;
-    QSplitter *Splitter1 = nullptr, *Splitter2 = nullptr, *Splitter3 = nullptr, *Splitter4 = nullptr,
-              *Splitter5 = nullptr, *Splitter6 = nullptr, *Splitter7 = nullptr, *Splitter8 = nullptr,
-              *Splitter9 = nullptr, *Splitter10 = nullptr, *Splitter11 = nullptr, *Splitter12 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
     QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
@@ -89,9 +80,11 @@ public:
     const HostTable& Hosts() const { return hosts_; }
     PageFetcher& IdHTTP1() { return *client_; }
 
-    // The list boxes of a site page (1 to 12); nullptr on other pages.
+    // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;
     ListBox* BookList(int page) const;
+    // The page after the site pages.
+    int SearchPage() const { return static_cast<int>(sitePages_.size()) + 1; }
 
     // Memo2's text as GBK bytes: exactly the entry that RightListClick put there while
     // the text is unchanged, else the text as shown, converted.
@@ -107,18 +100,6 @@ public:
     void ResetSitePage();
     void LoadCachedList(const std::string& path);
     void RefreshSite(const Site& site);
-    void RefreshQidian();
-    void RefreshSjwx();
-    void RefreshXsyd();
-    void RefreshXs8();
-    void RefreshXstx();
-    void RefreshXs520();
-    void RefreshCwj();
-    void RefreshXxzw();
-    void RefreshDwwx();
-    void Refresh79wx();
-    void RefreshXhxs();
-    void RefreshBookSky();
 
     // Fills the search-engine table; the search page's own source provides it.
     void InitSearchEngines();
@@ -149,7 +130,7 @@ protected:
 
 private:
     void BuildControls();
-    void BuildSitePage(int page);
+    void BuildSitePage(const Site& site);
     void BuildSearchPage();
     void BuildMenus();
     void BindEvents();
@@ -161,11 +142,14 @@ private:
     void FillFromFile(ListBox* list, const std::string& path);
 
     FormOptions options_;
-    HostTable hosts_;
+    HostTable hosts_ { DefaultHosts() };
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
-    std::array<ListBox*, kPageCount> left_ {};
-    std::array<ListBox*, kPageCount> right_ {};
+    struct SitePage {
+        ListBox* left;
+        ListBox* right;
+    };
+    std::vector<SitePage> sitePages_; // page 1 is sitePages_[0]
 
     std::string memo2Bytes_;
     QString memo2Shown_;

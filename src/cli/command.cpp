@@ -1,6 +1,7 @@
 // Shared parts of the verbs: the verb table and argument parsing.
 #include "cli/command.h"
 
+#include <cctype>
 #include <charconv>
 
 #include "scan/encoding.h"
@@ -43,7 +44,7 @@ const std::vector<Command>& Commands()
 HostTable Context::Hosts() const
 {
     try {
-        HostTable hosts = LoadHosts(dataRoot, hostsFile);
+        HostTable hosts = LoadHosts(HostDefaults(), dataRoot, hostsFile);
         hosts.Override(demoHosts, "--demo");
         return hosts;
     } catch (const HostsError& e) {
@@ -102,6 +103,18 @@ std::string ReadFileArg(const Context& ctx, size_t i)
     } catch (const FileError& e) {
         throw CliError(e.what());
     }
+}
+
+std::string SiteKeys()
+{
+    std::string keys;
+    for (const Site& site : SiteTab()) {
+        if (!keys.empty())
+            keys += ", ";
+        for (const char c : site.key)
+            keys += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return keys;
 }
 
 } // namespace shuhai::cli

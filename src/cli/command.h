@@ -52,4 +52,7 @@ const Site& SiteArg(const Context& ctx, size_t i);
 int ListIndexArg(const Context& ctx, size_t i, const Site& site);
 std::string ReadFileArg(const Context& ctx, size_t i);
 
+// The keys of the site table, lower case, separated by ", ".
+std::string SiteKeys();
+
 } // namespace shuhai::cli

@@ -1,6 +1,5 @@
 // shuhai-cli parse / refresh / show: a ranking list from a file, from its site, or from store.
 #include "cli/command.h"
-#include "scan/cache_file.h"
 #include "scan/files.h"
 #include "sites/refresh.h"
 
@@ -25,12 +24,12 @@ int RunRefresh(Context& ctx)
     HttpClient client;
     HttpClient downloader(HttpOptions { .useSystemProxy = true });
     FetchEnv env { hosts, ctx.dataRoot, client, downloader };
-    const ListResult result = FetchBookList(site, index, env);
+    const RankingList list(site, index, ctx.dataRoot);
+    ListResult result = list.Fetch(env);
     if (!result.fetchError.empty())
         ctx.err << "shuhai-cli: fetch of " << site.address(index, hosts) << " failed: " << result.fetchError << '\n';
-    MakeFolders(CacheFolderPath(ctx.dataRoot, site.folder));
     try {
-        SaveCacheFile(CacheFilePath(ctx.dataRoot, site.folder, site.lists[index]), result.entries);
+        list.Save(result.entries);
     } catch (const FileError& e) {
         throw CliError(e.what());
     }
@@ -43,16 +42,18 @@ int RunShow(Context& ctx)
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
     ctx.ExpectArgs(2);
-    const std::string path = CacheFilePath(ctx.dataRoot, site.folder, site.lists[index]);
-    if (!FileExists(path)) {
-        ctx.err << "shuhai-cli: no stored list at " << path << " (run shuhai-cli refresh first)\n";
-        return 1;
-    }
+    const RankingList list(site, index, ctx.dataRoot);
+    std::optional<BookList> entries;
     try {
-        ctx.PrintLines(LoadCacheFile(path));
+        entries = list.Load();
     } catch (const FileError& e) {
         throw CliError(e.what());
     }
+    if (!entries) {
+        ctx.err << "shuhai-cli: no stored list at " << list.path() << " (run shuhai-cli refresh first)\n";
+        return 1;
+    }
+    ctx.PrintLines(*entries);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "cli/command.h"
 #include "demo/demo_session.h"
 #include "scan/data_root.h"
+#include "sites/site_table.h"
 
 namespace {
 
@@ -16,8 +17,9 @@ void PrintHelp(std::ostream& out)
            "Verbs:\n";
     for (const auto& c : shuhai::cli::Commands())
         out << "  " << c.name << (c.usage[0] ? " " : "") << c.usage << "\n      " << c.summary << '\n';
-    out << "\nSITE is a site key (qidian, sjwx, xsyd, xs8, xstx, xs520, cwj, xxzw, dwwx, 79wx, xhxs,\n"
-           "booksky; any case) or a page index 1 to 12. INDEX is the 0-based position of the list.\n"
+    out << "\nSITE is a site key (" << shuhai::cli::SiteKeys() << "; any case) or a page index 1 to "
+        << shuhai::SiteTab().size()
+        << ".\nINDEX is the 0-based position of the list.\n"
            "Output is UTF-8, one entry a line; --raw writes GBK bytes with CR LF, for parse,\n"
            "refresh and show exactly the stored list file.\n"
            "Options anywhere: --data-dir DIR (default: the program's folder), --hosts FILE\n"
@@ -63,7 +65,7 @@ int main(int argc, char** argv)
         }
         ctx.dataRoot = shuhai::ResolveDataRoot(dataDir);
         if (demo) {
-            session.emplace(ctx.dataRoot, shuhai::HostTable());
+            session.emplace(ctx.dataRoot, shuhai::HostTable(shuhai::HostDefaults()));
             ctx.dataRoot = session->dataRoot();
             ctx.demoHosts = session->hostLines();
         }

@@ -10,7 +10,7 @@ int RunSites(Context& ctx)
     ctx.ExpectArgs(0);
     for (const Site& site : SiteTab())
         ctx.out << site.page << '\t' << site.key << '\t' << GbkToUtf8(site.caption) << '\t' << GbkToUtf8(site.folder)
-                << '\t' << site.lists.size() << '\n';
+                << '\t' << site.lists.size() << '\t' << site.source << '\n';
     return 0;
 }
 

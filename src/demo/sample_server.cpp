@@ -55,6 +55,7 @@ SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& host
     : sites_(sites)
     , clock_(clock)
     , http_(std::make_unique<httplib::Server>())
+    , hosts_(hosts)
 {
     port_ = http_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
@@ -62,7 +63,6 @@ SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& host
     const std::string suffix = ".localhost:" + std::to_string(port_);
     for (const auto& [name, value] : hosts.All())
         hostLines_ += name + '=' + Lower(name) + suffix + '\n';
-    hosts_ = hosts;
     hosts_.Override(hostLines_, "the sample server");
     forumHost_ = Lower(hosts_.Get(kForumSetting));
     for (const Site& site : sites_)

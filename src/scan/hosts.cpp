@@ -9,34 +9,6 @@
 namespace shuhai {
 namespace {
 
-// The sites' own host names where they are known; the tool's own pages live under
-// the reserved .invalid domain until a real host is configured.
-const std::vector<std::pair<std::string, std::string>>& Defaults()
-{
-    static const std::vector<std::pair<std::string, std::string>> defaults = {
-        { "HostForum", "forum.shuhai.invalid" },
-        { "HostPromotedBook", "book.shuhai.invalid" },
-        { "HostQidian", "qidian.com" },
-        { "HostQidianWomen", "mm.qidian.com" },
-        { "HostSjwx", "www.2100book.com" },
-        { "HostXsyd", "www.readnovel.com" },
-        { "HostXs8", "www.xs8.cn" },
-        { "HostXstx", "www.xstx.com" },
-        { "HostXs520", "www.xs520.com" },
-        { "Host79wx", "www.79wx.com" },
-        { "HostCwj", "www.cuiweiju.com" },
-        { "HostXxzw", "www.xxzw.com" },
-        { "HostXhxs", "www.xhxsw.com" },
-        { "HostDwwx", "book.duowan.com" },
-        { "HostBookSky", "www.booksky.org" },
-        { "HostDwwxSearch", "so.book.duowan.com" },
-        { "HostFeiku", "www.feiku.com" },
-        { "HostJoyo", "www.joyo.com" },
-        { "HostDangdang", "search.dangdang.com" },
-    };
-    return defaults;
-}
-
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
@@ -65,8 +37,23 @@ bool IsHostValue(std::string_view v)
         && std::stoi(std::string(port)) > 0 && std::stoi(std::string(port)) <= 65535;
 }
 
-HostTable::HostTable()
-    : settings_(Defaults())
+const HostSettings& ProgramHosts()
+{
+    // The tool's own pages live under the reserved .invalid domain until a real host
+    // is configured.
+    static const HostSettings hosts = {
+        { "HostForum", "forum.shuhai.invalid" },
+        { "HostPromotedBook", "book.shuhai.invalid" },
+        { "HostDwwxSearch", "so.book.duowan.com" },
+        { "HostFeiku", "www.feiku.com" },
+        { "HostJoyo", "www.joyo.com" },
+        { "HostDangdang", "search.dangdang.com" },
+    };
+    return hosts;
+}
+
+HostTable::HostTable(HostSettings defaults)
+    : settings_(std::move(defaults))
 {
 }
 
@@ -117,14 +104,9 @@ void HostTable::OverrideFromFile(const std::string& path)
     Override(text, path);
 }
 
-std::vector<std::pair<std::string, std::string>> HostTable::All() const
+HostTable LoadHosts(HostSettings defaults, const std::string& dataRoot, const std::string& extraFile)
 {
-    return settings_;
-}
-
-HostTable LoadHosts(const std::string& dataRoot, const std::string& extraFile)
-{
-    HostTable hosts;
+    HostTable hosts(std::move(defaults));
     if (const std::string ini = dataRoot + "hosts.ini"; FileExists(ini))
         hosts.OverrideFromFile(ini);
     if (!extraFile.empty())

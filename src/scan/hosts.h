@@ -1,5 +1,6 @@
 // Host settings: every host the program talks to, with a default and optional
-// overrides from a file of lines "HostName=value".
+// overrides from a file of lines "HostName=value". The sites declare their own; the
+// program's own table holds the hosts of no site.
 #pragma once
 
 #include <map>
@@ -19,10 +20,18 @@ public:
 // of an address (no "/", "@", "?", blanks).
 bool IsHostValue(std::string_view value);
 
+// Host settings by name, in a fixed order.
+using HostSettings = std::vector<std::pair<std::string, std::string>>;
+
+// The hosts that belong to no site: the forum and promoted-book pages (the first
+// kHostsBeforeSites, listed before the sites' hosts), the search engines and the shop.
+const HostSettings& ProgramHosts();
+inline constexpr size_t kHostsBeforeSites = 2;
+
 class HostTable {
 public:
     // Every setting at its default.
-    HostTable();
+    explicit HostTable(HostSettings defaults);
 
     // The value of a setting; throws HostsError for a name that is not a setting.
     const std::string& Get(std::string_view name) const;
@@ -33,14 +42,14 @@ public:
     void OverrideFromFile(const std::string& path);
 
     // Name and value of every setting, in a fixed order.
-    std::vector<std::pair<std::string, std::string>> All() const;
+    HostSettings All() const { return settings_; }
 
 private:
-    std::vector<std::pair<std::string, std::string>> settings_;
+    HostSettings settings_;
 };
 
-// The default hosts, then DataRoot + "hosts.ini" when present, then `extraFile` when
-// not empty. Throws HostsError.
-HostTable LoadHosts(const std::string& dataRoot, const std::string& extraFile);
+// `defaults`, then DataRoot + "hosts.ini" when present, then `extraFile` when not
+// empty. Throws HostsError.
+HostTable LoadHosts(HostSettings defaults, const std::string& dataRoot, const std::string& extraFile);
 
 } // namespace shuhai

@@ -1,6 +1,7 @@
-// Fetching and parsing one ranking list.
+// One ranking list: load, fetch, save.
 #include "sites/refresh.h"
 
+#include "scan/cache_file.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "scan/page_file.h"
@@ -58,6 +59,32 @@ ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const Cance
         result.entries = site.parse(PageText(site, page.body), index);
     }
     return result;
+}
+
+RankingList::RankingList(const Site& site, int index, std::string dataRoot)
+    : site_(site)
+    , index_(index)
+    , dataRoot_(std::move(dataRoot))
+    , path_(CacheFilePath(dataRoot_, site.folder, site.lists[static_cast<size_t>(index)]))
+{
+}
+
+std::optional<BookList> RankingList::Load() const
+{
+    if (!FileExists(path_))
+        return std::nullopt;
+    return LoadCacheFile(path_);
+}
+
+ListResult RankingList::Fetch(FetchEnv& env, const CancelFlag* cancel) const
+{
+    return FetchBookList(site_, index_, env, cancel);
+}
+
+void RankingList::Save(const BookList& entries) const
+{
+    MakeFolders(CacheFolderPath(dataRoot_, site_.folder));
+    SaveCacheFile(path_, entries);
 }
 
 } // namespace shuhai

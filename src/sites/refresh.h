@@ -1,7 +1,8 @@
-// Fetching and parsing one ranking list: the part of a refresh that may run on a
-// worker thread. Saving the list is the caller's step.
+// One ranking list of one site: loading its stored file, refreshing it (fetch, route,
+// parse, save) and cancelling a refresh. Shared by the window and shuhai-cli.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "scan/entry.h"
@@ -33,5 +34,25 @@ BookList ParseBody(const Site& site, int index, const std::string& body);
 
 // Fetch and parse: a failed fetch is the single entry "没有".
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
+
+// The ranking list at `index` of `site` and its stored file under the data folder.
+class RankingList {
+public:
+    RankingList(const Site& site, int index, std::string dataRoot);
+
+    const std::string& path() const { return path_; }
+    // The stored list; nullopt when none is stored. Throws FileError.
+    std::optional<BookList> Load() const;
+    // Fetch and parse, the part that may run on a worker thread; `cancel` ends it.
+    ListResult Fetch(FetchEnv& env, const CancelFlag* cancel = nullptr) const;
+    // Stores `entries`, creating the site's folder first. Throws FileError.
+    void Save(const BookList& entries) const;
+
+private:
+    const Site& site_;
+    int index_;
+    std::string dataRoot_;
+    std::string path_;
+};
 
 } // namespace shuhai

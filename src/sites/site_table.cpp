@@ -34,6 +34,10 @@ Site* SiteWithKey(std::vector<Site>& sites, std::string_view key)
 // host settings it declares. Empty when it fits.
 std::string Clash(const std::vector<Site>& sites, const Site& site)
 {
+    for (const auto& [name, value] : site.hosts)
+        for (const auto& [own, ownValue] : ProgramHosts())
+            if (name == own)
+                return "the host setting " + name + " is the program's own";
     for (const Site& other : sites) {
         if (EqualNoCase(other.key, site.key))
             continue;
@@ -178,6 +182,21 @@ const Site* SiteOnPage(int page)
         if (site.page == page)
             return &site;
     return nullptr;
+}
+
+HostSettings HostDefaults()
+{
+    const HostSettings& own = ProgramHosts();
+    HostSettings settings(own.begin(), own.begin() + kHostsBeforeSites);
+    for (const Site& site : SiteTab())
+        settings.insert(settings.end(), site.hosts.begin(), site.hosts.end());
+    settings.insert(settings.end(), own.begin() + kHostsBeforeSites, own.end());
+    return settings;
+}
+
+HostTable DefaultHosts()
+{
+    return HostTable(HostDefaults());
 }
 
 } // namespace shuhai

@@ -35,4 +35,8 @@ const Site* FindSite(std::string_view keyOrPage);
 // The site on window page `page`; nullptr for pages without a site.
 const Site* SiteOnPage(int page);
 
+// Every host setting with its default: the program's own and those of the sites.
+HostSettings HostDefaults();
+HostTable DefaultHosts();
+
 } // namespace shuhai

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "actions/search.h"
+#include "sites/site_table.h"
 #include "support/gbk.h"
 
 namespace shuhai {
@@ -11,7 +12,7 @@ using testing::G;
 
 HostTable TestHosts()
 {
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     hosts.Override("HostBookSky=sky.test\nHostDwwxSearch=dw.test\nHostFeiku=fk.test\n"
                    "HostXs8=xs8.test\nHostJoyo=joyo.test\nHostDangdang=dd.test:81\n",
         "test");

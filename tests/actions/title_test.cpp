@@ -3,6 +3,7 @@
 
 #include "actions/book_actions.h"
 #include "actions/browser.h"
+#include "sites/site_table.h"
 #include "support/gbk.h"
 
 namespace shuhai {
@@ -66,7 +67,7 @@ TEST(TakeTitleField, CursorEndsOnTheClosingMarker)
 
 TEST(BookAddresses, ShopSearchKeepsTheTitleBytesAsTheyAre)
 {
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     hosts.Override("HostJoyo=shop.test\nHostPromotedBook=promo.test:8080\nHostForum=forum.test\n", "test");
     const std::string title = G("书 a&b");
     const std::string address = ShopSearchAddress(hosts, title);

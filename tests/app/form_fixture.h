@@ -117,6 +117,9 @@ protected:
         return CacheFilePath(DataRoot(), site.folder, site.lists.at(static_cast<size_t>(index)));
     }
 
+    // A control of the window by its object name.
+    ListBox* List(const char* name) const { return form->findChild<ListBox*>(QString::fromLatin1(name)); }
+
     static const BookList& EntriesOf(ListBox* list) { return list->Items()->Entries(); }
 
     MessageRecorder messages;

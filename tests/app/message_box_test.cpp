@@ -76,9 +76,9 @@ TEST_F(RealMessageTest, ListKeepsWorkingAfterAMessageShownByItsClick)
 
     SeenBox second;
     AnswerNextBox(second);
-    ClickRow(form->Left_xs520, 1);
+    ClickRow(List("Left_xs520"), 1);
     EXPECT_EQ(second.text, kNoData);
-    EXPECT_EQ(form->Left_xs520->SelectedRow(), 1);
+    EXPECT_EQ(List("Left_xs520")->SelectedRow(), 1);
     EXPECT_EQ(form->CurrentListName, G("月点击榜"));
 }
 

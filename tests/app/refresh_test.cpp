@@ -152,7 +152,7 @@ TEST_F(RefreshTest, FetchesTheSelectedListShowsItAndStoresItByteForByte)
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(dialogSeen); // a quick answer needs no progress dialog
     EXPECT_EQ(xs520.Requests(), std::vector<std::string> { "/Book/ShowBookTop.aspx?id=3" });
-    EXPECT_EQ(EntriesOf(form->Right_xs520), Xs520Entries());
+    EXPECT_EQ(EntriesOf(List("Right_xs520")), Xs520Entries());
     EXPECT_EQ(form->CurrentSiteName, G("小说520"));
     EXPECT_EQ(form->CurrentListName, G("周点击榜"));
     const BookList expected = Xs520Entries();
@@ -161,7 +161,7 @@ TEST_F(RefreshTest, FetchesTheSelectedListShowsItAndStoresItByteForByte)
     // Choosing the list again shows what the refresh showed, without a fetch.
     SelectList(kXs520, 0);
     SelectList(kXs520, 2);
-    EXPECT_EQ(EntriesOf(form->Right_xs520), Xs520Entries());
+    EXPECT_EQ(EntriesOf(List("Right_xs520")), Xs520Entries());
     EXPECT_EQ(xs520.Requests().size(), 1u);
 }
 
@@ -173,7 +173,7 @@ TEST_F(RefreshTest, WithoutASelectedListNothingIsFetchedOrWritten)
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kChooseList });
     EXPECT_TRUE(xs520.Requests().empty());
     EXPECT_FALSE(FolderExists(DataRoot() + "小说520"));
-    EXPECT_TRUE(EntriesOf(form->Right_xs520).empty());
+    EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
     EXPECT_TRUE(form->CurrentSiteName.empty());
 }
 
@@ -192,11 +192,11 @@ TEST_F(RefreshTest, FailedFetchShowsAndStoresNone)
         MakeForm("HostXs520=" + host + "\n");
         SelectList(kXs520, 10); // 全本回顾榜
         PressRefresh();
-        EXPECT_EQ(EntriesOf(form->Right_xs520), BookList { G("没有") });
+        EXPECT_EQ(EntriesOf(List("Right_xs520")), BookList { G("没有") });
         EXPECT_EQ(ReadWholeFile(DataRoot() + "小说520/全本回顾榜.txt"), G("没有") + "\r\n");
         SelectList(kXs520, 0);
         SelectList(kXs520, 10);
-        EXPECT_EQ(EntriesOf(form->Right_xs520), BookList { G("没有") });
+        EXPECT_EQ(EntriesOf(List("Right_xs520")), BookList { G("没有") });
         form.reset();
     }
 }
@@ -211,7 +211,7 @@ TEST_F(RefreshTest, UsesTheActivePagesOwnSelectionAndFile)
     PressRefresh();
     EXPECT_EQ(wx79.Requests(), std::vector<std::string> { "/Book/ShowBookTop.aspx?id=5" });
     EXPECT_TRUE(xs520.Requests().empty());
-    EXPECT_EQ(EntriesOf(form->Right_79wx), BookList { kWx79Entry });
+    EXPECT_EQ(EntriesOf(List("Right_79wx")), BookList { kWx79Entry });
     EXPECT_EQ(ReadWholeFile(DataRoot() + "79文学网/月推荐榜.txt"), kWx79Entry + "\r\n");
     EXPECT_FALSE(FileExists(DataRoot() + "小说520/总点击榜.txt"));
     EXPECT_EQ(form->CurrentSiteName, G("79文学网"));
@@ -237,7 +237,7 @@ TEST_F(RefreshTest, CancelLeavesTheStoredListAsItWasAndShowsItAgain)
         if (!dialog || !button.isEmpty())
             return;
         // The list is emptied while the fetch runs, as at the start of every refresh.
-        EXPECT_TRUE(EntriesOf(form->Right_xs520).empty());
+        EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
         title = dialog->windowTitle();
         label = dialog->findChild<QLabel*>()->text();
         EXPECT_TRUE(dialog->isModal());
@@ -254,12 +254,12 @@ TEST_F(RefreshTest, CancelLeavesTheStoredListAsItWasAndShowsItAgain)
     EXPECT_GE(ticksDuringRefresh, 20); // the window's thread ran on throughout
     EXPECT_EQ(xs520.Requests().size(), 1u);
     EXPECT_EQ(ReadWholeFile(StoredPath(kXs520, 0)), stored);
-    EXPECT_EQ(EntriesOf(form->Right_xs520), (BookList { G("『旧的一本』"), G("『旧的二本』") }));
+    EXPECT_EQ(EntriesOf(List("Right_xs520")), (BookList { G("『旧的一本』"), G("『旧的二本』") }));
     EXPECT_EQ(form->CurrentListName, G("别的"));
     EXPECT_TRUE(messages.shown.empty());
     // The next refresh works as ever.
     PressRefresh();
-    EXPECT_EQ(EntriesOf(form->Right_xs520), Xs520Entries());
+    EXPECT_EQ(EntriesOf(List("Right_xs520")), Xs520Entries());
 }
 
 TEST_F(RefreshTest, ClosingTheWindowDuringARefreshCancelsIt)
@@ -279,7 +279,7 @@ TEST_F(RefreshTest, ClosingTheWindowDuringARefreshCancelsIt)
     ASSERT_TRUE(closed);
     QTRY_VERIFY(!form->isVisible());
     EXPECT_FALSE(FileExists(StoredPath(kXs520, 3)));
-    EXPECT_TRUE(EntriesOf(form->Right_xs520).empty());
+    EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
     EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -288,11 +288,13 @@ TEST_F(RefreshTest, FailedSaveIsReportedAndTheEntriesStayShown)
     MakeFormOnFakeSites();
     SelectList(kXs520, 0);
     messages.shown.clear();
+    // The save creates a missing folder; a file in its place makes it fail.
     ASSERT_EQ(::rmdir((DataRoot() + "小说520").c_str()), 0);
+    WriteFileAtomic(DataRoot() + "小说520", "");
     PressRefresh();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot write")) << messages.shown[0].text.toStdString();
-    EXPECT_EQ(EntriesOf(form->Right_xs520), Xs520Entries());
+    EXPECT_EQ(EntriesOf(List("Right_xs520")), Xs520Entries());
     EXPECT_FALSE(FolderExists(DataRoot() + "小说520"));
 }
 

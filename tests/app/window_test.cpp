@@ -127,7 +127,7 @@ TEST_F(WindowTest, SameTwelveListsOnBothShowBookTopPages)
     MakeForm();
     const char* names[] = { "总点击榜", "月点击榜", "周点击榜", "总推荐榜", "月推荐榜", "周推荐榜", "总收藏榜",
         "总字数榜", "原创点击", "新书周榜", "全本回顾榜", "入站时间" };
-    for (ListBox* list : { form->Left_xs520, form->Left_79wx }) {
+    for (ListBox* list : { List("Left_xs520"), List("Left_79wx") }) {
         ASSERT_EQ(list->model()->rowCount(), 12);
         for (int row = 0; row < 12; ++row) {
             EXPECT_EQ(list->model()->index(row, 0).data().toString(), QString::fromUtf8(names[row]));
@@ -239,13 +239,13 @@ TEST_F(WindowTest, RightClicksOpenTheMenuOfWhatIsClicked)
 {
     MakeForm();
     ShowPage(6);
-    EXPECT_EQ(MenuOpenedBy(*form, form->Right_xs520->viewport()), form->PopupMenu1);
-    EXPECT_EQ(MenuOpenedBy(*form, form->Left_xs520->viewport()), nullptr);
+    EXPECT_EQ(MenuOpenedBy(*form, List("Right_xs520")->viewport()), form->PopupMenu1);
+    EXPECT_EQ(MenuOpenedBy(*form, List("Left_xs520")->viewport()), nullptr);
     EXPECT_EQ(MenuOpenedBy(*form, form->Panel1), form->PopupMenu1);
     EXPECT_EQ(MenuOpenedBy(*form, form->btn_Renew), form->PopupMenu1);
     EXPECT_EQ(MenuOpenedBy(*form, form->Memo2->viewport()), form->PopupMenu2);
     ShowPage(12);
-    EXPECT_EQ(MenuOpenedBy(*form, form->Right_BookSky->viewport()), form->PopupMenu1);
+    EXPECT_EQ(MenuOpenedBy(*form, List("Right_BookSky")->viewport()), form->PopupMenu1);
 }
 
 TEST_F(WindowTest, CloseEndsTheWindowWithNothingWritten)

@@ -41,8 +41,8 @@ TEST_F(WorkflowTest, ListWithStoredCopyShowsItsLinesInFileOrder)
     WriteFileAtomic(DataRoot() + "小说吧/周点击榜.txt", stored);
     SelectList(kXs8, 2); // 周点击榜
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(EntriesOf(form->Right_xs8), (BookList { G("『甲』"), G("『乙』"), "", G("『丙』"), G("『丁』") }));
-    EXPECT_EQ(form->Right_xs8->model()->index(1, 0).data().toString(), QStringLiteral("『乙』"));
+    EXPECT_EQ(EntriesOf(List("Right_xs8")), (BookList { G("『甲』"), G("『乙』"), "", G("『丙』"), G("『丁』") }));
+    EXPECT_EQ(List("Right_xs8")->model()->index(1, 0).data().toString(), QStringLiteral("『乙』"));
     EXPECT_EQ(form->CurrentListName, G("周点击榜"));
     // The file is read, never written.
     EXPECT_EQ(ReadWholeFile(DataRoot() + "小说吧/周点击榜.txt"), stored);
@@ -54,10 +54,10 @@ TEST_F(WorkflowTest, SelectingAnotherListEmptiesTheBookListFirst)
     ASSERT_TRUE(MakeFolders(DataRoot() + "小说520"));
     WriteFileAtomic(StoredPath(kXs520, 0), G("『旧』") + "\r\n");
     SelectList(kXs520, 0);
-    ASSERT_EQ(EntriesOf(form->Right_xs520).size(), 1u);
+    ASSERT_EQ(EntriesOf(List("Right_xs520")).size(), 1u);
     SelectList(kXs520, 1);
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
-    EXPECT_TRUE(EntriesOf(form->Right_xs520).empty());
+    EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
 }
 
 TEST_F(WorkflowTest, EntryBytesStayExactEvenWhenNotValidGbk)
@@ -68,9 +68,9 @@ TEST_F(WorkflowTest, EntryBytesStayExactEvenWhenNotValidGbk)
     const std::string entry = G("【都市】『半") + "\xD6" + G("』   作者:【某】 ");
     WriteFileAtomic(StoredPath(kWx79, 3), entry + "\r\n" + G("『二』") + "\r\n");
     SelectList(kWx79, 3);
-    ASSERT_EQ(EntriesOf(form->Right_79wx).size(), 2u);
-    EXPECT_EQ(EntriesOf(form->Right_79wx)[0], entry);
-    ClickRow(form->Right_79wx, 0);
+    ASSERT_EQ(EntriesOf(List("Right_79wx")).size(), 2u);
+    EXPECT_EQ(EntriesOf(List("Right_79wx"))[0], entry);
+    ClickRow(List("Right_79wx"), 0);
     EXPECT_EQ(form->Memo2Text(), entry);
 }
 
@@ -84,22 +84,22 @@ TEST_F(WorkflowTest, BookEntryGoesWholeIntoTheMemoAndStaysThere)
     SelectList(kXs520, 0);
     EXPECT_TRUE(form->Memo2->toPlainText().isEmpty()); // selecting a list leaves the memo alone
 
-    ClickRow(form->Right_xs520, 0);
+    ClickRow(List("Right_xs520"), 0);
     EXPECT_EQ(
         form->Memo2->toPlainText(), QStringLiteral("【玄幻】『斗破苍穹』   作者:【天蚕土豆】 最新章节：【第一章】"));
     EXPECT_EQ(form->Memo2Text(), first);
 
     // The keyboard is the user's too.
-    QTest::keyClick(form->Right_xs520, Qt::Key_Down);
+    QTest::keyClick(List("Right_xs520"), Qt::Key_Down);
     EXPECT_EQ(form->Memo2Text(), second);
 
     // Emptying and refilling the lists leaves the memo as it is.
     SelectList(kXs520, 5);
     SelectList(kXs520, 0);
     ShowPage(kXs8);
-    ClickRow(form->Left_xs8, 1);
+    ClickRow(List("Left_xs8"), 1);
     EXPECT_EQ(form->Memo2Text(), second);
-    EXPECT_EQ(form->Right_xs520->SelectedRow(), -1);
+    EXPECT_EQ(List("Right_xs520")->SelectedRow(), -1);
 
     // Text typed into the memo is what the memo holds from then on.
     form->Memo2->setPlainText(QStringLiteral("『自己的』"));
@@ -112,15 +112,16 @@ TEST_F(WorkflowTest, ChangesMadeByTheProgramRaiseNoClick)
     ASSERT_TRUE(MakeFolders(DataRoot() + "小说520"));
     WriteFileAtomic(StoredPath(kXs520, 0), G("『甲』") + "\r\n" + G("『乙』") + "\r\n");
     ShowPage(kXs520);
-    form->Left_xs520->setCurrentIndex(form->Left_xs520->model()->index(3, 0));
-    EXPECT_EQ(form->Left_xs520->SelectedRow(), 3);
+    List("Left_xs520")->setCurrentIndex(List("Left_xs520")->model()->index(3, 0));
+    EXPECT_EQ(List("Left_xs520")->SelectedRow(), 3);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(form->CurrentListName.empty());
     EXPECT_FALSE(FolderExists(DataRoot() + "79文学网"));
 
     SelectList(kXs520, 0);
-    form->Right_xs520->selectionModel()->select(
-        form->Right_xs520->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+    List("Right_xs520")
+        ->selectionModel()
+        ->select(List("Right_xs520")->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
     EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
 }
 
@@ -129,10 +130,10 @@ TEST_F(WorkflowTest, UserCannotEmptyTheSelectionOfAList)
     MakeForm();
     SelectList(kXs520, 2);
     ASSERT_EQ(messages.shown.size(), 1u);
-    const QModelIndex index = form->Left_xs520->model()->index(2, 0);
-    QTest::mouseClick(form->Left_xs520->viewport(), Qt::LeftButton, Qt::ControlModifier,
-        form->Left_xs520->visualRect(index).center());
-    EXPECT_EQ(form->Left_xs520->SelectedRow(), 2);
+    const QModelIndex index = List("Left_xs520")->model()->index(2, 0);
+    QTest::mouseClick(List("Left_xs520")->viewport(), Qt::LeftButton, Qt::ControlModifier,
+        List("Left_xs520")->visualRect(index).center());
+    EXPECT_EQ(List("Left_xs520")->SelectedRow(), 2);
     EXPECT_EQ(messages.shown.size(), 1u);
 }
 
@@ -144,9 +145,9 @@ TEST_F(WorkflowTest, EachPageKeepsItsSelectionAndEntries)
     SelectList(kXs520, 1);
     SelectList(kWx79, 4);
     ShowPage(kXs520);
-    EXPECT_EQ(form->Left_xs520->SelectedRow(), 1);
-    EXPECT_EQ(EntriesOf(form->Right_xs520), BookList { G("『甲』") });
-    EXPECT_EQ(form->Left_79wx->SelectedRow(), 4);
+    EXPECT_EQ(List("Left_xs520")->SelectedRow(), 1);
+    EXPECT_EQ(EntriesOf(List("Right_xs520")), BookList { G("『甲』") });
+    EXPECT_EQ(List("Left_79wx")->SelectedRow(), 4);
     EXPECT_EQ(form->CurrentSiteName, G("79文学网"));
     EXPECT_EQ(form->CurrentListName, G("月推荐榜"));
 }
@@ -157,17 +158,17 @@ TEST_F(WorkflowTest, UnreadableStoredListIsReportedAndTheListStaysEmpty)
     ASSERT_TRUE(MakeFolders(DataRoot() + "小说520"));
     WriteFileAtomic(StoredPath(kXs520, 0), G("『甲』") + "\r\n");
     SelectList(kXs520, 0);
-    ASSERT_EQ(EntriesOf(form->Right_xs520).size(), 1u);
+    ASSERT_EQ(EntriesOf(List("Right_xs520")).size(), 1u);
     // A file that opens but fails to read (even for root): reading a process's memory
     // from address 0.
     ASSERT_EQ(::symlink("/proc/self/mem", StoredPath(kXs520, 1).c_str()), 0);
     SelectList(kXs520, 1);
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot read")) << messages.shown[0].text.toStdString();
-    EXPECT_TRUE(EntriesOf(form->Right_xs520).empty());
+    EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
     // The window goes on working.
     SelectList(kXs520, 0);
-    EXPECT_EQ(EntriesOf(form->Right_xs520), BookList { G("『甲』") });
+    EXPECT_EQ(EntriesOf(List("Right_xs520")), BookList { G("『甲』") });
 }
 
 TEST_F(WorkflowTest, RefreshButtonOnTheForumAndSearchPages)
@@ -178,7 +179,7 @@ TEST_F(WorkflowTest, RefreshButtonOnTheForumAndSearchPages)
     ASSERT_EQ(browser->navigations.size(), 2u);
     EXPECT_EQ(browser->navigations[1], "http://forum.example.test:8080/forum-3-1.html");
 
-    ShowPage(13);
+    ShowPage(form->SearchPage());
     QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
     EXPECT_EQ(browser->navigations.size(), 2u);
     EXPECT_TRUE(messages.shown.empty());

@@ -19,9 +19,9 @@ TEST(Cli, SitesListsTheTwelvePages)
 {
     const auto r = RunCli({ "sites" });
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("1\tqidian\t起点中文网\t起点中文网\t32\n"), std::string::npos);
-    EXPECT_NE(r.out.find("4\txs8\t言情小说吧\t小说吧\t5\n"), std::string::npos);
-    EXPECT_NE(r.out.find("12\tBookSky\t快眼看书\t快眼看书\t3\n"), std::string::npos);
+    EXPECT_NE(r.out.find("1\tqidian\t起点中文网\t起点中文网\t32\tbuilt-in\n"), std::string::npos);
+    EXPECT_NE(r.out.find("4\txs8\t言情小说吧\t小说吧\t5\tbuilt-in\n"), std::string::npos);
+    EXPECT_NE(r.out.find("12\tBookSky\t快眼看书\t快眼看书\t3\tbuilt-in\n"), std::string::npos);
 }
 
 TEST(Cli, ListsAndUrlsByKeyOrPageInAnyCase)

@@ -22,9 +22,9 @@ TEST(DemoSession, KeepsItsFilesApartAndNoFetchUsesAProxy)
     // A proxy that refuses every connection: a fetch through it would fail.
     ::setenv("http_proxy", "http://127.0.0.1:9", 1);
     {
-        DemoSession session(dir.root(), HostTable());
+        DemoSession session(dir.root(), HostTable(HostDefaults()));
         EXPECT_EQ(session.dataRoot(), dir.root() + "demo/");
-        HostTable hosts;
+        HostTable hosts(HostDefaults());
         hosts.Override(session.hostLines(), "test");
         HttpClient client;
         HttpClient downloader(HttpOptions { .useSystemProxy = true });

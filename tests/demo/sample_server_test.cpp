@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "scan/cache_file.h"
 #include "scan/encoding.h"
 #include "scan/fetch.h"
 #include "scan/files.h"
@@ -29,7 +28,7 @@ bool IsSectionHeader(const std::string& entry)
 class SampleServerTest : public ::testing::Test {
 protected:
     DemoClock clock;
-    SampleServer server { SiteTab(), HostTable(), clock };
+    SampleServer server { SiteTab(), HostTable(HostDefaults()), clock };
     testing::TempDir dir;
     HttpClient client;
     HttpClient downloader { HttpOptions { .useSystemProxy = false } };
@@ -41,13 +40,12 @@ TEST_F(SampleServerTest, EveryListOfEverySiteRefreshesToTitledBooks)
     int lists = 0;
     for (const Site& site : SiteTab()) {
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i, ++lists) {
-            const ListResult result = FetchBookList(site, i, env);
+            const RankingList list(site, i, env.dataRoot);
+            const ListResult result = list.Fetch(env);
             const std::string where = site.key + " " + std::to_string(i) + " " + site.address(i, env.hosts);
             ASSERT_EQ(result.fetchError, "") << where;
-            const std::string path = CacheFilePath(env.dataRoot, site.folder, site.lists[static_cast<size_t>(i)]);
-            ASSERT_TRUE(MakeFolders(CacheFolderPath(env.dataRoot, site.folder)));
-            SaveCacheFile(path, result.entries);
-            const BookList stored = LoadCacheFile(path);
+            list.Save(result.entries);
+            const BookList stored = list.Load().value_or(BookList {});
             ASSERT_FALSE(stored.empty()) << where;
             for (const std::string& entry : stored)
                 ASSERT_TRUE(HasTitle(entry) || (site.key == "xsyd" && IsSectionHeader(entry)))

@@ -27,7 +27,7 @@ const BookList kNone { std::string(kNoneEntry) };
 // Every host setting pointed at one loopback server.
 HostTable HostsAt(const std::string& host)
 {
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     std::string lines;
     for (const auto& [name, value] : hosts.All())
         lines += name + "=" + host + "\n";

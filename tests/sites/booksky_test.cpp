@@ -95,7 +95,7 @@ TEST(BookSkyPage, EndsOnDamagedPages)
 TEST(BookSkySite, AddressesCarryTheAction)
 {
     const Site& site = *FindSite("BookSky");
-    const HostTable hosts;
+    const HostTable hosts = DefaultHosts();
     const std::string host = "http://" + hosts.Get("HostBookSky");
     EXPECT_EQ(site.address(0, hosts), host + "/More.aspx?Action=UpdateBook");
     EXPECT_EQ(site.address(1, hosts), host + "/More.aspx?Action=TopWeekViewBook");

@@ -113,7 +113,7 @@ TEST(ContentTablePage, EndsOnDamagedPages)
 TEST(CwjSite, AddressesCarryTheSitesKeys)
 {
     const Site& site = *FindSite("cwj");
-    const HostTable hosts;
+    const HostTable hosts = DefaultHosts();
     const std::string host = "http://" + hosts.Get("HostCwj");
     EXPECT_EQ(site.address(0, hosts), host + "/cwjtopallvisit/0/1.htm");
     EXPECT_EQ(site.address(8, hosts), host + "/cwjtopauthorupdate/0/1.htm");

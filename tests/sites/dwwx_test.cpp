@@ -75,7 +75,7 @@ TEST(DwwxPage, EndsOnDamagedPages)
 
 TEST(DwwxSite, TheOneListHasTheFixedPath)
 {
-    const HostTable hosts;
+    const HostTable hosts = DefaultHosts();
     EXPECT_EQ(FindSite("dwwx")->address(0, hosts), "http://" + hosts.Get("HostDwwx") + "/include/taxis/all_1.html");
 }
 

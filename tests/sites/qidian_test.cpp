@@ -211,7 +211,7 @@ protected:
 
     testing::LoopbackHttpServer server;
     testing::TempDir dataRoot;
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     HttpClient client;
     HttpClient downloader; // no proxy variables may send the test off this machine
     int status = 200;

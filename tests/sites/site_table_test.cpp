@@ -62,7 +62,7 @@ TEST(SiteTab, FindsSitesByKeyInAnyCaseOrByPage)
 
 TEST(SiteTab, ShowBookTopAddressesCarryTheListNumber)
 {
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     hosts.Override("HostXs520=a.example\nHost79wx=b.example:81", "test");
     const Site& xs520 = *FindSite("xs520");
     const Site& wx79 = *FindSite("79wx");

@@ -16,7 +16,7 @@ BookList ParseXhxsPage(std::string_view page)
 TEST(XhxsSite, AddressesKeepTheSitesOwnKeys)
 {
     const Site& site = *FindSite("xhxs");
-    const HostTable hosts;
+    const HostTable hosts = DefaultHosts();
     const std::string host = "http://" + hosts.Get("HostXhxs");
     const struct {
         int index;

@@ -77,7 +77,7 @@ TEST(Xs8Page, MalformedPagesEnd)
 TEST(Xs8Site, ListsFetchTheirQueryKeywords)
 {
     const Site& site = *FindSite("xs8");
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     hosts.Override("HostXs8=xs8.example", "test");
     const struct {
         const char* name;

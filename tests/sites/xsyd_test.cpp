@@ -148,7 +148,7 @@ TEST(XsydPages, MalformedPagesEnd)
 TEST(XsydSite, TopListIsTheOnlyTwoSectionList)
 {
     const Site& site = *FindSite("xsyd");
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     hosts.Override("HostXsyd=xsyd.example", "test");
     EXPECT_EQ(site.lists[kTopList], G("周点击榜&总推荐榜"));
     EXPECT_EQ(site.address(kTopList, hosts), "http://xsyd.example/top.html");

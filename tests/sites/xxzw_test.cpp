@@ -11,7 +11,7 @@ namespace {
 TEST(XxzwSite, AddressesLieUnderFilesArticle)
 {
     const Site& site = *FindSite("xxzw");
-    const HostTable hosts;
+    const HostTable hosts = DefaultHosts();
     const std::string host = "http://" + hosts.Get("HostXxzw");
     EXPECT_EQ(site.address(0, hosts), host + "/files/article/topallvisit/0/1.htm");
     EXPECT_EQ(site.address(9, hosts), host + "/files/article/topmasterupdate/0/1.htm");
@@ -21,7 +21,7 @@ TEST(XxzwSite, AddressesLieUnderFilesArticle)
 TEST(XxzwSite, FailedFetchGivesNoneForTheSiteBeingRefreshed)
 {
     // 翠微居 and 星星中文 share one parser; each refresh gets its own "没有".
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     const std::string unreachable = "127.0.0.1:" + std::to_string(testing::RefusedPort());
     hosts.Override("HostCwj=" + unreachable + "\nHostXxzw=" + unreachable + "\n", "test");
     HttpClient client;

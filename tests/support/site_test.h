@@ -33,7 +33,7 @@ inline void ExpectListAddresses(
 {
     const Site* site = FindSite(siteKey);
     ASSERT_NE(site, nullptr) << siteKey;
-    HostTable hosts;
+    HostTable hosts = DefaultHosts();
     hosts.Override(hostLines, "test");
     for (const ListAddress& w : want) {
         ASSERT_LT(static_cast<size_t>(w.index), site->lists.size()) << w.index;

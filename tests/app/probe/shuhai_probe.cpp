@@ -134,17 +134,17 @@ int Fill(int count, int argc, char** argv)
 
     for (int run = 0; run < 5; ++run) {
         // Away and back, so that every run loads the file anew.
-        Choose(form, form.Left_xs520, 1 + run % 2, true);
+        Choose(form, form.findChild<shuhai::gui::ListBox*>(QStringLiteral("Left_xs520")), 1 + run % 2, true);
         app.processEvents();
         QElapsedTimer timer;
         timer.start();
-        Choose(form, form.Left_xs520, 0, true);
+        Choose(form, form.findChild<shuhai::gui::ListBox*>(QStringLiteral("Left_xs520")), 0, true);
         const double loaded = timer.nsecsElapsed() / 1e6;
-        form.Right_xs520->viewport()->repaint();
+        form.findChild<shuhai::gui::ListBox*>(QStringLiteral("Right_xs520"))->viewport()->repaint();
         app.processEvents();
         const double painted = timer.nsecsElapsed() / 1e6;
         std::printf("run %d: %d entries loaded in %.1f ms, rows painted after %.1f ms\n", run + 1,
-            form.Right_xs520->model()->rowCount(), loaded, painted);
+            form.findChild<shuhai::gui::ListBox*>(QStringLiteral("Right_xs520"))->model()->rowCount(), loaded, painted);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,23 +13,29 @@
 #include <QIcon>
 
 #include "app/unit1.h"
+#include "demo/demo_session.h"
+#include "scan/data_root.h"
+#include "sites/site_table.h"
 
 namespace shuhai::gui {
 namespace {
 
-constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE]\n"
+constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE] [--demo]\n"
                           "\n"
                           "Opens the window of 书海观潮台.\n"
                           "\n"
                           "  --data-dir DIR  keep the stored lists under DIR (default: the build folder when run\n"
                           "                  from it, else $XDG_DATA_HOME/shuhai/)\n"
                           "  --hosts FILE    host settings, lines HostName=value, applied after DIR/hosts.ini\n"
+                          "  --demo          every site served with invented books by a server inside the\n"
+                          "                  program; lists stored under DIR/demo/\n"
                           "  --help          show this text\n"
                           "  --version       show the version\n";
 
 struct Options {
     std::string dataDir;
     std::string hostsFile;
+    bool demo = false;
     std::vector<char*> qtArgs; // what is left for the application object
 };
 
@@ -76,6 +83,10 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
             std::printf("shuhai %s\n", SHUHAI_VERSION);
             return 0;
         }
+        if (arg == "--demo") {
+            options.demo = true;
+            continue;
+        }
         if (arg == "--data-dir" || arg == "--hosts") {
             // An empty value names no folder or file: it is not taken for the default.
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -109,6 +120,17 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     FormOptions formOptions;
     formOptions.dataDir = options.dataDir;
     formOptions.hostsFile = options.hostsFile;
+    std::optional<demo::DemoSession> session; // the sample server runs while the window does
+    if (options.demo) {
+        try {
+            session.emplace(ResolveDataRoot(options.dataDir), HostTable(HostDefaults()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "shuhai: --demo: %s\n", e.what());
+            return 2;
+        }
+        formOptions.dataDir = session->dataRoot();
+        formOptions.demoHosts = session->hostLines();
+    }
     TForm1 form(std::move(formOptions));
     if (hooks.onFirstFrame)
         QObject::connect(&form, &TForm1::firstFrameShown, &form, [&form, &hooks] { hooks.onFirstFrame(form); });

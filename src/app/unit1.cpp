@@ -302,7 +302,10 @@ void TForm1::FormCreate(QObject*)
 {
     // The host settings come first: the search table and the forum address use them.
     // A bad hosts file is reported; the program then runs with the default hosts.
-    Guarded([this] { hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile); });
+    Guarded([this] {
+        hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);
+        hosts_.Override(options_.demoHosts, "--demo");
+    });
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
     // The page loads in the background while the window opens on the search page.

@@ -44,7 +44,9 @@ const std::vector<Command>& Commands()
 HostTable Context::Hosts() const
 {
     try {
-        return LoadHosts(HostDefaults(), dataRoot, hostsFile);
+        HostTable hosts = LoadHosts(HostDefaults(), dataRoot, hostsFile);
+        hosts.Override(demoHosts, "--demo");
+        return hosts;
     } catch (const HostsError& e) {
         throw CliError(e.what());
     }

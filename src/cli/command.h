@@ -23,6 +23,7 @@ inline constexpr int kExitError = 2;
 struct Context {
     std::string dataRoot {};
     std::string hostsFile {};
+    std::string demoHosts {}; // "Name=value" lines of the sample server, applied last
     bool raw = false; // GBK with CR LF instead of UTF-8 lines
     std::vector<std::string> args {}; // the verb's own arguments
     std::ostream& out;

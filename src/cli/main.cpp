@@ -1,9 +1,11 @@
 // shuhai-cli: the ranking lists without the window.
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "cli/command.h"
+#include "demo/demo_session.h"
 #include "scan/data_root.h"
 #include "sites/site_table.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 void PrintHelp(std::ostream& out)
 {
-    out << "Usage: shuhai-cli [--data-dir DIR] [--hosts FILE] VERB [ARGS]\n\n"
+    out << "Usage: shuhai-cli [--data-dir DIR] [--hosts FILE] [--demo] VERB [ARGS]\n\n"
            "Verbs:\n";
     for (const auto& c : shuhai::cli::Commands())
         out << "  " << c.name << (c.usage[0] ? " " : "") << c.usage << "\n      " << c.summary << '\n';
@@ -21,7 +23,9 @@ void PrintHelp(std::ostream& out)
            "Output is UTF-8, one entry a line; --raw writes GBK bytes with CR LF, for parse,\n"
            "refresh and show exactly the stored list file.\n"
            "Options anywhere: --data-dir DIR (default: the build folder when run from it, else\n"
-           "$XDG_DATA_HOME/shuhai/), --hosts FILE (lines HostName=value, applied after DIR/hosts.ini).\n"
+           "$XDG_DATA_HOME/shuhai/), --hosts FILE (lines HostName=value, applied after DIR/hosts.ini),\n"
+           "--demo (every site served with invented books by a server inside the program; lists\n"
+           "stored under DIR/demo/).\n"
            "Exit status: 0 done, 1 nothing stored, 2 error, 3 empty text (title).\n";
 }
 
@@ -34,6 +38,8 @@ int main(int argc, char** argv)
     Context ctx { .out = out, .err = std::cerr };
     std::string verb;
     std::string dataDir;
+    bool demo = false;
+    std::optional<shuhai::demo::DemoSession> session; // the sample server lives until the verb is done
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -42,6 +48,8 @@ int main(int argc, char** argv)
                 if (i + 1 >= argc || argv[i + 1][0] == '\0')
                     throw CliError(arg + " needs a value, not an empty one");
                 (arg == "--data-dir" ? dataDir : ctx.hostsFile) = argv[++i];
+            } else if (arg == "--demo") {
+                demo = true;
             } else if (arg == "--raw") {
                 ctx.raw = true;
             } else if (arg == "--help" || arg == "-h") {
@@ -58,6 +66,11 @@ int main(int argc, char** argv)
             return kExitError;
         }
         ctx.dataRoot = shuhai::ResolveDataRoot(dataDir);
+        if (demo) {
+            session.emplace(ctx.dataRoot, shuhai::HostTable(shuhai::HostDefaults()));
+            ctx.dataRoot = session->dataRoot();
+            ctx.demoHosts = session->hostLines();
+        }
         for (const auto& command : Commands()) {
             if (verb == command.name) {
                 const int status = command.run(ctx);

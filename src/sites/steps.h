@@ -64,6 +64,7 @@ public:
     // Parse, reporting each step of the first `rows` rows to `tracer`.
     BookList Trace(std::string_view page, int rows, const StepTracer& tracer) const;
 
+    const FrameLayout& layout() const { return layout_; }
     const std::vector<Step>& steps() const { return steps_; }
     const std::vector<std::string>& fieldNames() const { return fieldNames_; }
 

@@ -28,7 +28,7 @@ TEST(ApplicationTest, VersionAndHelpPrintAndEnd)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunShuhai({ "--data-dir", "/nowhere", "--help" }), 0);
     const std::string help = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE]\n", 0), 0u) << help;
+    EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE] [--demo]\n", 0), 0u) << help;
     EXPECT_NE(help.find("HostName=value"), std::string::npos);
 }
 

@@ -177,11 +177,12 @@ RawTcpServer::Serve Drip(std::string head, std::string body, std::chrono::millis
 
 TEST(FetchFault, DripFedAnswerEndsWithinTheTotalBound)
 {
-    // One byte a second counts as progress for the stall bound, so only the total
-    // bound ends it; one byte every three seconds is a stall.
+    // Two bytes a second count as progress for the stall bound (a byte a second), so
+    // only the total bound ends it; one byte every five seconds is a stall. The gaps
+    // keep clear of the bounds so that a loaded machine gives the same verdicts.
     HttpOptions options;
-    options.stallTimeoutSeconds = 2;
-    options.totalTimeoutSeconds = 5;
+    options.stallTimeoutSeconds = 3;
+    options.totalTimeoutSeconds = 6;
     const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
     using std::chrono::milliseconds;
     struct Case {
@@ -193,10 +194,10 @@ TEST(FetchFault, DripFedAnswerEndsWithinTheTotalBound)
         long bound;
     };
     const Case cases[] = {
-        { "body a byte a second", head, Xs520Page(40), milliseconds(1000), FailureKind::TotalTimeout, 5 },
+        { "body two bytes a second", head, Xs520Page(40), milliseconds(500), FailureKind::TotalTimeout, 6 },
         // Only body bytes count as progress: a head that trickles in is a stall.
-        { "head a byte a second", "", head, milliseconds(1000), FailureKind::StallTimeout, 2 },
-        { "body a byte every three seconds", head, Xs520Page(40), milliseconds(3000), FailureKind::StallTimeout, 2 },
+        { "head two bytes a second", "", head, milliseconds(500), FailureKind::StallTimeout, 3 },
+        { "body a byte every five seconds", head, Xs520Page(40), milliseconds(5000), FailureKind::StallTimeout, 3 },
     };
     for (const Case& c : cases) {
         RawTcpServer server(Drip(c.head, c.body, c.gap));

@@ -1,0 +1,113 @@
+// Sample pages of the page forms kept as code, one maker a form, each writing the rows
+// its form's parser reads.
+#include <functional>
+
+#include "demo/sample_pages.h"
+#include "scan/encoding.h"
+#include "scan/frame.h"
+
+namespace shuhai::demo {
+namespace {
+
+using RowWriter = std::function<std::string(const SampleBook&)>;
+
+std::string Rows(const std::vector<SampleBook>& books, const RowWriter& row)
+{
+    std::string rows;
+    for (const SampleBook& book : books)
+        rows += row(book);
+    return rows;
+}
+
+std::string Quoted(const std::string& value)
+{
+    return ",'" + value + "'";
+}
+
+// 起点中文网, script form: one call a book; the parser takes arguments 2, 4, 7, 11, 12.
+std::string QidianScriptPage(const std::vector<SampleBook>& books)
+{
+    return PageHead(kAnchorSearchStart) + "<script type=\"text/javascript\">\r\nvar list = new Array();\r\n"
+        + Rows(books,
+            [](const SampleBook& b) {
+                const std::string id = std::to_string(100000 + b.rank);
+                return "list.push(new Book(" + id + Quoted(b.title) + Quoted(id) + Quoted(b.author) + Quoted("2")
+                    + Quoted(Utf8ToGbk("免费")) + Quoted(b.chapter) + Quoted(b.clicks) + Quoted(b.votes)
+                    + Quoted(Utf8ToGbk("小说")) + Quoted(b.category) + Quoted(b.time) + Quoted("0") + "));\r\n";
+            })
+        + "ShowBooks(list);\r\n</script>" + kPageTail;
+}
+
+// 起点中文网, span form: a table row a book, the time cell before or after the author.
+std::string QidianSpansPage(const std::vector<SampleBook>& books, bool timeFirst)
+{
+    return PageHead(kAnchorSearchStart) + "<table class='toplist'>\r\n"
+        + Rows(books,
+            [timeFirst](const SampleBook& b) {
+                const std::string id = std::to_string(200000 + b.rank);
+                const std::string author
+                    = "<td><a href='/Author/" + id + ".aspx' target='_blank'>" + b.author + "</a></td>";
+                const std::string time = "<td class='time'>" + b.time + "</td>";
+                return "<tr><td><span class='normalFont'>[" + b.category + "]</span></td><td><a href='/Book/" + id
+                    + ".aspx' title='" + b.title + "' target='_blank'>" + b.title + "</a></td><td><a href='/BookReader/"
+                    + id + ",1.aspx' title='" + b.chapter + "' target='_blank'>" + b.chapter + "</a></td>"
+                    + (timeFirst ? time + author : author + time) + "</tr>\r\n";
+            })
+        + "</table>" + kPageTail;
+}
+
+// 快眼看书: a script call a book, four quoted values and the popularity; the anchor is
+// the table head's last column.
+std::string BookSkyPage(const std::vector<SampleBook>& books)
+{
+    return PageHead(kAnchorSearchStart) + "<table class=\"head\"><tr><td>" + Utf8ToGbk("书名") + "</td><td>"
+        + Utf8ToGbk("人气") + "</td></tr></table>\r\n<script type=\"text/javascript\">\r\n"
+        + Rows(books,
+            [](const SampleBook& b) {
+                return "list(" + std::to_string(b.rank) + Quoted(b.title) + Quoted(b.author) + Quoted(b.chapter)
+                    + Quoted(b.category) + "," + b.clicks + ");\r\n";
+            })
+        + "</script>" + kPageTail;
+}
+
+// 小说阅读网 top page: two blocks of rows after the notice anchor, the week's and the
+// total ranking, half the books each.
+std::string XsydTwoSectionsPage(const std::vector<SampleBook>& books)
+{
+    const auto row = [](const SampleBook& b) {
+        return "<li class=\"r\"><div class=\"t\"><a href=\"/novel/" + std::to_string(b.rank)
+            + ".html\" target=\"_blank\">" + b.title + "</a></div><div class=\"a\">" + b.author
+            + "</div><div class=\"c\">" + b.category + "</div><div class=\"n\">" + b.clicks + "</div></li>\r\n";
+    };
+    const size_t half = books.size() / 2;
+    const std::vector<SampleBook> week(books.begin(), books.begin() + static_cast<std::ptrdiff_t>(half));
+    const std::vector<SampleBook> total(books.begin() + static_cast<std::ptrdiff_t>(half), books.end());
+    const std::string block = "<div class=\"box\"><ulclass=\"top\">\r\n";
+    return PageHead(kAnchorSearchStart) + "<div class=\"notice\">" + Utf8ToGbk("<!--站内公告-->") + "</div>\r\n" + block
+        + Rows(week, row) + "</ul></div>\r\n" + block + Rows(total, row) + "</ul></div>" + kPageTail;
+}
+
+struct FormSample {
+    std::string_view form;
+    std::string (*page)(const std::vector<SampleBook>&);
+};
+
+const FormSample kFormSamples[] = {
+    { "qidian-script", QidianScriptPage },
+    { "qidian-spans-author-first", [](const std::vector<SampleBook>& b) { return QidianSpansPage(b, false); } },
+    { "qidian-spans-time-first", [](const std::vector<SampleBook>& b) { return QidianSpansPage(b, true); } },
+    { "booksky-values", BookSkyPage },
+    { "xsyd-two-sections", XsydTwoSectionsPage },
+};
+
+} // namespace
+
+std::string FormPage(std::string_view formName, const std::vector<SampleBook>& books)
+{
+    for (const FormSample& sample : kFormSamples)
+        if (sample.form == formName)
+            return sample.page(books);
+    return {};
+}
+
+} // namespace shuhai::demo

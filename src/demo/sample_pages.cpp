@@ -1,0 +1,54 @@
+// The sample page of a page given as frame and row steps.
+#include "demo/sample_pages.h"
+
+namespace shuhai::demo {
+namespace {
+
+void AppendRow(std::string& page, const PageSteps& steps, const SampleBook& book)
+{
+    page += steps.row;
+    for (const SampleStep& step : steps.steps) {
+        switch (step.kind) {
+        case SampleStepKind::Take:
+            page += step.from + book.Field(step.field) + step.to + step.before;
+            break;
+        case SampleStepKind::Skip:
+            // The cursor lands `plus` bytes after the marker's start; what it passes over
+            // must not hold the next marker.
+            page += step.from;
+            if (step.plus > static_cast<Offset>(step.from.size()))
+                page.append(static_cast<size_t>(step.plus) - step.from.size(), ' ');
+            break;
+        case SampleStepKind::Advance:
+            if (step.plus > 0)
+                page.append(static_cast<size_t>(step.plus), ' ');
+            break;
+        }
+    }
+    page += "\r\n";
+}
+
+} // namespace
+
+std::string PageHead(Offset start)
+{
+    std::string head = "<html>\r\n<head>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html\" />\r\n"
+                       "<title>sample ranking</title>\r\n</head>\r\n<body>\r\n";
+    const size_t least = static_cast<size_t>(std::max<Offset>(start, 0)) + 1;
+    if (head.size() < least)
+        head += "<!--" + std::string(least - head.size(), '-') + "-->\r\n";
+    return head;
+}
+
+std::string StepsPage(const PageSteps& steps, const std::vector<SampleBook>& books)
+{
+    std::string page = PageHead(steps.start);
+    page += steps.anchor + "\r\n";
+    for (const SampleBook& book : books)
+        AppendRow(page, steps, book);
+    page += steps.regionEnd;
+    page += kPageTail;
+    return page;
+}
+
+} // namespace shuhai::demo

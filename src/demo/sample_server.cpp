@@ -1,0 +1,123 @@
+// The sample server: routes from the sites' own addresses, pages from their definitions.
+#include "demo/sample_server.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <stdexcept>
+
+#include <httplib.h>
+
+#include "demo/catalogue.h"
+#include "demo/site_pages.h"
+#include "scan/encoding.h"
+
+namespace shuhai::demo {
+namespace {
+
+constexpr char kForumSetting[] = "HostForum";
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// "host/path" of an address "http://host/path".
+std::string RouteKey(const std::string& address)
+{
+    constexpr std::string_view kScheme = "http://";
+    std::string rest = address.substr(address.rfind(kScheme, 0) == 0 ? kScheme.size() : 0);
+    const size_t slash = rest.find('/');
+    const std::string host = rest.substr(0, slash);
+    return Lower(host) + (slash == std::string::npos ? "/" : rest.substr(slash));
+}
+
+// The forum page the window's browser opens, with the lists' newest books as threads.
+std::string ForumPage()
+{
+    std::string threads;
+    for (const SampleBook& book : ListBooks("forum", 0))
+        if (book.rank <= 8)
+            threads += "<tr><td><a href=\"#\">" + GbkToUtf8(book.title) + "</a></td><td>" + GbkToUtf8(book.author)
+                + "</td><td>" + book.votes + "</td><td>" + book.date + "</td></tr>\n";
+    return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head><meta charset=\"utf-8\"><title>书友论坛（示例）</title>\n"
+           "<style>body{font-family:sans-serif;margin:2em}table{border-collapse:collapse}"
+           "td,th{border-bottom:1px solid #ccc;padding:.3em 1em;text-align:left}</style></head>\n"
+           "<body><h1>书友论坛</h1><p>这是示例服务器上的论坛页：书名、作者与数字都是编造的。</p>\n"
+           "<table><tr><th>主题</th><th>作者</th><th>回复</th><th>最后发表</th></tr>\n"
+        + threads + "</table></body></html>\n";
+}
+
+} // namespace
+
+SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& hosts, DemoClock& clock)
+    : sites_(sites)
+    , clock_(clock)
+    , http_(std::make_unique<httplib::Server>())
+    , hosts_(hosts)
+{
+    port_ = http_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0)
+        throw std::runtime_error("the sample server found no free port on 127.0.0.1");
+    const std::string suffix = ".localhost:" + std::to_string(port_);
+    for (const auto& [name, value] : hosts.All())
+        hostLines_ += name + '=' + Lower(name) + suffix + '\n';
+    hosts_.Override(hostLines_, "the sample server");
+    forumHost_ = Lower(hosts_.Get(kForumSetting));
+    for (const Site& site : sites_)
+        for (int i = 0; i < static_cast<int>(site.lists.size()); ++i)
+            routes_.emplace(RouteKey(site.address(i, hosts_)), Route { &site, i });
+
+    http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        std::string body;
+        std::string type;
+        Serve(Lower(request.get_header_value("Host")), request.target, body, type, response.status);
+        response.set_content(body, type.c_str());
+    });
+    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    while (!http_->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+SampleServer::~SampleServer()
+{
+    http_->stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void SampleServer::Serve(
+    const std::string& host, const std::string& target, std::string& body, std::string& type, int& status) const
+{
+    const auto route = routes_.find(host + target);
+    if (route != routes_.end()) {
+        const Site& site = *route->second.site;
+        const int index = route->second.index;
+        body = SampleBody(site, index, clock_.Tick(ListKey(site, index)));
+        type = site.route == PageRoute::Utf8 ? "text/html; charset=utf-8" : "text/html; charset=gbk";
+        status = body.empty() ? 404 : 200;
+        return;
+    }
+    type = "text/html; charset=utf-8";
+    if (host == forumHost_) {
+        body = ForumPage();
+        status = 200;
+        return;
+    }
+    body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>示例服务器</title></head>"
+           "<body><p>示例服务器上没有这一页。</p></body></html>\n";
+    status = 404;
+}
+
+std::string DemoDataRoot(const std::string& dataRoot)
+{
+    return dataRoot + "demo/";
+}
+
+std::string DemoClockPath(const std::string& demoDataRoot)
+{
+    return demoDataRoot + "clock.txt";
+}
+
+} // namespace shuhai::demo

@@ -1,0 +1,80 @@
+// Sample pages of the loaded sites: a list's steps or its built-in form decide the page.
+#include "demo/site_pages.h"
+
+#include "scan/encoding.h"
+#include "sites/forms.h"
+#include "sites/steps.h"
+
+namespace shuhai::demo {
+namespace {
+
+SampleStep SampleStepOf(const Step& step, const std::vector<std::string>& fieldNames)
+{
+    SampleStep sample;
+    sample.from = step.from;
+    sample.plus = step.plus;
+    switch (step.kind) {
+    case StepKind::Take:
+        sample.kind = SampleStepKind::Take;
+        sample.to = step.to;
+        sample.before = step.before;
+        if (step.field >= 0 && static_cast<size_t>(step.field) < fieldNames.size())
+            sample.field = fieldNames[static_cast<size_t>(step.field)];
+        break;
+    case StepKind::Skip:
+        sample.kind = SampleStepKind::Skip;
+        break;
+    case StepKind::Advance:
+        sample.kind = SampleStepKind::Advance;
+        break;
+    }
+    return sample;
+}
+
+std::string_view FormName(PageForm form)
+{
+    for (const NamedForm& named : BuiltInForms())
+        if (named.parse == form)
+            return named.name;
+    return {};
+}
+
+} // namespace
+
+PageSteps PageStepsOf(const StepParser& parser)
+{
+    const FrameLayout& layout = parser.layout();
+    PageSteps page { .start = layout.start,
+        .anchor = std::string(layout.anchor),
+        .regionEnd = std::string(layout.regionEnd),
+        .row = std::string(layout.row),
+        .steps = {} };
+    for (const Step& step : parser.steps())
+        page.steps.push_back(SampleStepOf(step, parser.fieldNames()));
+    return page;
+}
+
+std::string SamplePageText(const Site& site, int index, const std::vector<SampleBook>& books)
+{
+    const PageForm listForm = site.sources[static_cast<size_t>(index)].form;
+    if (listForm != nullptr)
+        return FormPage(FormName(listForm), books);
+    if (site.form != nullptr)
+        return FormPage(FormName(site.form), books);
+    if (site.steps)
+        return StepsPage(PageStepsOf(*site.steps), books);
+    return {};
+}
+
+std::string SampleBody(const Site& site, int index, int64_t tick)
+{
+    const std::string text = SamplePageText(site, index, ListBooks(ListKey(site, index), tick));
+    return site.route == PageRoute::Utf8 ? GbkToUtf8(text) : text;
+}
+
+std::string ListKey(const Site& site, int index)
+{
+    return site.key + ' ' + std::to_string(index);
+}
+
+} // namespace shuhai::demo

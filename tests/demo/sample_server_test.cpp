@@ -1,0 +1,104 @@
+// The sample server over real HTTP: every list of every site refreshed and stored
+// through it, pages that move between fetches, the forum page, and the clock file.
+#include "demo/sample_server.h"
+
+#include <gtest/gtest.h>
+
+#include "scan/encoding.h"
+#include "scan/fetch.h"
+#include "scan/files.h"
+#include "sites/refresh.h"
+#include "sites/site_table.h"
+#include "support/temp_dir.h"
+
+namespace shuhai::demo {
+namespace {
+
+bool HasTitle(const std::string& entry)
+{
+    const size_t open = entry.find(Utf8ToGbk("『"));
+    return open != std::string::npos && entry.find(Utf8ToGbk("』"), open) != std::string::npos;
+}
+
+bool IsSectionHeader(const std::string& entry)
+{
+    return entry == " " || entry.find("--------->") != std::string::npos;
+}
+
+class SampleServerTest : public ::testing::Test {
+protected:
+    DemoClock clock;
+    SampleServer server { SiteTab(), HostTable(HostDefaults()), clock };
+    testing::TempDir dir;
+    HttpClient client;
+    HttpClient downloader { HttpOptions { .useSystemProxy = false } };
+    FetchEnv env { server.Hosts(), dir.root(), client, downloader };
+};
+
+TEST_F(SampleServerTest, EveryListOfEverySiteRefreshesToTitledBooks)
+{
+    int lists = 0;
+    for (const Site& site : SiteTab()) {
+        for (int i = 0; i < static_cast<int>(site.lists.size()); ++i, ++lists) {
+            const RankingList list(site, i, env.dataRoot);
+            const ListResult result = list.Fetch(env);
+            const std::string where = site.key + " " + std::to_string(i) + " " + site.address(i, env.hosts);
+            ASSERT_EQ(result.fetchError, "") << where;
+            list.Save(result.entries);
+            const BookList stored = list.Load().value_or(BookList {});
+            ASSERT_FALSE(stored.empty()) << where;
+            for (const std::string& entry : stored)
+                ASSERT_TRUE(HasTitle(entry) || (site.key == "xsyd" && IsSectionHeader(entry)))
+                    << where << ": " << GbkToUtf8(entry);
+        }
+    }
+    EXPECT_EQ(lists, 394);
+}
+
+TEST_F(SampleServerTest, EveryHostPointsAtTheServerAndPagesMoveBetweenFetches)
+{
+    for (const auto& [name, value] : server.Hosts().All())
+        EXPECT_NE(value.find(".localhost:" + std::to_string(server.port())), std::string::npos) << name;
+    const Site& site = *FindSite("xs520");
+    BookList earlier = FetchBookList(site, 0, env).entries;
+    int changed = 0;
+    for (int fetch = 0; fetch < 10; ++fetch) {
+        BookList later = FetchBookList(site, 0, env).entries;
+        changed += later != earlier;
+        earlier = std::move(later);
+    }
+    EXPECT_GE(changed, 5);
+}
+
+TEST_F(SampleServerTest, ForumPageAndUnknownPages)
+{
+    const FetchResult forum = client.Fetch(HttpAddress(env.hosts, "HostForum", "/forum-3-1.html"));
+    ASSERT_TRUE(forum.ok()) << forum.error;
+    EXPECT_NE(forum.body.find("书友论坛"), std::string::npos);
+    const FetchResult missing = client.Fetch(HttpAddress(env.hosts, "HostXs520", "/no/such/page"));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.httpStatus, 404);
+}
+
+TEST(DemoClock, CountsGoOnFromTheFileAndABadFileStartsOver)
+{
+    testing::TempDir dir;
+    const std::string path = DemoClockPath(DemoDataRoot(dir.root()));
+    ASSERT_EQ(path, dir.root() + "demo/clock.txt");
+    std::filesystem::create_directories(dir.path() / "demo");
+    {
+        DemoClock clock(path);
+        EXPECT_EQ(clock.Tick("sjwx 0"), 0);
+        EXPECT_EQ(clock.Tick("sjwx 0"), 1);
+        EXPECT_EQ(clock.Tick("xs520 3"), 0);
+    }
+    DemoClock again(path);
+    EXPECT_EQ(again.Tick("sjwx 0"), 2);
+    EXPECT_EQ(again.Tick("xs520 3"), 1);
+    WriteFileAtomic(path, "garbage\nmore\n");
+    DemoClock fresh(path);
+    EXPECT_EQ(fresh.Tick("sjwx 0"), 0);
+}
+
+} // namespace
+} // namespace shuhai::demo

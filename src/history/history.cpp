@@ -249,6 +249,8 @@ RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& sna
     try {
         History history(HistoryFilePath(dataRoot), clock);
         notice = history.notice();
+        if (const auto previous = history.LastGood(snapshot.siteKey, snapshot.listName))
+            status.movement = CompareRankings(history.Entries(previous->id), snapshot.entries);
         history.Record(snapshot);
         status.recorded = true;
         status.message = notice;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/movement.h"
 #include "history/sqlite.h"
 #include "scan/entry.h"
 
@@ -35,6 +36,8 @@ struct ListSnapshot {
 struct RecordStatus {
     bool recorded = false;
     std::string message; // what to tell the user (UTF-8), empty when there is nothing to say
+    // How the list moved since its last good snapshot, when there was one to compare.
+    std::optional<Movement> movement;
 };
 
 struct SnapshotInfo {
@@ -98,8 +101,9 @@ private:
     std::string notice_;
 };
 
-// The one call of a refresh: opens the history under `dataRoot` and records the
-// snapshot. Never throws; a failure only costs this snapshot, and the status says why.
+// The one call of a refresh: opens the history under `dataRoot`, compares the list with
+// its last good snapshot and records it. Never throws; a failure only costs this
+// snapshot, and the status says why.
 RecordStatus RecordSnapshot(
     const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock = SystemClock);
 

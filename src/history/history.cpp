@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kNoListFailure = "the page held no list";
 
+constexpr int64_t kCheckInterval = 24 * 3600;
+
 void CheckIntegrity(sql::Database& db)
 {
     sql::Statement check(db, "PRAGMA quick_check");
@@ -31,26 +33,45 @@ void CheckIntegrity(sql::Database& db)
         throw sql::Error(SQLITE_CORRUPT, "integrity check: " + verdict);
 }
 
-std::unique_ptr<sql::Database> OpenOnce(const std::string& path, int busyTimeoutMs)
+// The full check reads the whole file, half a second for a million entries: it runs on
+// a file of an older schema, and on others once a day. Damage in between still shows
+// as an error of the statement that meets it.
+bool CheckIsDue(sql::Database& db, int64_t now)
+{
+    const int version = history::SchemaVersion(db);
+    if (version < 3 || version > history::kSchemaVersion)
+        return true;
+    sql::Statement last(db, "SELECT checked_at FROM checks");
+    return !last.Step() || now - last.Int(0) >= kCheckInterval || now < last.Int(0);
+}
+
+std::unique_ptr<sql::Database> OpenOnce(const std::string& path, int busyTimeoutMs, int64_t now)
 {
     auto db = std::make_unique<sql::Database>(path, busyTimeoutMs);
     // WAL lets the window read while the CLI writes; NORMAL sync still keeps every
     // committed snapshot when a process is killed, only a power cut may lose the last.
     db->Execute("PRAGMA journal_mode = WAL");
     db->Execute("PRAGMA synchronous = NORMAL");
-    CheckIntegrity(*db);
+    const bool check = CheckIsDue(*db, now);
+    if (check)
+        CheckIntegrity(*db);
     history::Migrate(*db);
+    if (check) {
+        sql::Statement checked(
+            *db, "INSERT INTO checks(id, checked_at) VALUES(1, ?1) ON CONFLICT(id) DO UPDATE SET checked_at = ?1");
+        checked.Bind(1, now).Run();
+    }
     return db;
 }
 
 // Opens with retries: switching a new file to WAL can meet another process doing the
 // same, and SQLite then answers busy at once instead of waiting.
-std::unique_ptr<sql::Database> OpenChecked(const std::string& path, int busyTimeoutMs)
+std::unique_ptr<sql::Database> OpenChecked(const std::string& path, int busyTimeoutMs, int64_t now)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
     for (;;) {
         try {
-            return OpenOnce(path, busyTimeoutMs);
+            return OpenOnce(path, busyTimeoutMs, now);
         } catch (const sql::Error& e) {
             if (!e.IsBusy() || std::chrono::steady_clock::now() >= deadline)
                 throw;
@@ -59,8 +80,9 @@ std::unique_ptr<sql::Database> OpenChecked(const std::string& path, int busyTime
     }
 }
 
-// Moves a damaged file and its write-ahead log out of the way under a name not taken.
-std::string SetAside(const std::string& path, int64_t now)
+// Moves a damaged file and its write-ahead log out of the way under a name not taken,
+// and says so.
+std::string SetAside(const std::string& path, const std::string& reason, int64_t now)
 {
     namespace fs = std::filesystem;
     const std::string stem = path + ".damaged-" + std::to_string(now);
@@ -72,7 +94,8 @@ std::string SetAside(const std::string& path, int64_t now)
     if (fs::exists(path + "-wal"))
         fs::rename(path + "-wal", aside + "-wal", ignored);
     fs::remove(path + "-shm", ignored);
-    return aside;
+    return "history file " + path + " is damaged (" + reason + "); set aside as " + aside
+        + ", a new history is started";
 }
 
 std::optional<std::string> AuthorUtf8(const BookFields& fields)
@@ -132,20 +155,16 @@ History::History(const std::string& path, Clock clock, int busyTimeoutMs)
 
 void History::OpenOrSetAside(const std::string& path, int busyTimeoutMs)
 {
-    std::string reason;
     try {
-        db_ = OpenChecked(path, busyTimeoutMs);
+        db_ = OpenChecked(path, busyTimeoutMs, clock_());
         return;
     } catch (const sql::Error& e) {
         if (!e.IsDamage())
             throw;
-        reason = e.what();
+        db_.reset();
+        notice_ = SetAside(path, e.what(), clock_());
     }
-    db_.reset();
-    const std::string aside = SetAside(path, clock_());
-    notice_
-        = "history file " + path + " is damaged (" + reason + "); set aside as " + aside + ", a new history is started";
-    db_ = OpenChecked(path, busyTimeoutMs);
+    db_ = OpenChecked(path, busyTimeoutMs, clock_());
 }
 
 void History::Record(const ListSnapshot& snapshot)
@@ -244,26 +263,41 @@ ORDER BY s.taken_at, s.id, e.rank)sql");
 
 RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock)
 {
+    const std::string path = HistoryFilePath(dataRoot);
     RecordStatus status;
     std::string notice;
-    try {
-        History history(HistoryFilePath(dataRoot), clock);
-        notice = history.notice();
-        if (const auto previous = history.LastGood(snapshot.siteKey, snapshot.listName))
-            status.movement = CompareRankings(history.Entries(previous->id), snapshot.entries);
-        history.Record(snapshot);
-        status.recorded = true;
-        status.message = notice;
-        return status;
-    } catch (const sql::Error& e) {
-        status.message = e.IsBusy()
-            ? std::string("history is busy (another program is writing it); this snapshot is not recorded")
-            : std::string("this snapshot is not recorded in the history: ") + e.what();
-    } catch (const std::exception& e) {
-        status.message = std::string("this snapshot is not recorded in the history: ") + e.what();
+    const auto tell = [&notice](const std::string& what) { notice += (notice.empty() ? "" : "; ") + what; };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            History history(path, clock);
+            if (!history.notice().empty())
+                tell(history.notice());
+            status.movement.reset();
+            if (const auto previous = history.LastGood(snapshot.siteKey, snapshot.listName))
+                status.movement = CompareRankings(history.Entries(previous->id), snapshot.entries);
+            history.Record(snapshot);
+            status.recorded = true;
+            break;
+        } catch (const sql::Error& e) {
+            // Damage met after the open's check: set the file aside and try once afresh.
+            if (e.IsDamage() && attempt == 0) {
+                try {
+                    tell(SetAside(path, e.what(), clock()));
+                    continue;
+                } catch (const std::exception& moving) {
+                    tell(std::string("this snapshot is not recorded in the history: ") + moving.what());
+                    break;
+                }
+            }
+            tell(e.IsBusy() ? "history is busy (another program is writing it); this snapshot is not recorded"
+                            : std::string("this snapshot is not recorded in the history: ") + e.what());
+            break;
+        } catch (const std::exception& e) {
+            tell(std::string("this snapshot is not recorded in the history: ") + e.what());
+            break;
+        }
     }
-    if (!notice.empty())
-        status.message = notice + "; " + status.message;
+    status.message = notice;
     return status;
 }
 

@@ -48,7 +48,15 @@ ALTER TABLE snapshots_v2 RENAME TO snapshots;
 CREATE INDEX snapshots_by_list ON snapshots(list_id, taken_at);
 )sql";
 
-constexpr const char* kSteps[] = { kCreateVersion1, kVersion1To2 };
+// Version 3: when the file's integrity was last checked, so that the full check runs
+// once a day rather than at every refresh.
+constexpr const char* kVersion2To3 = R"sql(
+CREATE TABLE checks(
+    id INTEGER PRIMARY KEY CHECK(id = 1),
+    checked_at INTEGER NOT NULL);
+)sql";
+
+constexpr const char* kSteps[] = { kCreateVersion1, kVersion1To2, kVersion2To3 };
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 } // namespace

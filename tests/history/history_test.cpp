@@ -54,7 +54,8 @@ TEST(History, RecordsSnapshotsAndReadsThemBackNewestFirst)
     EXPECT_EQ(snapshots[1].failure, "the page held no list");
     EXPECT_EQ(snapshots[2].failure, "HTTP 500");
     EXPECT_EQ(snapshots[2].entryCount, 0);
-    EXPECT_EQ(snapshots[3].time, 1'700'000'060);
+    EXPECT_GT(snapshots[0].time, snapshots[1].time);
+    EXPECT_GT(snapshots[2].time, snapshots[3].time);
     EXPECT_EQ(history.Entries(snapshots[3].id), kDay1);
     EXPECT_EQ(history.Entries(snapshots[0].id), kDay2);
     EXPECT_TRUE(history.Entries(snapshots[1].id).empty());
@@ -90,7 +91,7 @@ TEST(History, FindSearchesTheNewestGoodSnapshotOfEveryList)
     EXPECT_EQ(hits[0].siteKey, "xs8");
     EXPECT_EQ(hits[0].listName, G("周点击榜"));
     EXPECT_EQ(hits[0].rank, 1);
-    EXPECT_EQ(hits[0].time, 1'700'000'180);
+    EXPECT_EQ(hits[0].time, history.LastGood("xs8", G("周点击榜"))->time);
     EXPECT_EQ(hits[0].entry, kDay1[0]);
 
     hits = history.Find("耳根"); // by author; the better rank first
@@ -135,34 +136,44 @@ TEST(History, RecordSnapshotCreatesTheFileAndNeverThrows)
     EXPECT_NE(status.message.find("not recorded"), std::string::npos) << status.message;
 }
 
-// A file that holds a real history with one page overwritten by noise.
-void DamageAPage(const std::string& path)
+// A real history, checked at the clock's start, then noise over `length` bytes after
+// its first page (the schema).
+std::function<void(const std::string&)> DamageAfterFirstPage(std::streamoff length)
 {
-    {
-        History history(path, Minutes());
-        for (int i = 0; i < 20; ++i)
-            history.Record(Good("总点击榜", kDay1));
-    }
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(4096 + 8);
-    file << std::string(3000, '\x5A');
+    return [length](const std::string& path) {
+        {
+            History history(path, Minutes());
+            for (int i = 0; i < 20; ++i)
+                history.Record(Good("总点击榜", kDay1));
+        }
+        const auto size = static_cast<std::streamoff>(std::filesystem::file_size(path));
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096 + 8);
+        file << std::string(static_cast<size_t>(std::min(length, size - 4096 - 8)), '\x5A');
+    };
 }
 
 TEST(History, ADamagedFileIsSetAsideOnceAndStartedAfresh)
 {
-    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
-        { "not a database", [](const std::string& path) { WriteFileAtomic(path, std::string(5000, 'x')); } },
-        { "damaged page", DamageAPage },
+    constexpr int64_t kDay = 24 * 3600;
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        int64_t later; // how long after the damaged file's last check the refresh comes
+    } damages[] = {
+        { "not a database", [](const std::string& path) { WriteFileAtomic(path, std::string(5000, 'x')); }, 0 },
+        { "damaged page found by the daily check", DamageAfterFirstPage(3000), kDay },
+        { "damage met while recording", DamageAfterFirstPage(1 << 20), 0 },
     };
-    for (const auto& [name, damage] : damages) {
+    for (const auto& [name, damage, later] : damages) {
         SCOPED_TRACE(name);
         TempDir dir;
         const std::string path = HistoryFilePath(dir.root());
         damage(path);
         const std::string damagedBytes = ReadWholeFile(path);
 
-        RecordStatus status = RecordSnapshot(dir.root(), Good("总点击榜", kDay2), Minutes());
-        EXPECT_TRUE(status.recorded);
+        RecordStatus status = RecordSnapshot(dir.root(), Good("总点击榜", kDay2), Minutes(1'700'000'000 + later));
+        EXPECT_TRUE(status.recorded) << status.message;
         EXPECT_NE(status.message.find("damaged"), std::string::npos) << status.message;
         std::vector<std::string> aside;
         for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
@@ -212,7 +223,7 @@ INSERT INTO entries VALUES(1, 1, '仙逆', '耳根', x'41'), (1, 2, '遮天', NU
 )sql");
     }
     const History history(path);
-    EXPECT_EQ(history::SchemaVersion(history.database()), 2);
+    EXPECT_EQ(history::SchemaVersion(history.database()), history::kSchemaVersion);
     const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_EQ(snapshots[0].failure, "HTTP 500");

@@ -1,6 +1,8 @@
 // Cutting the title and author field out of an entry.
 #include "history/book.h"
 
+#include <functional>
+
 #include "scan/entry.h"
 #include "scan/scan.h"
 
@@ -34,18 +36,21 @@ BookFields BookFieldsOf(std::string_view entry)
     return fields;
 }
 
-std::string BookKey(std::string_view entry)
+BookKey BookKeyOf(std::string_view entry)
 {
-    const BookFields fields = BookFieldsOf(entry);
-    if (fields.title.empty())
-        return "\x01" + std::string(entry);
-    // A NUL cannot occur in entry text, so title and author cannot run into each other.
-    std::string key = fields.title;
-    if (fields.author) {
-        key += '\0';
-        key += *fields.author;
-    }
-    return key;
+    const auto title = Field(entry, label::kTitleOpen, kTitleEnd);
+    if (!title || title->empty())
+        return { entry, std::nullopt, false };
+    return { *title, Field(entry, label::kAuthor, label::kClose), true };
+}
+
+size_t BookKeyHash::operator()(const BookKey& key) const
+{
+    const std::hash<std::string_view> hash;
+    size_t h = hash(key.title) * 2 + (key.titled ? 1 : 0);
+    if (key.author)
+        h ^= hash(*key.author) + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+    return h;
 }
 
 } // namespace shuhai

@@ -15,8 +15,19 @@ struct BookFields {
 
 BookFields BookFieldsOf(std::string_view entry);
 
-// A key that is equal for two entries naming the same book: title plus author field,
-// or the whole entry when it carries no title.
-std::string BookKey(std::string_view entry);
+// Equal for two entries naming the same book: title plus author field, or the whole
+// entry when it carries no title. Views into the entry, which must outlive it.
+struct BookKey {
+    std::string_view title; // the whole entry when it has no title
+    std::optional<std::string_view> author;
+    bool titled = false;
+    bool operator==(const BookKey&) const = default;
+};
+
+BookKey BookKeyOf(std::string_view entry);
+
+struct BookKeyHash {
+    size_t operator()(const BookKey& key) const;
+};
 
 } // namespace shuhai

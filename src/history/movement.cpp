@@ -1,7 +1,6 @@
 // Matching the books of two snapshots by title and author, occurrence by occurrence.
 #include "history/movement.h"
 
-#include <deque>
 #include <unordered_map>
 
 #include "history/book.h"
@@ -17,23 +16,31 @@ std::optional<Movement> CompareRankings(const BookList& previous, const BookList
 {
     if (!IsRanking(previous) || !IsRanking(current))
         return std::nullopt;
-    // The earlier ranks of every book, best first, and whether each was matched.
-    std::unordered_map<std::string, std::deque<int>> earlier;
-    earlier.reserve(previous.size());
-    for (int rank = 0; rank < static_cast<int>(previous.size()); ++rank)
-        earlier[BookKey(previous[rank])].push_back(rank);
+    // The earliest unmatched earlier rank of every book, and for each earlier rank the
+    // next one of the same book (-1 after its last): duplicates are taken in rank order.
+    const int count = static_cast<int>(previous.size());
+    std::unordered_map<BookKey, int, BookKeyHash> earliest;
+    earliest.reserve(previous.size());
+    std::vector<int> nextOfSameBook(previous.size(), -1);
+    for (int rank = count - 1; rank >= 0; --rank) {
+        const auto [at, added] = earliest.try_emplace(BookKeyOf(previous[rank]), rank);
+        if (!added) {
+            nextOfSameBook[rank] = at->second;
+            at->second = rank;
+        }
+    }
     std::vector<bool> matched(previous.size(), false);
 
     Movement movement;
     movement.moves.reserve(current.size());
     for (int rank = 0; rank < static_cast<int>(current.size()); ++rank) {
-        const auto it = earlier.find(BookKey(current[rank]));
-        if (it == earlier.end() || it->second.empty()) {
+        const auto it = earliest.find(BookKeyOf(current[rank]));
+        if (it == earliest.end() || it->second < 0) {
             movement.moves.push_back({ Move::New, 0 });
             continue;
         }
-        const int before = it->second.front();
-        it->second.pop_front();
+        const int before = it->second;
+        it->second = nextOfSameBook[before];
         matched[before] = true;
         if (before > rank)
             movement.moves.push_back({ Move::Up, before - rank });
@@ -42,7 +49,7 @@ std::optional<Movement> CompareRankings(const BookList& previous, const BookList
         else
             movement.moves.push_back({ Move::Same, 0 });
     }
-    for (size_t i = 0; i < previous.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (!matched[i])
             movement.dropped.push_back(previous[i]);
     }

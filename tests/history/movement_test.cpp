@@ -36,10 +36,14 @@ TEST(BookFields, TitleAndAuthorFieldWhereTheyAre)
 
 TEST(BookFields, KeyIsTitlePlusAuthorOrTheWholeEntry)
 {
-    EXPECT_EQ(BookKey(E("遮天", "辰东")), BookKey(G("『遮天』 作者:【辰东】 字数：【1830K】")));
-    EXPECT_NE(BookKey(E("遮天", "辰东")), BookKey(E("遮天", "别人")));
-    EXPECT_NE(BookKey(E("遮天", "辰东")), BookKey(E("遮天")));
-    EXPECT_NE(BookKey(G("无书名的一行")), BookKey(G("另一行")));
+    const std::string a = E("遮天", "辰东"), b = G("『遮天』 作者:【辰东】 字数：【1830K】"), c = E("遮天", "别人"),
+                      d = E("遮天"), e = G("无书名的一行"), f = G("另一行");
+    EXPECT_TRUE(BookKeyOf(a) == BookKeyOf(b));
+    EXPECT_EQ(BookKeyHash()(BookKeyOf(a)), BookKeyHash()(BookKeyOf(b)));
+    EXPECT_FALSE(BookKeyOf(a) == BookKeyOf(c));
+    EXPECT_FALSE(BookKeyOf(a) == BookKeyOf(d));
+    EXPECT_FALSE(BookKeyOf(e) == BookKeyOf(f));
+    EXPECT_FALSE(BookKeyOf(G("遮天")) == BookKeyOf(G("『遮天』"))); // a line that is only a title's text
 }
 
 struct MoveCase {

@@ -158,11 +158,13 @@ BENCHMARK(RecordSnapshotWhole)->Name("history/open-check-record-50")->Unit(bench
 void DailyCheck(benchmark::State& state)
 {
     const std::string path = HistoryFilePath(Generated().root());
-    int64_t later = SystemClock();
+    // Two days on at every open, across repetitions too, so that every open checks.
+    static int64_t later = SystemClock();
     for (auto _ : state) {
         later += 2 * 24 * 3600;
-        const History opened(path, [&later] { return later; });
-        benchmark::DoNotOptimize(opened.notice());
+        const History opened(path, [] { return later; });
+        if (!opened.notice().empty())
+            state.SkipWithError(opened.notice().c_str());
     }
 }
 BENCHMARK(DailyCheck)->Name("history/open-with-daily-check")->Unit(benchmark::kMillisecond);

@@ -25,7 +25,7 @@ void ListFilterProxy::SetQuery(const QString& query)
     invalidateRowsFilter();
 }
 
-bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
     if (filter_.empty())
         return true;
@@ -36,7 +36,6 @@ bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceP
             rows_.push_back(model->index(row, 0).data().toString().toStdString());
         rowsTaken_ = true;
     }
-    (void)sourceParent;
     return sourceRow < static_cast<int>(rows_.size()) && filter_.Matches(rows_[static_cast<size_t>(sourceRow)]);
 }
 

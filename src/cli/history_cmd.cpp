@@ -141,7 +141,7 @@ RecordStatus RecordRefresh(const Context& ctx, const Site& site, int index, cons
 
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement)
 {
-    if (!movement)
+    if (!movement && IsRanking(entries))
         ctx.err << "shuhai-cli: no earlier snapshot with entries to compare with\n";
     BookList lines;
     for (size_t i = 0; i < entries.size(); ++i)

@@ -92,8 +92,10 @@ TEST_F(HistoryCli, RefreshesAreRecordedWithTheirMovement)
           "完成】\r\n"));
 
     page.clear();
-    r = Cli({ "refresh", "xs520", "0" });
+    r = Cli({ "refresh", "xs520", "0", "--changes" });
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\t没有\n"); // a failed fetch says nothing about where books stand
+    EXPECT_EQ(r.err.find("earlier snapshot"), std::string::npos) << r.err;
     EXPECT_EQ(Stored(), G("没有") + "\r\n");
 
     r = Cli({ "history", "xs520", "0" });

@@ -1,6 +1,7 @@
 // Shared parts of the verbs: the verb table and argument parsing.
 #include "cli/command.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -19,6 +20,9 @@ int RunRefresh(Context&);
 int RunShow(Context&);
 int RunSearchUrl(Context&);
 int RunTitle(Context&);
+int RunHistory(Context&);
+int RunFind(Context&);
+int RunTrend(Context&);
 
 const std::vector<Command>& Commands()
 {
@@ -29,7 +33,10 @@ const std::vector<Command>& Commands()
         { "url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl },
         { "parse", "SITE INDEX FILE [--raw]", "the entries the list would hold if FILE were its fetched page",
             &RunParse },
-        { "refresh", "SITE INDEX [--raw]", "fetch, parse and store list INDEX of SITE, then print it", &RunRefresh },
+        { "refresh", "SITE INDEX [--changes] [--raw]",
+            "fetch, parse and store list INDEX of SITE, then print it (--changes: each entry after its move since "
+            "the last good snapshot, then the books that dropped off)",
+            &RunRefresh },
         { "show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow },
         { "search-url", "ROW (--title|--author) KEYFILE",
             "the search address of engine ROW (0 to 5) for the GBK keyword held whole in KEYFILE", &RunSearchUrl },
@@ -37,6 +44,17 @@ const std::vector<Command>& Commands()
             "the title the book actions take from the GBK memo text in FILE, raw, no newline (exit 3 when FILE is "
             "empty)",
             &RunTitle },
+        { "history", "SITE INDEX [--at N | --last-good] [--raw]",
+            "the recorded snapshots of the list, newest (0) first: number, time, entries or failure; --at N the "
+            "entries of snapshot N, --last-good those of the newest with entries (exit 1 when there is none)",
+            &RunHistory },
+        { "find", "TEXT [--raw]",
+            "every list whose newest good snapshot holds a title or author containing TEXT (UTF-8): site, list, "
+            "rank, time, entry; best ranks first (exit 1 when none)",
+            &RunFind },
+        { "trend", "TITLE [--author AUTHOR] [--raw]",
+            "CSV of the rank of the book over time on every list: time,site,list,rank (exit 1 when never listed)",
+            &RunTrend },
     };
     return commands;
 }
@@ -115,6 +133,27 @@ std::string SiteKeys()
             keys += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return keys;
+}
+
+bool TakeFlag(Context& ctx, std::string_view flag)
+{
+    const auto it = std::find(ctx.args.begin(), ctx.args.end(), flag);
+    if (it == ctx.args.end())
+        return false;
+    ctx.args.erase(it);
+    return true;
+}
+
+std::optional<std::string> TakeOption(Context& ctx, std::string_view option)
+{
+    const auto it = std::find(ctx.args.begin(), ctx.args.end(), option);
+    if (it == ctx.args.end())
+        return std::nullopt;
+    if (it + 1 == ctx.args.end())
+        throw CliError(std::string(option) + " needs a value");
+    std::string value = *(it + 1);
+    ctx.args.erase(it, it + 2);
+    return value;
 }
 
 } // namespace shuhai::cli

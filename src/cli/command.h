@@ -1,9 +1,11 @@
 // The verbs of shuhai-cli: one small source file a verb, all listed in one table.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scan/entry.h"
@@ -51,6 +53,10 @@ const std::vector<Command>& Commands();
 const Site& SiteArg(const Context& ctx, size_t i);
 int ListIndexArg(const Context& ctx, size_t i, const Site& site);
 std::string ReadFileArg(const Context& ctx, size_t i);
+// Removes `flag` from the arguments; true when it was there.
+bool TakeFlag(Context& ctx, std::string_view flag);
+// Removes `option` and the value after it from the arguments.
+std::optional<std::string> TakeOption(Context& ctx, std::string_view option);
 
 // The keys of the site table, lower case, separated by ", ".
 std::string SiteKeys();

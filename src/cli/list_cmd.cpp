@@ -1,5 +1,7 @@
 // shuhai-cli parse / refresh / show: a ranking list from a file, from its site, or from store.
 #include "cli/command.h"
+#include "cli/history_record.h"
+#include "scan/cache_file.h"
 #include "scan/files.h"
 #include "sites/refresh.h"
 
@@ -17,6 +19,7 @@ int RunParse(Context& ctx)
 
 int RunRefresh(Context& ctx)
 {
+    const bool changes = TakeFlag(ctx, "--changes");
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
     ctx.ExpectArgs(2);
@@ -33,7 +36,11 @@ int RunRefresh(Context& ctx)
     } catch (const FileError& e) {
         throw CliError(e.what());
     }
-    ctx.PrintLines(result.entries);
+    const RecordStatus recorded = RecordRefresh(ctx, site, index, result);
+    if (changes)
+        PrintChanges(ctx, result.entries, recorded.movement);
+    else
+        ctx.PrintLines(result.entries);
     return 0;
 }
 

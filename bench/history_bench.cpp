@@ -1,0 +1,217 @@
+// shuhai-bench cases of the history: recording a snapshot, the movement of a long list,
+// the row filter, find and trend over a generated history of one million entry rows,
+// and the size of its file against the bytes of the entries it holds.
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include <stdlib.h>
+
+#include <benchmark/benchmark.h>
+
+#include "history/filter.h"
+#include "history/history.h"
+#include "history/movement.h"
+#include "scan/encoding.h"
+
+namespace shuhai::bench {
+namespace {
+
+constexpr int kSites = 10;
+constexpr int kListsPerSite = 10;
+constexpr int kRounds = 200;
+constexpr int kListEntries = 50; // 10 x 10 lists x 200 rounds x 50 = 1,000,000 rows
+constexpr int kCandidates = 80; // the books that take turns on one list
+
+// A title of four characters from the book's number, so that titles differ and share pieces.
+std::string TitleUtf8(int book)
+{
+    static const char* const kChars[] = { "天", "地", "玄", "黄", "宇", "宙", "洪", "荒", "日", "月", "星", "辰", "剑",
+        "仙", "魔", "神", "龙", "凤", "风", "云", "山", "河", "雪", "夜" };
+    constexpr int n = static_cast<int>(std::size(kChars));
+    std::string title;
+    for (int i = 0, v = book; i < 4; ++i, v /= n)
+        title += kChars[v % n];
+    return title;
+}
+
+std::string Entry(int book)
+{
+    return Utf8ToGbk("【玄幻】『" + TitleUtf8(book) + "』   作者:【作者" + std::to_string(book % 997)
+        + "】 最新章节：【第" + std::to_string(book % 1500) + "章 归来】更新日期：【2009-06-12】状态：【连载】");
+}
+
+std::string SiteKey(int list)
+{
+    return "site" + std::to_string(list / kListsPerSite);
+}
+
+std::string ListName(int list)
+{
+    return Utf8ToGbk("榜单" + std::to_string(list % kListsPerSite));
+}
+
+// The generated history in a temporary folder, built on first use, removed at exit.
+class GeneratedHistory {
+public:
+    GeneratedHistory()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "shuhai-bench-XXXXXX").string();
+        folder_ = ::mkdtemp(tmpl.data());
+        int64_t now = 1'700'000'000;
+        history_.emplace(HistoryFilePath(folder_.string() + "/"), [&now] { return now; });
+        // Generation only: no sync at checkpoints, the file is thrown away anyway.
+        history_->database().Execute("PRAGMA synchronous = OFF");
+        std::mt19937 random(15);
+        std::vector<std::vector<int>> order(kSites * kListsPerSite);
+        for (int list = 0; list < static_cast<int>(order.size()); ++list) {
+            for (int i = 0; i < kCandidates; ++i)
+                order[list].push_back(list * 37 + i);
+        }
+        BookList pool;
+        for (int book = 0; book < static_cast<int>(order.size()) * 37 + kCandidates; ++book)
+            pool.push_back(Entry(book));
+        for (int round = 0; round < kRounds; ++round, now += 3600) {
+            for (int list = 0; list < static_cast<int>(order.size()); ++list) {
+                auto& books = order[list];
+                // A few books change places each hour, some rise from below the list.
+                for (int swaps = 0; swaps < 10; ++swaps)
+                    std::swap(books[random() % kCandidates], books[random() % kCandidates]);
+                BookList entries;
+                for (int i = 0; i < kListEntries; ++i)
+                    entries.push_back(pool[books[i]]);
+                for (const auto& e : entries)
+                    entryBytes_ += e.size();
+                history_->Record({ SiteKey(list), ListName(list), std::move(entries), "" });
+            }
+        }
+        history_->database().Execute("PRAGMA wal_checkpoint(TRUNCATE); PRAGMA synchronous = NORMAL");
+    }
+    ~GeneratedHistory()
+    {
+        history_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    History& history() { return *history_; }
+    std::string root() const { return folder_.string() + "/"; }
+    int64_t entryBytes() const { return entryBytes_; }
+
+private:
+    std::filesystem::path folder_;
+    std::optional<History> history_;
+    int64_t entryBytes_ = 0;
+};
+
+GeneratedHistory& Generated()
+{
+    static GeneratedHistory generated;
+    return generated;
+}
+
+BookList Snapshot(int firstBook, int count)
+{
+    BookList entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(Entry(firstBook + i));
+    return entries;
+}
+
+// Not a timing: the file's bytes against the entry bytes it holds (goal: at most 2).
+void FileSize(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated();
+    const double file = static_cast<double>(std::filesystem::file_size(HistoryFilePath(generated.root())));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(file);
+    state.counters["file_MB"] = file / 1e6;
+    state.counters["entries_MB"] = static_cast<double>(generated.entryBytes()) / 1e6;
+    state.counters["ratio"] = file / static_cast<double>(generated.entryBytes());
+}
+BENCHMARK(FileSize)->Name("history/file-size")->Iterations(1);
+
+// One 50-entry snapshot into the open history, as the window records.
+void RecordFifty(benchmark::State& state)
+{
+    History& history = Generated().history();
+    const ListSnapshot snapshot { "bench", Utf8ToGbk("榜单"), Snapshot(0, kListEntries), "" };
+    for (auto _ : state)
+        history.Record(snapshot);
+}
+BENCHMARK(RecordFifty)->Name("history/record-50")->Unit(benchmark::kMillisecond);
+
+// The CLI's one call: open and check the file, compare with the last good snapshot, record.
+void RecordSnapshotWhole(benchmark::State& state)
+{
+    const std::string root = Generated().root();
+    const ListSnapshot snapshot { "bench", Utf8ToGbk("榜单"), Snapshot(0, kListEntries), "" };
+    RecordSnapshot(root, snapshot); // the day's integrity check, measured below
+    for (auto _ : state) {
+        if (!RecordSnapshot(root, snapshot).recorded)
+            state.SkipWithError("not recorded");
+    }
+}
+BENCHMARK(RecordSnapshotWhole)->Name("history/open-check-record-50")->Unit(benchmark::kMillisecond);
+
+// The integrity check that opening runs once a day, over the whole file.
+void DailyCheck(benchmark::State& state)
+{
+    const std::string path = HistoryFilePath(Generated().root());
+    // Two days on at every open, across repetitions too, so that every open checks.
+    static int64_t later = SystemClock();
+    for (auto _ : state) {
+        later += 2 * 24 * 3600;
+        const History opened(path, [] { return later; });
+        if (!opened.notice().empty())
+            state.SkipWithError(opened.notice().c_str());
+    }
+}
+BENCHMARK(DailyCheck)->Name("history/open-with-daily-check")->Unit(benchmark::kMillisecond);
+
+// A 10,000-entry list against its previous snapshot: a shuffled tenth, 500 books new.
+void MovementTenThousand(benchmark::State& state)
+{
+    const BookList previous = Snapshot(0, 10'000);
+    BookList current = Snapshot(500, 10'000);
+    std::mt19937 random(15);
+    std::shuffle(current.begin(), current.begin() + 1000, random);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompareRankings(previous, current));
+}
+BENCHMARK(MovementTenThousand)->Name("history/movement-10000")->Unit(benchmark::kMillisecond);
+
+// One keystroke: the whole shown list filtered again by the query typed so far.
+void FilterTenThousand(benchmark::State& state)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < 10'000; ++i)
+        rows.push_back(GbkToUtf8(Entry(i)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MatchingRows(rows, "玄 天地"));
+}
+BENCHMARK(FilterTenThousand)->Name("history/filter-10000")->Unit(benchmark::kMillisecond);
+
+void FindAcrossTheHistory(benchmark::State& state)
+{
+    History& history = Generated().history();
+    size_t hits = 0;
+    for (auto _ : state)
+        hits = history.Find("天地").size();
+    state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(FindAcrossTheHistory)->Name("history/find-1M-rows")->Unit(benchmark::kMillisecond);
+
+void TrendAcrossTheHistory(benchmark::State& state)
+{
+    History& history = Generated().history();
+    const std::string title = TitleUtf8(40);
+    size_t points = 0;
+    for (auto _ : state)
+        points = history.Trend(title, std::nullopt).size();
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(TrendAcrossTheHistory)->Name("history/trend-1M-rows")->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace shuhai::bench

@@ -1,0 +1,85 @@
+// The movement markers of a book list.
+#include "app/movement_delegate.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractProxyModel>
+#include <QPainter>
+
+#include "scan/encoding.h"
+
+namespace shuhai::gui {
+namespace {
+
+// Rising and new books in red, falling ones in green, as rankings are read here.
+QColor MarkerColor(Move move)
+{
+    return move == Move::Down ? QColor(0x1a, 0x8a, 0x3a) : QColor(0xd0, 0x20, 0x20);
+}
+
+// The row of the model the markers were given for, through any filter in between.
+int SourceRow(const QModelIndex& index)
+{
+    QModelIndex source = index;
+    while (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(source.model()))
+        source = proxy->mapToSource(source);
+    return source.row();
+}
+
+} // namespace
+
+MovementDelegate::MovementDelegate(QAbstractItemModel* model, QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+    connect(model, &QAbstractItemModel::modelReset, this, &MovementDelegate::Clear);
+}
+
+void MovementDelegate::SetMovement(const std::optional<Movement>& movement)
+{
+    moves_.clear();
+    summary_.clear();
+    dropped_.clear();
+    if (movement) {
+        moves_ = movement->moves;
+        summary_ = QString::fromStdString(SummaryText(*movement));
+        QStringList lines;
+        for (const auto& entry : movement->dropped)
+            lines << QString::fromStdString(GbkToUtf8(entry));
+        dropped_ = lines.join(QLatin1Char('\n'));
+    }
+    emit MovementChanged();
+}
+
+void MovementDelegate::Clear()
+{
+    if (!moves_.empty() || !summary_.isEmpty())
+        SetMovement(std::nullopt);
+}
+
+QString MovementDelegate::MarkerAt(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(moves_.size()))
+        return {};
+    return QString::fromStdString(MarkerText(moves_[static_cast<size_t>(row)]));
+}
+
+void MovementDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const int row = SourceRow(index);
+    const QString marker = MarkerAt(row);
+    if (marker.isEmpty())
+        return;
+    painter->save();
+    const QFontMetrics metrics(option.font);
+    const int width = metrics.horizontalAdvance(marker) + 8;
+    const QRect box(option.rect.right() - width, option.rect.top(), width, option.rect.height());
+    // A backing of the row's own colour keeps the marker legible over long entries.
+    painter->fillRect(
+        box, option.palette.brush(option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(MarkerColor(moves_[static_cast<size_t>(row)].move));
+    painter->setFont(option.font);
+    painter->drawText(box.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, marker);
+    painter->restore();
+}
+
+} // namespace shuhai::gui

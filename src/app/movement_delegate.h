@@ -1,0 +1,45 @@
+// Draws how each book of a list moved ("新", "↑3", "↓2") at the right edge of its row,
+// over the row as the view paints it: the entry's text is never changed.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include "history/movement.h"
+
+class QAbstractItemModel;
+
+namespace shuhai::gui {
+
+class MovementDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // Clears the markers whenever `model` is emptied or filled again.
+    explicit MovementDelegate(QAbstractItemModel* model, QObject* parent = nullptr);
+
+    // The markers of the list's rows in source order; std::nullopt removes them.
+    void SetMovement(const std::optional<Movement>& movement);
+    void Clear();
+    // The marker of a source row, empty when it has none.
+    QString MarkerAt(int row) const;
+    // "新上榜 3 · 上升 5 · 下降 4 · 跌出 2", empty without a movement.
+    const QString& Summary() const { return summary_; }
+    // The dropped books' entries as UTF-8 lines, for the summary's tooltip.
+    const QString& DroppedText() const { return dropped_; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void MovementChanged();
+
+private:
+    std::vector<EntryMove> moves_;
+    QString summary_;
+    QString dropped_;
+};
+
+} // namespace shuhai::gui

@@ -1,0 +1,23 @@
+// "排名走势": a book's rank over time, one line a list it stood on, rank 1 at the top.
+#pragma once
+
+#include <vector>
+
+#include <QChartView>
+#include <QString>
+
+#include "history/history.h"
+
+namespace shuhai::gui {
+
+class RankChart final : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit RankChart(QWidget* parent = nullptr);
+
+    // Draws the points of one book (History::Trend), titled with the book's name.
+    void SetTrend(const QString& title, const std::vector<TrendPoint>& points);
+};
+
+} // namespace shuhai::gui

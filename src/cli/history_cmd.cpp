@@ -1,0 +1,156 @@
+// shuhai-cli history / find / trend, and what a refresh records: the memory of every list.
+#include <charconv>
+
+#include "cli/command.h"
+#include "cli/history_record.h"
+#include "history/history.h"
+#include "scan/encoding.h"
+#include "scan/files.h"
+
+namespace shuhai::cli {
+namespace {
+
+// The history under the data folder, or nothing when no refresh has written one yet.
+std::optional<History> OpenHistory(const Context& ctx)
+{
+    const std::string path = HistoryFilePath(ctx.dataRoot);
+    if (!FileExists(path))
+        return std::nullopt;
+    try {
+        std::optional<History> history(std::in_place, path);
+        if (!history->notice().empty())
+            ctx.err << "shuhai-cli: " << history->notice() << '\n';
+        return history;
+    } catch (const sql::Error& e) {
+        throw CliError(std::string("history: ") + e.what());
+    }
+}
+
+int SnapshotNumberArg(const std::string& text, size_t count)
+{
+    int n = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 0 || n >= static_cast<int>(count))
+        throw CliError("snapshot \"" + text + "\" is out of range (0 to " + std::to_string(count - 1) + ")");
+    return n;
+}
+
+std::string SnapshotLine(size_t number, const SnapshotInfo& s)
+{
+    return std::to_string(number) + '\t' + FormatTime(s.time) + '\t'
+        + (s.failure.empty() ? std::to_string(s.entryCount) : "failed: " + s.failure);
+}
+
+// A CSV field, quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + '"';
+}
+
+int NothingFound(const Context& ctx, const std::string& what)
+{
+    ctx.err << "shuhai-cli: " << what << '\n';
+    return 1;
+}
+
+} // namespace
+
+int RunHistory(Context& ctx)
+{
+    const std::optional<std::string> at = TakeOption(ctx, "--at");
+    const bool lastGood = TakeFlag(ctx, "--last-good");
+    if (at && lastGood)
+        throw CliError("--at and --last-good exclude each other");
+    const Site& site = SiteArg(ctx, 0);
+    const int index = ListIndexArg(ctx, 1, site);
+    ctx.ExpectArgs(2);
+    const std::string list = site.key + " " + GbkToUtf8(site.lists[index]);
+    const auto history = OpenHistory(ctx);
+    const auto snapshots = history ? history->Snapshots(site.key, site.lists[index]) : std::vector<SnapshotInfo> {};
+    if (snapshots.empty())
+        return NothingFound(ctx, "no snapshot of " + list + " is recorded");
+    if (lastGood) {
+        const auto good = history->LastGood(site.key, site.lists[index]);
+        if (!good)
+            return NothingFound(ctx, "no snapshot of " + list + " had entries");
+        ctx.PrintLines(history->Entries(good->id));
+    } else if (at) {
+        const SnapshotInfo& s = snapshots[SnapshotNumberArg(*at, snapshots.size())];
+        if (!s.failure.empty())
+            return NothingFound(ctx, "snapshot " + *at + " of " + list + " failed: " + s.failure);
+        ctx.PrintLines(history->Entries(s.id));
+    } else {
+        BookList lines;
+        for (size_t n = 0; n < snapshots.size(); ++n)
+            lines.push_back(Utf8ToGbk(SnapshotLine(n, snapshots[n])));
+        ctx.PrintLines(lines);
+    }
+    return 0;
+}
+
+int RunFind(Context& ctx)
+{
+    const std::string& text = ctx.Arg(0, "TEXT");
+    ctx.ExpectArgs(1);
+    if (text.empty())
+        throw CliError("TEXT is empty");
+    const auto history = OpenHistory(ctx);
+    const auto hits = history ? history->Find(text) : std::vector<FindHit> {};
+    if (hits.empty())
+        return NothingFound(ctx, "no list holds \"" + text + "\"");
+    BookList lines;
+    for (const auto& hit : hits) {
+        lines.push_back(hit.siteKey + '\t' + hit.listName + '\t' + std::to_string(hit.rank) + '\t'
+            + FormatTime(hit.time) + '\t' + hit.entry);
+    }
+    ctx.PrintLines(lines);
+    return 0;
+}
+
+int RunTrend(Context& ctx)
+{
+    const std::optional<std::string> author = TakeOption(ctx, "--author");
+    const std::string& title = ctx.Arg(0, "TITLE");
+    ctx.ExpectArgs(1);
+    const auto history = OpenHistory(ctx);
+    const auto points = history ? history->Trend(title, author) : std::vector<TrendPoint> {};
+    if (points.empty())
+        return NothingFound(ctx, "no snapshot lists \"" + title + "\"");
+    BookList lines = { "time,site,list,rank" };
+    for (const auto& p : points) {
+        lines.push_back(Utf8ToGbk(CsvField(FormatTime(p.time)) + ',' + CsvField(p.siteKey) + ','
+            + CsvField(GbkToUtf8(p.listName)) + ',' + std::to_string(p.rank)));
+    }
+    ctx.PrintLines(lines);
+    return 0;
+}
+
+RecordStatus RecordRefresh(const Context& ctx, const Site& site, int index, const ListResult& result)
+{
+    RecordStatus status
+        = RecordSnapshot(ctx.dataRoot, { site.key, site.lists[index], result.entries, result.fetchError });
+    if (!status.message.empty())
+        ctx.err << "shuhai-cli: history: " << status.message << '\n';
+    return status;
+}
+
+void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement)
+{
+    if (!movement && IsRanking(entries))
+        ctx.err << "shuhai-cli: no earlier snapshot with entries to compare with\n";
+    BookList lines;
+    for (size_t i = 0; i < entries.size(); ++i)
+        lines.push_back((movement ? Utf8ToGbk(MarkerText(movement->moves[i])) : std::string()) + '\t' + entries[i]);
+    if (movement) {
+        for (const auto& dropped : movement->dropped)
+            lines.push_back(Utf8ToGbk("跌出") + '\t' + dropped);
+    }
+    ctx.PrintLines(lines);
+}
+
+} // namespace shuhai::cli

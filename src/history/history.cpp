@@ -1,0 +1,304 @@
+// Recording snapshots into history.sqlite and reading them back.
+#include "history/history.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "history/book.h"
+#include "history/movement.h"
+#include "history/schema.h"
+#include "scan/encoding.h"
+
+namespace shuhai {
+namespace {
+
+constexpr const char* kNoListFailure = "the page held no list";
+
+constexpr int64_t kCheckInterval = 24 * 3600;
+
+void CheckIntegrity(sql::Database& db)
+{
+    sql::Statement check(db, "PRAGMA quick_check");
+    std::string verdict;
+    while (check.Step()) {
+        if (!verdict.empty())
+            verdict += "; ";
+        verdict += check.Text(0);
+    }
+    if (verdict != "ok")
+        throw sql::Error(SQLITE_CORRUPT, "integrity check: " + verdict);
+}
+
+// The full check reads the whole file, half a second for a million entries: it runs on
+// a file of an older schema, and on others once a day. Damage in between still shows
+// as an error of the statement that meets it.
+bool CheckIsDue(sql::Database& db, int64_t now)
+{
+    const int version = history::SchemaVersion(db);
+    if (version < 3 || version > history::kSchemaVersion)
+        return true;
+    sql::Statement last(db, "SELECT checked_at FROM checks");
+    return !last.Step() || now - last.Int(0) >= kCheckInterval || now < last.Int(0);
+}
+
+std::unique_ptr<sql::Database> OpenOnce(const std::string& path, int busyTimeoutMs, int64_t now)
+{
+    auto db = std::make_unique<sql::Database>(path, busyTimeoutMs);
+    // WAL lets the window read while the CLI writes; NORMAL sync still keeps every
+    // committed snapshot when a process is killed, only a power cut may lose the last.
+    db->Execute("PRAGMA journal_mode = WAL");
+    db->Execute("PRAGMA synchronous = NORMAL");
+    const bool check = CheckIsDue(*db, now);
+    if (check)
+        CheckIntegrity(*db);
+    history::Migrate(*db);
+    if (check) {
+        sql::Statement checked(
+            *db, "INSERT INTO checks(id, checked_at) VALUES(1, ?1) ON CONFLICT(id) DO UPDATE SET checked_at = ?1");
+        checked.Bind(1, now).Run();
+    }
+    return db;
+}
+
+// Opens with retries: switching a new file to WAL can meet another process doing the
+// same, and SQLite then answers busy at once instead of waiting.
+std::unique_ptr<sql::Database> OpenChecked(const std::string& path, int busyTimeoutMs, int64_t now)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
+    for (;;) {
+        try {
+            return OpenOnce(path, busyTimeoutMs, now);
+        } catch (const sql::Error& e) {
+            if (!e.IsBusy() || std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Moves a damaged file and its write-ahead log out of the way under a name not taken,
+// and says so.
+std::string SetAside(const std::string& path, const std::string& reason, int64_t now)
+{
+    namespace fs = std::filesystem;
+    const std::string stem = path + ".damaged-" + std::to_string(now);
+    std::string aside = stem;
+    for (int n = 2; fs::exists(aside); ++n)
+        aside = stem + "-" + std::to_string(n);
+    fs::rename(path, aside);
+    std::error_code ignored;
+    if (fs::exists(path + "-wal"))
+        fs::rename(path + "-wal", aside + "-wal", ignored);
+    fs::remove(path + "-shm", ignored);
+    return "history file " + path + " is damaged (" + reason + "); set aside as " + aside
+        + ", a new history is started";
+}
+
+std::optional<std::string> AuthorUtf8(const BookFields& fields)
+{
+    if (!fields.author)
+        return std::nullopt;
+    return GbkToUtf8(*fields.author);
+}
+
+int64_t ListId(sql::Database& db, const std::string& siteKey, const std::string& listName)
+{
+    sql::Statement insert(db, "INSERT INTO lists(site, name) VALUES(?1, ?2) ON CONFLICT DO NOTHING");
+    insert.Bind(1, siteKey).Bind(2, listName).Run();
+    sql::Statement select(db, "SELECT id FROM lists WHERE site = ?1 AND name = ?2");
+    select.Bind(1, siteKey).Bind(2, listName);
+    select.Step();
+    return select.Int(0);
+}
+
+SnapshotInfo SnapshotRow(const sql::Statement& row)
+{
+    return { row.Int(0), row.Int(1), static_cast<int>(row.Int(2)), row.Text(3) };
+}
+
+constexpr std::string_view kSnapshotsOfList = R"sql(
+SELECT s.id, s.taken_at, s.entry_count, s.failure FROM snapshots s JOIN lists l ON l.id = s.list_id
+WHERE l.site = ?1 AND l.name = ?2)sql";
+
+} // namespace
+
+int64_t SystemClock()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string FormatTime(int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local {};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string HistoryFilePath(const std::string& dataRoot)
+{
+    return dataRoot + "history.sqlite";
+}
+
+History::History(const std::string& path, Clock clock, int busyTimeoutMs)
+    : clock_(std::move(clock))
+{
+    OpenOrSetAside(path, busyTimeoutMs);
+}
+
+void History::OpenOrSetAside(const std::string& path, int busyTimeoutMs)
+{
+    try {
+        db_ = OpenChecked(path, busyTimeoutMs, clock_());
+        return;
+    } catch (const sql::Error& e) {
+        if (!e.IsDamage())
+            throw;
+        db_.reset();
+        notice_ = SetAside(path, e.what(), clock_());
+    }
+    db_ = OpenChecked(path, busyTimeoutMs, clock_());
+}
+
+void History::Record(const ListSnapshot& snapshot)
+{
+    const bool good = snapshot.fetchError.empty() && IsRanking(snapshot.entries);
+    sql::Transaction transaction(*db_);
+    const int64_t listId = ListId(*db_, snapshot.siteKey, GbkToUtf8(snapshot.listName));
+    sql::Statement insertSnapshot(
+        *db_, "INSERT INTO snapshots(list_id, taken_at, failure, entry_count) VALUES(?1, ?2, ?3, ?4)");
+    insertSnapshot.Bind(1, listId).Bind(2, clock_());
+    if (!good)
+        insertSnapshot.Bind(3, snapshot.fetchError.empty() ? kNoListFailure : snapshot.fetchError);
+    insertSnapshot.Bind(4, good ? static_cast<int64_t>(snapshot.entries.size()) : 0).Run();
+    if (good) {
+        const int64_t snapshotId = db_->LastInsertId();
+        sql::Statement insertEntry(
+            *db_, "INSERT INTO entries(snapshot_id, rank, title, author, bytes) VALUES(?1, ?2, ?3, ?4, ?5)");
+        for (size_t i = 0; i < snapshot.entries.size(); ++i) {
+            const BookFields fields = BookFieldsOf(snapshot.entries[i]);
+            insertEntry.Bind(1, snapshotId).Bind(2, static_cast<int64_t>(i + 1)).Bind(3, GbkToUtf8(fields.title));
+            if (const auto author = AuthorUtf8(fields))
+                insertEntry.Bind(4, *author);
+            insertEntry.BindBlob(5, snapshot.entries[i]).Run();
+            insertEntry.Reset();
+        }
+    }
+    transaction.Commit();
+}
+
+std::vector<SnapshotInfo> History::Snapshots(std::string_view siteKey, std::string_view listName) const
+{
+    sql::Statement query(*db_, std::string(kSnapshotsOfList) + " ORDER BY s.taken_at DESC, s.id DESC");
+    query.Bind(1, siteKey).Bind(2, GbkToUtf8(listName));
+    std::vector<SnapshotInfo> snapshots;
+    while (query.Step())
+        snapshots.push_back(SnapshotRow(query));
+    return snapshots;
+}
+
+BookList History::Entries(int64_t snapshotId) const
+{
+    sql::Statement query(*db_, "SELECT bytes FROM entries WHERE snapshot_id = ?1 ORDER BY rank");
+    query.Bind(1, snapshotId);
+    BookList entries;
+    while (query.Step())
+        entries.push_back(query.Text(0));
+    return entries;
+}
+
+std::optional<SnapshotInfo> History::LastGood(std::string_view siteKey, std::string_view listName) const
+{
+    sql::Statement query(
+        *db_, std::string(kSnapshotsOfList) + " AND s.failure IS NULL ORDER BY s.taken_at DESC, s.id DESC LIMIT 1");
+    query.Bind(1, siteKey).Bind(2, GbkToUtf8(listName));
+    if (!query.Step())
+        return std::nullopt;
+    return SnapshotRow(query);
+}
+
+std::vector<FindHit> History::Find(std::string_view utf8Text) const
+{
+    // Only the newest good snapshot of each list is searched: the index on
+    // (list_id, taken_at) finds it at once, so the cost follows the number of lists,
+    // not the length of the history.
+    sql::Statement query(*db_, R"sql(
+SELECT l.site, l.name, e.rank, s.taken_at, e.bytes
+FROM lists l
+JOIN snapshots s ON s.id = (SELECT id FROM snapshots WHERE list_id = l.id AND failure IS NULL
+                            ORDER BY taken_at DESC, id DESC LIMIT 1)
+JOIN entries e ON e.snapshot_id = s.id
+WHERE instr(e.title, ?1) > 0 OR instr(e.author, ?1) > 0
+ORDER BY e.rank, l.site, l.name)sql");
+    query.Bind(1, utf8Text);
+    std::vector<FindHit> hits;
+    while (query.Step())
+        hits.push_back(
+            { query.Text(0), Utf8ToGbk(query.Text(1)), static_cast<int>(query.Int(2)), query.Int(3), query.Text(4) });
+    return hits;
+}
+
+std::vector<TrendPoint> History::Trend(std::string_view utf8Title, std::optional<std::string_view> utf8Author) const
+{
+    sql::Statement query(*db_, R"sql(
+SELECT s.taken_at, l.site, l.name, e.rank
+FROM entries e JOIN snapshots s ON s.id = e.snapshot_id JOIN lists l ON l.id = s.list_id
+WHERE e.title = ?1 AND (?2 IS NULL OR e.author = ?2)
+ORDER BY s.taken_at, s.id, e.rank)sql");
+    query.Bind(1, utf8Title);
+    if (utf8Author)
+        query.Bind(2, *utf8Author);
+    std::vector<TrendPoint> points;
+    while (query.Step())
+        points.push_back({ query.Int(0), query.Text(1), Utf8ToGbk(query.Text(2)), static_cast<int>(query.Int(3)) });
+    return points;
+}
+
+RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock)
+{
+    const std::string path = HistoryFilePath(dataRoot);
+    RecordStatus status;
+    std::string notice;
+    const auto tell = [&notice](const std::string& what) { notice += (notice.empty() ? "" : "; ") + what; };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            History history(path, clock);
+            if (!history.notice().empty())
+                tell(history.notice());
+            status.movement.reset();
+            if (const auto previous = history.LastGood(snapshot.siteKey, snapshot.listName))
+                status.movement = CompareRankings(history.Entries(previous->id), snapshot.entries);
+            history.Record(snapshot);
+            status.recorded = true;
+            break;
+        } catch (const sql::Error& e) {
+            // Damage met after the open's check: set the file aside and try once afresh.
+            if (e.IsDamage() && attempt == 0) {
+                try {
+                    tell(SetAside(path, e.what(), clock()));
+                    continue;
+                } catch (const std::exception& moving) {
+                    tell(std::string("this snapshot is not recorded in the history: ") + moving.what());
+                    break;
+                }
+            }
+            tell(e.IsBusy() ? "history is busy (another program is writing it); this snapshot is not recorded"
+                            : std::string("this snapshot is not recorded in the history: ") + e.what());
+            break;
+        } catch (const std::exception& e) {
+            tell(std::string("this snapshot is not recorded in the history: ") + e.what());
+            break;
+        }
+    }
+    status.message = notice;
+    return status;
+}
+
+} // namespace shuhai

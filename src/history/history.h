@@ -1,0 +1,110 @@
+// The history of every refresh: one snapshot a fetched list in <DataRoot>/history.sqlite,
+// beside the stored list files, and the queries over it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "history/movement.h"
+#include "history/sqlite.h"
+#include "scan/entry.h"
+
+namespace shuhai {
+
+// Seconds since the Unix epoch; injected so that tests choose the time.
+using Clock = std::function<int64_t()>;
+int64_t SystemClock();
+
+// "2026-05-01 08:30:00" in local time.
+std::string FormatTime(int64_t seconds);
+
+std::string HistoryFilePath(const std::string& dataRoot);
+
+// One fetched list. A list is a failure when the fetch failed or gave no ranking ("没有").
+struct ListSnapshot {
+    std::string siteKey;
+    std::string listName; // GBK, as the site table holds it
+    BookList entries;
+    std::string fetchError;
+};
+
+struct RecordStatus {
+    bool recorded = false;
+    std::string message; // what to tell the user (UTF-8), empty when there is nothing to say
+    // How the list moved since its last good snapshot, when there was one to compare.
+    std::optional<Movement> movement;
+};
+
+struct SnapshotInfo {
+    int64_t id = 0;
+    int64_t time = 0;
+    int entryCount = 0;
+    std::string failure; // why it failed (UTF-8), empty for a snapshot with entries
+};
+
+struct FindHit {
+    std::string siteKey;
+    std::string listName; // GBK
+    int rank = 0; // 1 = top
+    int64_t time = 0;
+    std::string entry; // GBK bytes
+};
+
+struct TrendPoint {
+    int64_t time = 0;
+    std::string siteKey;
+    std::string listName; // GBK
+    int rank = 0;
+};
+
+// An open history file. Opening creates a missing file, brings an older schema up to
+// date, and sets a damaged file (not a database, or failing its quick check) aside
+// under a new name to start afresh; notice() then says so. Throws sql::Error when the
+// file cannot be used (busy beyond the time-out, newer schema, no room).
+class History {
+public:
+    static constexpr int kBusyTimeoutMs = 1500;
+
+    explicit History(const std::string& path, Clock clock = SystemClock, int busyTimeoutMs = kBusyTimeoutMs);
+
+    const std::string& notice() const { return notice_; }
+
+    // Writes one snapshot in one transaction. Throws sql::Error.
+    void Record(const ListSnapshot& snapshot);
+
+    // List names are GBK, as the site table holds them; search text is UTF-8.
+
+    // The snapshots of a list, newest first.
+    std::vector<SnapshotInfo> Snapshots(std::string_view siteKey, std::string_view listName) const;
+    // The entry bytes of a snapshot, in rank order.
+    BookList Entries(int64_t snapshotId) const;
+    // The newest snapshot that had entries.
+    std::optional<SnapshotInfo> LastGood(std::string_view siteKey, std::string_view listName) const;
+    // Every list whose newest snapshot with entries holds a title or author containing
+    // `utf8Text`; best ranks first.
+    std::vector<FindHit> Find(std::string_view utf8Text) const;
+    // The ranks of a title (and author, when given) over time, oldest first.
+    std::vector<TrendPoint> Trend(std::string_view utf8Title, std::optional<std::string_view> utf8Author) const;
+
+    sql::Database& database() const { return *db_; }
+
+private:
+    void OpenOrSetAside(const std::string& path, int busyTimeoutMs);
+
+    std::unique_ptr<sql::Database> db_;
+    Clock clock_;
+    std::string notice_;
+};
+
+// The one call of a refresh: opens the history under `dataRoot`, compares the list with
+// its last good snapshot and records it. Never throws; a failure only costs this
+// snapshot, and the status says why.
+RecordStatus RecordSnapshot(
+    const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock = SystemClock);
+
+} // namespace shuhai

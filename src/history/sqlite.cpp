@@ -1,0 +1,147 @@
+// The SQLite wrapper: every failing call becomes an Error with SQLite's message.
+#include "history/sqlite.h"
+
+#include <sqlite3.h>
+
+namespace shuhai::sql {
+namespace {
+
+void Check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw Error(rc, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+}
+
+} // namespace
+
+Error::Error(int code, const std::string& message)
+    : std::runtime_error(message)
+    , code_(code)
+{
+}
+
+bool Error::IsDamage() const
+{
+    const int primary = code_ & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+bool Error::IsBusy() const
+{
+    const int primary = code_ & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+Database::Database(const std::string& path, int busyTimeoutMs)
+{
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        sqlite3_close(db_);
+        throw Error(rc, message);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
+}
+
+Database::~Database()
+{
+    sqlite3_close_v2(db_);
+}
+
+void Database::Execute(const char* sql)
+{
+    Check(db_, sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
+
+int64_t Database::LastInsertId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+Statement::Statement(Database& db, std::string_view sql)
+    : db_(db.handle())
+{
+    Check(db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr));
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::Bind(int index, int64_t value)
+{
+    Check(db_, sqlite3_bind_int64(stmt_, index, value));
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::string_view text)
+{
+    Check(db_, sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::BindBlob(int index, std::string_view bytes)
+{
+    Check(db_, sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+bool Statement::Step()
+{
+    const int rc = sqlite3_step(stmt_);
+    Check(db_, rc);
+    return rc == SQLITE_ROW;
+}
+
+void Statement::Run()
+{
+    while (Step()) { }
+}
+
+void Statement::Reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+int64_t Statement::Int(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
+
+std::string Statement::Text(int column) const
+{
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    if (data == nullptr)
+        return {};
+    return std::string(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+
+bool Statement::IsNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+Transaction::Transaction(Database& db)
+    : db_(db)
+{
+    db_.Execute("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction()
+{
+    if (!done_)
+        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::Commit()
+{
+    db_.Execute("COMMIT");
+    done_ = true;
+}
+
+} // namespace shuhai::sql

@@ -1,0 +1,145 @@
+// The history's widgets on their own: movement markers, the list filter, the find
+// panel and the rank chart, with the entries under them unchanged.
+#include <gtest/gtest.h>
+
+#include <QLineSeries>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QValueAxis>
+
+#include "app/entry_list_model.h"
+#include "app/find_panel.h"
+#include "app/list_filter.h"
+#include "app/movement_delegate.h"
+#include "app/rank_chart.h"
+#include "support/gbk.h"
+
+namespace shuhai::gui {
+namespace {
+
+using testing::G;
+
+const BookList kBefore = { G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】"), G("【仙侠】『仙逆』 作者:【耳根】"),
+    G("【都市】『重生之路』   作者:【某人】") };
+const BookList kAfter = { G("【仙侠】『仙逆』 作者:【耳根】"), G("【历史】『大唐』   作者:【甲】"),
+    G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】") };
+
+QImage Render(QListView& view)
+{
+    view.viewport()->repaint();
+    return view.viewport()->grab().toImage();
+}
+
+TEST(MovementDelegate, MarkersAtTheRightEdgeLeaveTheEntriesAlone)
+{
+    EntryListModel model;
+    model.SetEntries(kAfter);
+    QListView view;
+    view.resize(400, 120);
+    view.setModel(&model);
+    MovementDelegate delegate(&model);
+    view.setItemDelegate(&delegate);
+    view.show();
+    const QImage plain = Render(view);
+
+    delegate.SetMovement(CompareRankings(kBefore, kAfter));
+    EXPECT_EQ(delegate.MarkerAt(0), QStringLiteral("↑1"));
+    EXPECT_EQ(delegate.MarkerAt(1), QStringLiteral("新"));
+    EXPECT_EQ(delegate.MarkerAt(2), QStringLiteral("↓2"));
+    EXPECT_EQ(delegate.Summary(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    EXPECT_EQ(delegate.DroppedText(), QStringLiteral("【都市】『重生之路』   作者:【某人】"));
+    const QImage marked = Render(view);
+    ASSERT_EQ(marked.size(), plain.size());
+    // The left half, where the entry text is, is painted as before; the right edge is not.
+    const QRect left(0, 0, plain.width() / 2, plain.height());
+    const QRect edge(plain.width() - 40, 0, 40, plain.height());
+    EXPECT_EQ(marked.copy(left), plain.copy(left));
+    EXPECT_NE(marked.copy(edge), plain.copy(edge));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(model.index(row).data(EntryListModel::kBytesRole).toByteArray().toStdString(), kAfter[row]);
+        EXPECT_EQ(model.index(row).data().toString().toStdString(), GbkToUtf8(kAfter[row]));
+    }
+
+    QSignalSpy changed(&delegate, &MovementDelegate::MovementChanged);
+    model.SetEntries(kBefore); // refilled: the markers belong to the old rows
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(delegate.MarkerAt(0), QString());
+    EXPECT_EQ(delegate.Summary(), QString());
+}
+
+TEST(ListFilter, NarrowsTheShownRowsLiveAndFollowsARefill)
+{
+    EntryListModel model;
+    model.SetEntries(kBefore);
+    ListFilterProxy proxy;
+    proxy.setSourceModel(&model);
+    ListFilterBox box(&proxy);
+
+    box.setText(QStringLiteral("耳根"));
+    ASSERT_EQ(proxy.rowCount(), 1);
+    EXPECT_EQ(proxy.mapToSource(proxy.index(0, 0)).row(), 1);
+    box.setText(QStringLiteral("玄幻 土豆"));
+    EXPECT_EQ(proxy.rowCount(), 1);
+    box.setText(QStringLiteral("作者"));
+    EXPECT_EQ(proxy.rowCount(), 3);
+    box.setText(QStringLiteral("大唐"));
+    EXPECT_EQ(proxy.rowCount(), 0);
+    model.SetEntries(kAfter); // the new rows are searched, not the old ones
+    ASSERT_EQ(proxy.rowCount(), 1);
+    EXPECT_EQ(proxy.index(0, 0).data(EntryListModel::kBytesRole).toByteArray().toStdString(), kAfter[1]);
+    box.clear();
+    EXPECT_EQ(proxy.rowCount(), 3);
+    EXPECT_EQ(model.Entries(), kAfter);
+}
+
+TEST(FindPanel, ShowsEveryHitAndOpensTheChosenList)
+{
+    std::string asked;
+    FindPanel panel([&asked](const std::string& text) {
+        asked = text;
+        return std::vector<FindHit> { { "xs520", G("总点击榜"), 1, 1'700'000'000, kBefore[1] },
+            { "xs8", G("周点击榜"), 4, 1'700'003'600, kBefore[1] } };
+    });
+    QSignalSpy chosen(&panel, &FindPanel::ListChosen);
+    panel.SearchFor(QStringLiteral(" 仙逆 "));
+    EXPECT_EQ(asked, "仙逆");
+    QTableWidget* table = panel.table();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("xs520"));
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("总点击榜"));
+    EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("4"));
+    EXPECT_EQ(table->item(1, 3)->text().toStdString(), FormatTime(1'700'003'600));
+    EXPECT_EQ(table->item(0, 4)->text(), QStringLiteral("【仙侠】『仙逆』 作者:【耳根】"));
+
+    emit table->cellDoubleClicked(1, 0);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("xs8"));
+    EXPECT_EQ(chosen[0][1].toByteArray().toStdString(), G("周点击榜"));
+
+    panel.SearchFor(QString());
+    EXPECT_EQ(table->rowCount(), 0);
+}
+
+TEST(RankChart, OneLineAListWithRankOneAtTheTop)
+{
+    RankChart chart;
+    chart.SetTrend(QStringLiteral("仙逆"),
+        { { 1'700'000'000, "xs520", G("总点击榜"), 2 }, { 1'700'003'600, "xs520", G("总点击榜"), 1 },
+            { 1'700'003'600, "xs8", G("周点击榜"), 7 } });
+    const auto series = chart.chart()->series();
+    ASSERT_EQ(series.size(), 2);
+    auto* first = qobject_cast<QLineSeries*>(series[0]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name(), QStringLiteral("xs520 总点击榜"));
+    ASSERT_EQ(first->count(), 2);
+    EXPECT_EQ(first->at(1).y(), 1);
+    const auto axes = chart.chart()->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    EXPECT_TRUE(qobject_cast<QValueAxis*>(axes[0])->isReverse());
+    chart.SetTrend(QStringLiteral("空"), {}); // a book never listed draws an empty chart
+    EXPECT_TRUE(chart.chart()->series().isEmpty());
+}
+
+} // namespace
+} // namespace shuhai::gui

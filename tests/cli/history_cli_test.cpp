@@ -1,0 +1,187 @@
+// shuhai-cli and the history: refreshes recorded with their movement, and the history,
+// find and trend verbs; a damaged or busy history never costs the refresh.
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "history/history.h"
+#include "scan/files.h"
+#include "support/gbk.h"
+#include "support/loopback_server.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace shuhai {
+namespace {
+
+using testing::G;
+using testing::LoopbackHttpServer;
+using testing::RunCli;
+using testing::TempDir;
+
+// The 小说520 fixture page (斗破苍穹, 重生之路, 大唐) and a later one where 大唐 rose
+// two places, 斗破苍穹 fell one, 重生之路 dropped off and 新书 came in.
+struct Pages {
+    std::string first = testing::ReadFixture("xs520/00-wellformed.html");
+    std::string second;
+    Pages()
+    {
+        std::vector<std::string> lines;
+        size_t begin = 0;
+        for (size_t end; (end = first.find('\n', begin)) != std::string::npos; begin = end + 1)
+            lines.push_back(first.substr(begin, end - begin + 1));
+        lines.push_back(first.substr(begin));
+        std::string newBook = lines[4];
+        newBook.replace(newBook.find(G("重生之路")), G("重生之路").size(), G("新书"));
+        for (const auto& line : { lines[0], lines[1], lines[2], lines[5], lines[3], newBook, lines[6], lines[7] })
+            second += line;
+    }
+};
+
+class HistoryCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.http.Get("/Book/ShowBookTop.aspx", [this](const httplib::Request&, httplib::Response& res) {
+            if (page.empty())
+                res.status = 500;
+            else
+                res.set_content(page, "text/html");
+        });
+        server.Start();
+        WriteFileAtomic(dir.root() + "hosts.ini", "HostXs520=" + server.host() + "\n");
+    }
+    testing::ProcessResult Cli(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), { "--data-dir", dir.root() });
+        return RunCli(args);
+    }
+    std::string Stored() { return ReadWholeFile(dir.root() + "小说520/总点击榜.txt"); }
+
+    Pages pages;
+    std::string page = pages.first;
+    LoopbackHttpServer server;
+    TempDir dir;
+};
+
+const std::string kTime = "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d";
+
+TEST_F(HistoryCli, RefreshesAreRecordedWithTheirMovement)
+{
+    const std::string firstList = testing::ReadFixture("xs520/00-wellformed.expected.txt");
+    auto r = Cli({ "refresh", "xs520", "0", "--raw" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, firstList);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Stored(), firstList);
+
+    page = pages.second;
+    r = Cli({ "refresh", "xs520", "0", "--changes" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+        "↑2\t【历史】『大唐』   作者:【甲】 最新章节：【楔子】更新日期：【】状态：【连载】\n"
+        "↓1\t【玄幻】『斗破苍穹』   作者:【天蚕土豆】 最新章节：【第一章 开始】更新日期：【2009-05-01】状态：【连载】\n"
+        "新\t【都市】『新书』   作者:【某人】 最新章节：【第九章】更新日期：【2009-06-02】状态：【完成】\n"
+        "跌出\t【都市】『重生之路』   作者:【某人】 最新章节：【第九章】更新日期：【2009-06-02】状态：【完成】\n");
+    const std::string secondList = Stored();
+    EXPECT_EQ(secondList,
+        G("【历史】『大唐』   作者:【甲】 最新章节：【楔子】更新日期：【】状态：【连载】\r\n"
+          "【玄幻】『斗破苍穹』   作者:【天蚕土豆】 最新章节：【第一章 开始】更新日期：【2009-"
+          "05-01】状态：【连载】\r\n"
+          "【都市】『新书』   作者:【某人】 最新章节：【第九章】更新日期：【2009-06-02】状态：【"
+          "完成】\r\n"));
+
+    page.clear();
+    r = Cli({ "refresh", "xs520", "0", "--changes" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\t没有\n"); // a failed fetch says nothing about where books stand
+    EXPECT_EQ(r.err.find("earlier snapshot"), std::string::npos) << r.err;
+    EXPECT_EQ(Stored(), G("没有") + "\r\n");
+
+    r = Cli({ "history", "xs520", "0" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex("0\t" + kTime + "\tfailed: [^\n]*500[^\n]*\n1\t" + kTime + "\t3\n2\t" + kTime + "\t3\n")))
+        << r.out;
+    EXPECT_EQ(Cli({ "history", "xs520", "0", "--at", "2", "--raw" }).out, firstList);
+    EXPECT_EQ(Cli({ "history", "--last-good", "xs520", "0", "--raw" }).out, secondList);
+    r = Cli({ "history", "xs520", "0", "--at", "0" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("failed"), std::string::npos) << r.err;
+
+    r = Cli({ "find", "斗破" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex("xs520\t总点击榜\t2\t" + kTime + "\t【玄幻】『斗破苍穹』   作者:【天蚕土豆】[^\n]*\n")))
+        << r.out;
+    EXPECT_EQ(Cli({ "find", "重生" }).status, 1); // no longer on the newest good list
+
+    r = Cli({ "trend", "斗破苍穹", "--author", "天蚕土豆" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex("time,site,list,rank\n" + kTime + ",xs520,总点击榜,1\n" + kTime + ",xs520,总点击榜,2\n")))
+        << r.out;
+    EXPECT_EQ(Cli({ "trend", "斗破苍穹", "--author", "别人" }).status, 1);
+}
+
+TEST_F(HistoryCli, RefreshWithoutEarlierSnapshotPrintsNoMarkers)
+{
+    const auto r = Cli({ "refresh", "xs520", "0", "--changes" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("\t【玄幻】『斗破苍穹』")) << r.out;
+    EXPECT_NE(r.err.find("no earlier snapshot"), std::string::npos) << r.err;
+}
+
+TEST_F(HistoryCli, ADamagedOrBusyHistoryLeavesTheRefreshAndItsFile)
+{
+    const std::string list = testing::ReadFixture("xs520/00-wellformed.expected.txt");
+    const std::string path = HistoryFilePath(dir.root());
+    WriteFileAtomic(path, std::string(4096, '#'));
+    auto r = Cli({ "refresh", "xs520", "0", "--raw" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, list);
+    EXPECT_EQ(Stored(), list);
+    EXPECT_NE(r.err.find("damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("set aside"), std::string::npos) << r.err;
+
+    r = Cli({ "refresh", "xs520", "0", "--raw" });
+    EXPECT_EQ(r.err, ""); // reported once
+    {
+        sql::Database other(path, 0);
+        sql::Transaction writing(other);
+        r = Cli({ "refresh", "xs520", "0", "--raw" });
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, list);
+        EXPECT_EQ(Stored(), list);
+        EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
+    }
+    r = Cli({ "history", "xs520", "0" });
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+}
+
+TEST(HistoryCliErrors, QueriesWithoutHistoryOrWithBadArguments)
+{
+    TempDir dir;
+    const std::vector<std::pair<std::vector<std::string>, int>> cases = {
+        { { "history", "xs520", "0" }, 1 },
+        { { "history", "xs520", "0", "--last-good" }, 1 },
+        { { "find", "斗破" }, 1 },
+        { { "trend", "斗破苍穹" }, 1 },
+        { { "find", "" }, 2 },
+        { { "history", "xs520", "0", "--at" }, 2 },
+        { { "history", "xs520", "0", "--at", "0", "--last-good" }, 2 },
+        { { "trend" }, 2 },
+    };
+    for (const auto& [args, status] : cases) {
+        std::vector<std::string> full = { "--data-dir", dir.root() };
+        full.insert(full.end(), args.begin(), args.end());
+        const auto r = RunCli(full);
+        EXPECT_EQ(r.status, status) << args[0] << " " << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_FALSE(FileExists(HistoryFilePath(dir.root()))); // reading never creates it
+}
+
+} // namespace
+} // namespace shuhai

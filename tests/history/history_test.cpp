@@ -1,0 +1,319 @@
+// The history file: recording snapshots, reading them back, damaged, busy, older and
+// newer files, and several processes writing at once.
+#include "history/history.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "history/schema.h"
+#include "scan/files.h"
+#include "support/gbk.h"
+#include "support/temp_dir.h"
+
+namespace shuhai {
+namespace {
+
+using testing::G;
+using testing::TempDir;
+
+// A clock that moves one minute a call.
+Clock Minutes(int64_t start = 1'700'000'000)
+{
+    auto now = std::make_shared<int64_t>(start);
+    return [now] { return *now += 60; };
+}
+
+ListSnapshot Good(std::string list, BookList entries)
+{
+    return { "xs520", G(list), std::move(entries), "" };
+}
+
+const BookList kDay1 = { G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】 最新章节：【第一章】"),
+    G("【仙侠】『仙逆』 作者:【耳根】 人气：【35210】"), G("【玄幻】『寸芒』   最新章节：【第九十七章】") };
+const BookList kDay2
+    = { G("【仙侠】『仙逆』 作者:【耳根】 人气：【40000】"), G("『遮天』   作者:【辰东】 字数：【1830K】") };
+
+TEST(History, RecordsSnapshotsAndReadsThemBackNewestFirst)
+{
+    TempDir dir;
+    History history(HistoryFilePath(dir.root()), Minutes());
+    history.Record(Good("总点击榜", kDay1));
+    history.Record({ "xs520", G("总点击榜"), { std::string(kNoneEntry) }, "HTTP 500" });
+    history.Record({ "xs520", G("总点击榜"), { std::string(kNoneEntry) }, "" });
+    history.Record(Good("总点击榜", kDay2));
+    history.Record(Good("周点击榜", kDay2));
+
+    const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
+    ASSERT_EQ(snapshots.size(), 4u);
+    EXPECT_EQ(snapshots[0].entryCount, 2);
+    EXPECT_EQ(snapshots[1].failure, "the page held no list");
+    EXPECT_EQ(snapshots[2].failure, "HTTP 500");
+    EXPECT_EQ(snapshots[2].entryCount, 0);
+    EXPECT_GT(snapshots[0].time, snapshots[1].time);
+    EXPECT_GT(snapshots[2].time, snapshots[3].time);
+    EXPECT_EQ(history.Entries(snapshots[3].id), kDay1);
+    EXPECT_EQ(history.Entries(snapshots[0].id), kDay2);
+    EXPECT_TRUE(history.Entries(snapshots[1].id).empty());
+    EXPECT_TRUE(history.Snapshots("xs8", G("总点击榜")).empty());
+    EXPECT_EQ(history::SchemaVersion(history.database()), history::kSchemaVersion);
+}
+
+TEST(History, LastGoodSkipsFailedSnapshots)
+{
+    TempDir dir;
+    History history(HistoryFilePath(dir.root()), Minutes());
+    EXPECT_FALSE(history.LastGood("xs520", G("总点击榜")).has_value());
+    history.Record({ "xs520", G("总点击榜"), { std::string(kNoneEntry) }, "timeout" });
+    EXPECT_FALSE(history.LastGood("xs520", G("总点击榜")).has_value());
+    history.Record(Good("总点击榜", kDay1));
+    history.Record({ "xs520", G("总点击榜"), { std::string(kNoneEntry) }, "timeout" });
+    const auto good = history.LastGood("xs520", G("总点击榜"));
+    ASSERT_TRUE(good.has_value());
+    EXPECT_EQ(history.Entries(good->id), kDay1);
+}
+
+TEST(History, FindSearchesTheNewestGoodSnapshotOfEveryList)
+{
+    TempDir dir;
+    History history(HistoryFilePath(dir.root()), Minutes());
+    history.Record(Good("总点击榜", kDay1));
+    history.Record(Good("总点击榜", kDay2)); // 斗破苍穹 left this list
+    history.Record({ "xs8", G("周点击榜"), kDay1, "" });
+    history.Record({ "xs8", G("周点击榜"), { std::string(kNoneEntry) }, "HTTP 404" });
+
+    auto hits = history.Find("斗破");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].siteKey, "xs8");
+    EXPECT_EQ(hits[0].listName, G("周点击榜"));
+    EXPECT_EQ(hits[0].rank, 1);
+    EXPECT_EQ(hits[0].time, history.LastGood("xs8", G("周点击榜"))->time);
+    EXPECT_EQ(hits[0].entry, kDay1[0]);
+
+    hits = history.Find("耳根"); // by author; the better rank first
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].siteKey, "xs520");
+    EXPECT_EQ(hits[0].rank, 1);
+    EXPECT_EQ(hits[1].siteKey, "xs8");
+    EXPECT_EQ(hits[1].rank, 2);
+    EXPECT_TRUE(history.Find("最新章节").empty()); // other fields are not searched
+}
+
+TEST(History, TrendFollowsATitleAndOptionallyItsAuthor)
+{
+    TempDir dir;
+    History history(HistoryFilePath(dir.root()), Minutes());
+    history.Record(Good("总点击榜", kDay1));
+    history.Record(Good("总点击榜", kDay2));
+    history.Record({ "xs8", G("周点击榜"), { G("『仙逆』 作者:【别人】") }, "" });
+
+    auto points = history.Trend("仙逆", std::nullopt);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].rank, 2);
+    EXPECT_EQ(points[1].rank, 1);
+    EXPECT_EQ(points[2].siteKey, "xs8");
+    EXPECT_EQ(points[0].listName, G("总点击榜"));
+    EXPECT_LT(points[0].time, points[1].time);
+    points = history.Trend("仙逆", "耳根");
+    EXPECT_EQ(points.size(), 2u);
+    EXPECT_TRUE(history.Trend("寸", std::nullopt).empty()); // whole titles only
+}
+
+TEST(History, RecordSnapshotCreatesTheFileAndNeverThrows)
+{
+    TempDir dir;
+    RecordStatus status = RecordSnapshot(dir.root(), Good("总点击榜", kDay1), Minutes());
+    EXPECT_TRUE(status.recorded);
+    EXPECT_EQ(status.message, "");
+    EXPECT_TRUE(FileExists(dir.root() + "history.sqlite"));
+
+    status = RecordSnapshot(dir.root() + "no/such/folder/", Good("总点击榜", kDay1), Minutes());
+    EXPECT_FALSE(status.recorded);
+    EXPECT_NE(status.message.find("not recorded"), std::string::npos) << status.message;
+}
+
+// A real history, checked at the clock's start, then noise over `length` bytes after
+// its first page (the schema).
+std::function<void(const std::string&)> DamageAfterFirstPage(std::streamoff length)
+{
+    return [length](const std::string& path) {
+        {
+            History history(path, Minutes());
+            for (int i = 0; i < 20; ++i)
+                history.Record(Good("总点击榜", kDay1));
+        }
+        const auto size = static_cast<std::streamoff>(std::filesystem::file_size(path));
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(4096 + 8);
+        file << std::string(static_cast<size_t>(std::min(length, size - 4096 - 8)), '\x5A');
+    };
+}
+
+TEST(History, ADamagedFileIsSetAsideOnceAndStartedAfresh)
+{
+    constexpr int64_t kDay = 24 * 3600;
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        int64_t later; // how long after the damaged file's last check the refresh comes
+    } damages[] = {
+        { "not a database", [](const std::string& path) { WriteFileAtomic(path, std::string(5000, 'x')); }, 0 },
+        { "damaged page found by the daily check", DamageAfterFirstPage(3000), kDay },
+        { "damage met while recording", DamageAfterFirstPage(1 << 20), 0 },
+    };
+    for (const auto& [name, damage, later] : damages) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const std::string path = HistoryFilePath(dir.root());
+        damage(path);
+        const std::string damagedBytes = ReadWholeFile(path);
+
+        RecordStatus status = RecordSnapshot(dir.root(), Good("总点击榜", kDay2), Minutes(1'700'000'000 + later));
+        EXPECT_TRUE(status.recorded) << status.message;
+        EXPECT_NE(status.message.find("damaged"), std::string::npos) << status.message;
+        std::vector<std::string> aside;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
+            if (f.path().filename().string().starts_with("history.sqlite.damaged-"))
+                aside.push_back(f.path().string());
+        }
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadWholeFile(aside[0]), damagedBytes);
+
+        status = RecordSnapshot(dir.root(), Good("总点击榜", kDay1), Minutes());
+        EXPECT_TRUE(status.recorded);
+        EXPECT_EQ(status.message, "");
+        EXPECT_EQ(History(path).Snapshots("xs520", G("总点击榜")).size(), 2u);
+    }
+}
+
+TEST(History, ABusyFileSkipsOnlyThatSnapshot)
+{
+    TempDir dir;
+    const std::string path = HistoryFilePath(dir.root());
+    ASSERT_TRUE(RecordSnapshot(dir.root(), Good("总点击榜", kDay1), Minutes()).recorded);
+    {
+        sql::Database other(path, 0);
+        sql::Transaction writing(other);
+        const RecordStatus status = RecordSnapshot(dir.root(), Good("总点击榜", kDay2), Minutes());
+        EXPECT_FALSE(status.recorded);
+        EXPECT_NE(status.message.find("busy"), std::string::npos) << status.message;
+    }
+    ASSERT_TRUE(RecordSnapshot(dir.root(), Good("总点击榜", kDay2), Minutes()).recorded);
+    const History history(path);
+    const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(history.Entries(snapshots[1].id), kDay1);
+}
+
+TEST(History, AFileOfTheFirstSchemaIsMigrated)
+{
+    TempDir dir;
+    const std::string path = HistoryFilePath(dir.root());
+    {
+        sql::Database v1(path, 0);
+        history::Migrate(v1, 1);
+        v1.Execute(R"sql(
+INSERT INTO snapshots VALUES(1, 'xs520', '总点击榜', 100, NULL, 2), (2, 'xs520', '总点击榜', 200, 'HTTP 500', 0),
+                            (3, 'xs8', '周点击榜', 150, NULL, 1);
+INSERT INTO entries VALUES(1, 1, '仙逆', '耳根', x'41'), (1, 2, '遮天', NULL, x'42'), (3, 1, '仙逆', '耳根', x'43');
+)sql");
+    }
+    const History history(path);
+    EXPECT_EQ(history::SchemaVersion(history.database()), history::kSchemaVersion);
+    const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(snapshots[0].failure, "HTTP 500");
+    EXPECT_EQ(history.Entries(snapshots[1].id), (BookList { "A", "B" }));
+    EXPECT_EQ(history.Find("仙逆").size(), 2u);
+    EXPECT_EQ(history.Trend("仙逆", "耳根").size(), 2u);
+}
+
+TEST(History, AFileOfANewerSchemaIsLeftAlone)
+{
+    TempDir dir;
+    const std::string path = HistoryFilePath(dir.root());
+    {
+        sql::Database future(path, 0);
+        future.Execute("PRAGMA user_version = 99");
+    }
+    const RecordStatus status = RecordSnapshot(dir.root(), Good("总点击榜", kDay1), Minutes());
+    EXPECT_FALSE(status.recorded);
+    EXPECT_NE(status.message.find("newer"), std::string::npos) << status.message;
+    sql::Database again(path, 0);
+    EXPECT_EQ(history::SchemaVersion(again), 99);
+}
+
+// Runs `work` in a child process; its return value is the exit status.
+pid_t Child(const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work());
+    return pid;
+}
+
+int ExitStatus(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(History, TwoProcessesWriteAtOnce)
+{
+    TempDir dir;
+    const auto writer = [&](const char* list) {
+        return [&dir, list] {
+            int failures = 0;
+            for (int i = 0; i < 40; ++i)
+                failures += RecordSnapshot(dir.root(), Good(list, kDay1)).recorded ? 0 : 1;
+            return failures;
+        };
+    };
+    const pid_t a = Child(writer("总点击榜"));
+    const pid_t b = Child(writer("周点击榜"));
+    EXPECT_EQ(ExitStatus(a), 0);
+    EXPECT_EQ(ExitStatus(b), 0);
+    const History history(HistoryFilePath(dir.root()));
+    EXPECT_EQ(history.Snapshots("xs520", G("总点击榜")).size(), 40u);
+    EXPECT_EQ(history.Snapshots("xs520", G("周点击榜")).size(), 40u);
+}
+
+TEST(History, KillDuringASnapshotLosesNoEarlierOne)
+{
+    TempDir dir;
+    const std::string path = HistoryFilePath(dir.root());
+    BookList big;
+    for (int i = 0; i < 2000; ++i)
+        big.push_back(G("【玄幻】『书") + std::to_string(i) + G("』   作者:【某人】 最新章节：【第一章】"));
+    const pid_t writer = Child([&] {
+        History history(path, Minutes());
+        for (;;)
+            history.Record(Good("总点击榜", big));
+        return 0;
+    });
+    size_t seen = 0;
+    while (seen < 3) {
+        ::usleep(20'000);
+        try {
+            seen = History(path).Snapshots("xs520", G("总点击榜")).size();
+        } catch (const sql::Error&) {
+            // The writer may be creating the file.
+        }
+    }
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+
+    const History history(path);
+    const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
+    ASSERT_GE(snapshots.size(), seen);
+    for (const auto& s : snapshots)
+        EXPECT_EQ(history.Entries(s.id), big);
+}
+
+} // namespace
+} // namespace shuhai

@@ -124,6 +124,8 @@ void TForm1::BuildControls()
     Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab leaves the memo, as in every other field; an entry holds no TAB to type.
+    Memo2->setTabChangesFocus(true);
     stripLayout->addWidget(Memo2, 1);
     formLayout->addWidget(Panel1);
 

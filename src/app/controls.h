@@ -42,6 +42,8 @@ public:
 
 signals:
     void userSelectionChanged();
+    // Enter or Return on the list; the selection stays as it is.
+    void enterPressed();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -324,6 +325,22 @@ void TForm1::BindEvents()
     bindButton(Button1, &TForm1::Button1Click);
     bindButton(Button2, &TForm1::Button2Click);
     bindButton(Button3, &TForm1::Button3Click);
+
+    // Keys that stand for a button or a menu item; they add to the bindings above.
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshKey, &QShortcut::activated, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Guarded([this] { Button1Click(Button1); }); });
+    for (int page = 1; page <= 12; ++page) {
+        ListBox* right = right_[page];
+        connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
+    }
+}
+
+void TForm1::SendRowToReader(ListBox* list)
+{
+    if (list->SelectedRow() >= 0)
+        SetMemo2Text(list->SelectedItem());
+    N2Click(N2);
 }
 
 template <typename Handler> void TForm1::Guarded(Handler&& handler)

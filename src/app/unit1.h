@@ -152,6 +152,8 @@ private:
     void BuildSearchPage();
     void BuildMenus();
     void BindEvents();
+    // Enter on a book row: that book goes to the reader, as N2 sends the memo's.
+    void SendRowToReader(ListBox* list);
 
     // Runs a handler; what it throws is shown in a message box, never passed on.
     template <typename Handler> void Guarded(Handler&& handler);

@@ -161,6 +161,31 @@ TEST_F(ActionsTest, FirstSendAsksForTheReaderAndStoresItsPath)
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
 }
 
+TEST_F(ActionsTest, EnterOnABookRowSendsThatBookToTheReader)
+{
+    const std::string reader = MakeReader();
+    WriteFileAtomic(Path("path.txt"), reader);
+    ASSERT_TRUE(MakeFolders(Path("小说520")));
+    WriteFileAtomic(StoredPath(6, 0), G("『甲书』") + "\r\n" + G("『乙书』") + "\r\n");
+    SelectList(6, 0);
+    ListBox* books = form->BookList(6);
+    ClickRow(books, 0);
+    // Down selects the next row as ever; Enter sends it, whatever the memo was made to say.
+    QTest::keyClick(books, Qt::Key_Down);
+    form->Memo2->setPlainText(QStringLiteral("『别的』"));
+    QTest::keyClick(books, Qt::Key_Return);
+    EXPECT_EQ(books->SelectedRow(), 1);
+    EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[乙书]\n" });
+    EXPECT_EQ(form->Memo2Text(), G("『乙书』"));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Without a chosen row it is the menu item on an empty memo.
+    ShowPage(10);
+    form->Memo2->clear();
+    QTest::keyClick(form->BookList(10), Qt::Key_Enter);
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kChooseBook });
+}
+
 TEST_F(ActionsTest, TitleWithShellMetacharactersReachesTheReaderAsPlainWords)
 {
     const std::string reader = MakeReader();
@@ -298,6 +323,14 @@ TEST_F(ActionsTest, StartStateSearchOpensOneWindow)
     EXPECT_EQ(desktop.urls,
         std::vector<std::string> { "http://sky.test/Search.aspx?SearchType=ForBookName&BookName=%E4%B9%A6" });
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ActionsTest, EnterInTheKeywordBoxSearches)
+{
+    form->Edit1->setText(QStringLiteral("书"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(desktop.urls,
+        std::vector<std::string> { "http://sky.test/Search.aspx?SearchType=ForBookName&BookName=%E4%B9%A6" });
 }
 
 TEST_F(ActionsTest, AllSixEnginesInRowOrder)

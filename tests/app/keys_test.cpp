@@ -23,5 +23,21 @@ TEST_F(KeysTest, TabLeavesTheDetailMemoAndTypesNothing)
     EXPECT_TRUE(form->Memo2->hasFocus());
 }
 
+TEST_F(KeysTest, F5IsTheRefreshButtonOfTheShownPage)
+{
+    MakeForm();
+    form->activateWindow();
+    // The forum page loads anew.
+    ShowPage(gui::kForumPage);
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    EXPECT_EQ(browser->navigations.size(), 2u);
+    // A site page without a chosen list says so, from whichever control has the focus.
+    ShowPage(6);
+    form->LeftList(6)->setFocus();
+    QTest::keyClick(form->LeftList(6), Qt::Key_F5);
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kChooseList });
+    EXPECT_EQ(browser->navigations.size(), 2u);
+}
+
 } // namespace
 } // namespace shuhai::testing

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -330,8 +331,7 @@ void TForm1::BindEvents()
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refreshKey, &QShortcut::activated, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { Guarded([this] { Button1Click(Button1); }); });
-    for (int page = 1; page <= 12; ++page) {
-        ListBox* right = right_[page];
+    for (ListBox* right : findChildren<ListBox*>(QRegularExpression(QStringLiteral("^Right_")))) {
         connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
     }
 }

@@ -403,5 +403,50 @@ TEST_F(ActionsTest, FailingBrowserStopsTheLaterRows)
     EXPECT_EQ(desktop.calls, 3);
 }
 
+TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
+{
+    // xdg-open is a script in a folder that stands for the whole PATH.
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    fs::create_directory(Path("bin"));
+    setenv("PATH", Path("bin").c_str(), 1);
+    gui::SetWindowDesktopBrowser(nullptr);
+    struct Case {
+        const char* name;
+        const char* script; // nullptr: no xdg-open at all
+        QString said;
+    };
+    const Case cases[] = {
+        { "no xdg-open", nullptr, QStringLiteral("找不到 xdg-open") },
+        { "no handler", "echo \"xdg-open: no method available for opening 'x'\" >&2; exit 3",
+            QStringLiteral("no method available") },
+        { "silent failure", "exit 4", QStringLiteral("退出码 4") },
+        { "opened", "printf '%s' \"$1\" > '@@'", QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        fs::remove(Path("bin/xdg-open"));
+        if (c.script) {
+            std::string script = c.script;
+            if (const size_t at = script.find("@@"); at != std::string::npos)
+                script.replace(at, 2, Path("opened"));
+            std::ofstream(Path("bin/xdg-open")) << "#!/bin/sh\n" << script << "\n";
+            chmod(Path("bin/xdg-open").c_str(), 0755);
+        }
+        form->Button3->click();
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_EQ(ReadWholeFile(Path("opened")), "http://forum.test/");
+            continue;
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const QString text = messages.shown[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("没有可用的浏览器"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("BROWSER"))) << text.toStdString();
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
 } // namespace
 } // namespace shuhai::testing

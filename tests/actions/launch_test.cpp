@@ -258,16 +258,33 @@ TEST_F(LaunchTest, ReaderGetsTheTitleWordsAsPlainArguments)
     EXPECT_TRUE(NoChildLeft());
 }
 
-TEST_F(LaunchTest, ReaderThatDoesNotStartIsNotReported)
+TEST_F(LaunchTest, ReaderThatDoesNotStartIsAnErrorNamingItsLocation)
 {
-    WriteRecorder(Path("reader"), Path("record"));
-    EXPECT_NO_THROW(StartReader(Path("missing"), "x"));
-    EXPECT_NO_THROW(StartReader("", "x"));
-    // A location read from a file that ends with a line break keeps the CR LF.
-    EXPECT_NO_THROW(StartReader(Path("reader") + "\r\n", "x"));
+    for (const std::string& location : { Path("missing"), std::string() }) {
+        try {
+            StartReader(location, "x");
+            ADD_FAILURE() << location << " started";
+        } catch (const SpawnError& e) {
+            EXPECT_NE(std::string(e.what()).find(location), std::string::npos) << e.what();
+        }
+    }
     EXPECT_TRUE(NoChildLeft());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(FileExists(Path("record")));
+}
+
+TEST(ReaderLocationFromFile, DropsTheLineBreaksAnEditorLeavesAtTheEnd)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "/opt/reader", "/opt/reader" },
+        { "/opt/reader\n", "/opt/reader" },
+        { "/opt/reader\r\n", "/opt/reader" },
+        { "/opt/reader\r\n\r\n\n", "/opt/reader" },
+        { "/opt/my reader \n", "/opt/my reader " }, // blanks belong to the name
+        { std::string("/opt/reader\n\0junk", 17), "/opt/reader" },
+        { "\r\n", "" },
+        { "", "" },
+    };
+    for (const auto& [bytes, location] : cases)
+        EXPECT_EQ(ReaderLocationFromFile(bytes), location) << bytes;
 }
 
 } // namespace

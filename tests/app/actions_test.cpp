@@ -1,8 +1,10 @@
 // The book actions and the search page driven through the real window: the reader and
 // the browser are recording scripts, the desktop browser a recorder.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -222,12 +224,50 @@ TEST_F(ActionsTest, CancelledDialogWritesNothing)
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
 }
 
-TEST_F(ActionsTest, ReaderThatDoesNotStartIsNotReported)
+TEST_F(ActionsTest, PathFileWithALineBreakStillStartsTheReader)
 {
-    WriteFileAtomic(Path("path.txt"), Path("no such reader") + "\n");
+    const std::string reader = MakeReader();
+    WriteFileAtomic(Path("path.txt"), reader + "\r\n");
     form->SetMemo2Text(G("『斗罗大陆』"));
     form->N2->trigger();
     EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[斗罗大陆]\n" });
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader + "\r\n");
+}
+
+TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
+{
+    const std::string reader = MakeReader();
+    const std::string missing = Path("no such reader");
+    WriteFileAtomic(Path("path.txt"), missing + "\n");
+    form->SetMemo2Text(G("『斗罗大陆』"));
+
+    // Declined: the message names the location and the reason; path.txt stays.
+    form->N2->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("墨舟书房没有启动。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("位置：") + QString::fromStdString(missing))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << text.toStdString();
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), missing + "\n");
+
+    // Accepted: the dialog picks the reader, which is kept and started.
+    messages.shown.clear();
+    messages.answers = { true };
+    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
+    form->N2->trigger();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader);
+    EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[斗罗大陆]\n" });
+
+    // A pick that does not start either is told again, until the user gives up.
+    WriteFileAtomic(Path("path.txt"), missing);
+    messages.shown.clear();
+    messages.answers = { true };
+    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(Path("path.txt")));
+    form->N2->trigger();
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), Path("path.txt"));
 }
 
 TEST_F(ActionsTest, PathFileThatCannotBeWrittenIsReported)

@@ -95,11 +95,8 @@ void TForm1::BuildControls()
     setWindowTitle(QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + QString(18, QLatin1Char(' ')));
     // The client area of a 977 x 611 window with the usual frame.
     resize(967, 577);
-    // The platform's UI font, with its CJK fallback, at a size whose Chinese text
-    // stays whole in the 13-pixel rows of the lists.
-    QFont formFont = font();
-    formFont.setPixelSize(12);
-    setFont(formFont);
+    // The desktop's UI font at the desktop's size, with its CJK fallback: a reader
+    // who has made it larger gets larger text, and the list rows grow with it.
 
     auto* formLayout = new QVBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);

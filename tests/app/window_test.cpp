@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -116,9 +117,61 @@ TEST_F(WindowTest, HasFourteenPagesInOrderWithTheirSheetsAndLists)
         EXPECT_EQ(splitter->handleWidth(), 3);
         EXPECT_EQ(left->width(), p.leftWidth);
         EXPECT_EQ(left->model()->rowCount(), p.lists);
-        // Rows of 13 pixels, drawn as the list names in UTF-8.
-        EXPECT_EQ(left->visualRect(left->model()->index(0, 0)).height(), 13);
+        // Rows of one height for the font, drawn as the list names in UTF-8.
+        EXPECT_EQ(left->visualRect(left->model()->index(0, 0)).height(), gui::RowHeightFor(left->font()));
         EXPECT_EQ(left->model()->index(0, 0).data().toString().toStdString(), GbkToUtf8(SiteAt(i).lists[0]));
+    }
+}
+
+// Pixels of `image` inside `rect` darker than mid-grey: the ink of the text.
+int InkIn(const QImage& image, const QRect& rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+// The ink of `text` in `font` drawn with room to spare on every side.
+int FreeInk(const QFont& font, const QString& text)
+{
+    QImage image(2000, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(2, 0, 2000, 400), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.end();
+    return InkIn(image, image.rect());
+}
+
+TEST_F(WindowTest, RowsShowTheWholeGlyphAtEveryFontSize)
+{
+    MakeForm();
+    // The desktop's font is the window's: no size of its own.
+    EXPECT_EQ(form->font(), QApplication::font());
+    ShowPage(2);
+    ListBox* left = form->LeftList(2);
+    const QString name = QStringLiteral("总排行榜_所有分类");
+    ASSERT_EQ(left->model()->index(0, 0).data().toString(), name);
+    left->setFixedWidth(600); // the whole name, so that only the height can cut it
+    for (const int pixels : { 0, 8, 10, 12, 13, 16, 24, 36 }) {
+        SCOPED_TRACE(pixels);
+        QFont font = QApplication::font();
+        if (pixels > 0)
+            font.setPixelSize(pixels);
+        form->setFont(font);
+        left->doItemsLayout();
+        const QRect row = left->visualRect(left->model()->index(0, 0));
+        EXPECT_GE(row.height(), 13);
+        if (pixels > 0 && pixels <= 8) {
+            EXPECT_EQ(row.height(), 13) << "a small font keeps the classic rows";
+        }
+        const QImage shown = left->viewport()->grab().toImage();
+        const int free = FreeInk(left->font(), name);
+        ASSERT_GT(free, 0);
+        EXPECT_GE(InkIn(shown, row), free * 98 / 100) << "row " << row.height() << " px";
     }
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/background_run.h"
 #include "app/message_box.h"
+#include "app/tab_bar.h"
 #include "scan/cache_file.h"
 #include "scan/data_root.h"
 #include "scan/encoding.h"
@@ -65,6 +66,10 @@ const PageLayout kPages[kPageCount] = {
     { &TForm1::TabSheet14, "TabSheet14" },
 };
 
+// The window's classic outer width and the width of its client area.
+constexpr int kOuterWidth = 977;
+constexpr int kClientWidth = 967;
+
 const Site& SiteAt(int page)
 {
     return *SiteOnPage(page);
@@ -94,7 +99,7 @@ void TForm1::BuildControls()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + QString(18, QLatin1Char(' ')));
     // The client area of a 977 x 611 window with the usual frame.
-    resize(967, 577);
+    resize(kClientWidth, 577);
     // The desktop's UI font at the desktop's size, with its CJK fallback: a reader
     // who has made it larger gets larger text, and the list rows grow with it.
 
@@ -130,7 +135,6 @@ void TForm1::BuildControls()
 
     PageControlMain = new QTabWidget(this);
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    PageControlMain->setUsesScrollButtons(true);
     formLayout->addWidget(PageControlMain, 1);
 
     for (int page = 0; page < kPageCount; ++page) {
@@ -171,6 +175,18 @@ void TForm1::BuildControls()
     setTabOrder(Memo2, PageControlMain);
 
     PageControlMain->setCurrentIndex(kSearchPage);
+    FitTheTabs();
+}
+
+void TForm1::FitTheTabs()
+{
+    UseTightTabs(PageControlMain);
+    // A font larger than the usual one: as wide as all tabs need, within the screen.
+    const int needed = WidthForAllTabs(PageControlMain);
+    if (const QScreen* desktop = screen(); desktop && needed > width()) {
+        const int room = desktop->availableGeometry().width() - (kOuterWidth - kClientWidth);
+        resize(std::max(width(), std::min(needed, room)), height());
+    }
 }
 
 void TForm1::BuildSitePage(int page)

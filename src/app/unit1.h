@@ -151,6 +151,7 @@ private:
     void BuildSitePage(int page);
     void BuildSearchPage();
     void BuildMenus();
+    void FitTheTabs();
     void BindEvents();
     // Enter on a book row: that book goes to the reader, as N2 sends the memo's.
     void SendRowToReader(ListBox* list);

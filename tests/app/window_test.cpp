@@ -7,8 +7,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "form_fixture.h"
 
@@ -173,6 +176,51 @@ TEST_F(WindowTest, RowsShowTheWholeGlyphAtEveryFontSize)
         ASSERT_GT(free, 0);
         EXPECT_GE(InkIn(shown, row), free * 98 / 100) << "row " << row.height() << " px";
     }
+}
+
+// True when every tab of the page control shows whole, without scrolling.
+bool AllTabsShown(const QTabWidget* pages)
+{
+    const QTabBar* bar = pages->tabBar();
+    for (const QToolButton* scroll : bar->findChildren<QToolButton*>())
+        if (scroll->isVisible())
+            return false;
+    for (int i = 0; i < bar->count(); ++i)
+        if (!bar->rect().contains(bar->tabRect(i)))
+            return false;
+    return bar->tabRect(0).left() == 0;
+}
+
+TEST_F(WindowTest, AllFourteenTabsFitTheStartSize)
+{
+    struct Case {
+        int points; // 0: the desktop's font
+        bool classicWidth;
+        bool fits;
+    };
+    const QFont desktop = QApplication::font();
+    for (const Case& c : { Case { 0, true, true }, Case { 11, false, true }, Case { 24, false, false } }) {
+        SCOPED_TRACE(c.points);
+        QFont font = desktop;
+        if (c.points > 0)
+            font.setPointSize(c.points);
+        QApplication::setFont(font);
+        MakeForm();
+        const int room = form->screen()->availableGeometry().width() - 10;
+        if (c.classicWidth) {
+            EXPECT_EQ(form->width(), 967);
+        } else {
+            EXPECT_GT(form->width(), 967);
+            EXPECT_LE(form->width(), room);
+        }
+        EXPECT_EQ(AllTabsShown(form->PageControlMain), c.fits);
+        // Narrower than the tabs need: the scroll buttons come.
+        form->resize(500, form->height());
+        QTest::qWait(0);
+        EXPECT_FALSE(AllTabsShown(form->PageControlMain));
+        form.reset();
+    }
+    QApplication::setFont(desktop);
 }
 
 TEST_F(WindowTest, SameTwelveListsOnBothShowBookTopPages)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include "app/translations.h"
 #include "app/unit1.h"
 
 namespace shuhai::gui {
@@ -83,6 +84,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     QApplication app(qtArgc, options.qtArgs.data());
     QCoreApplication::setApplicationName(QStringLiteral("shuhai"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SHUHAI_VERSION));
+    UseChineseTranslations();
     // The application title (message-box captions) is ApplicationTitle().
     const QStringList rest = QCoreApplication::arguments().mid(1);
     if (!rest.isEmpty()) {

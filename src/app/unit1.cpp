@@ -360,6 +360,8 @@ template <typename Handler> void TForm1::Guarded(Handler&& handler)
 {
     try {
         handler();
+    } catch (const FileError& e) {
+        ShowMessage(QStringLiteral("读写文件失败：\n") + QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         ShowMessage(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -380,7 +382,13 @@ void TForm1::FormCreate(QObject*)
 {
     // The host settings come first: the search table and the forum address use them.
     // A bad hosts file is reported; the program then runs with the default hosts.
-    Guarded([this] { hosts_ = LoadHosts(ResolveDataRoot(options_.dataDir), options_.hostsFile); });
+    Guarded([this] {
+        try {
+            hosts_ = LoadHosts(ResolveDataRoot(options_.dataDir), options_.hostsFile);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("主机设置有误，本次使用默认主机：\n") + e.what());
+        }
+    });
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
     // The page loads in the background while the window opens on the search page.

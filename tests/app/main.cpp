@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QString>
 
+#include "app/translations.h"
+
 namespace {
 
 QtMessageHandler standardHandler = nullptr;
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", qPrintable(QStringLiteral("offscreen:configfile=") + screens), 0);
     standardHandler = qInstallMessageHandler(QuietPlatformNotes);
     QApplication app(argc, argv);
+    shuhai::gui::UseChineseTranslations(); // as the program does
     config.remove(); // read once, when the application object starts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -319,7 +319,8 @@ TEST_F(RefreshTest, FailedSaveIsReportedAndTheEntriesStayShown)
     ASSERT_EQ(::rmdir((DataRoot() + "小说520").c_str()), 0);
     PressRefresh();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot write")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("读写文件失败：\nCannot write")))
+        << messages.shown[0].text.toStdString();
     EXPECT_EQ(EntriesOf(form->Right_xs520), Xs520Entries());
     EXPECT_FALSE(FolderExists(DataRoot() + "小说520"));
 }

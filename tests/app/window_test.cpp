@@ -67,6 +67,8 @@ TEST_F(WindowTest, BadHostsFileIsReportedAndTheDefaultsApply)
 {
     MakeForm("HostForum=forum.example.test\nHostNowhere=x\n");
     ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("主机设置有误")))
+        << messages.shown[0].text.toStdString();
     EXPECT_TRUE(messages.shown[0].text.contains("HostNowhere")) << messages.shown[0].text.toStdString();
     ASSERT_EQ(browser->navigations.size(), 1u);
     EXPECT_EQ(browser->navigations[0], "http://forum.shuhai.invalid/forum-3-1.html");

@@ -1,6 +1,8 @@
 // The main window and the ranking workflow of the site pages.
 #include "app/unit1.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -22,6 +24,7 @@
 #include "app/background_run.h"
 #include "app/message_box.h"
 #include "app/tab_bar.h"
+#include "app/window_state.h"
 #include "scan/cache_file.h"
 #include "scan/data_root.h"
 #include "scan/encoding.h"
@@ -86,6 +89,7 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
     BuildControls();
     BindEvents();
     FormCreate(this);
+    RestoreWindowState();
 }
 
 TForm1::~TForm1()
@@ -176,6 +180,10 @@ void TForm1::BuildControls()
 
     PageControlMain->setCurrentIndex(kSearchPage);
     FitTheTabs();
+    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) {
+        for (const QSplitter* splitter : PageControlMain->widget(page)->findChildren<QSplitter*>())
+            laidOut_.insert(splitter);
+    });
 }
 
 void TForm1::FitTheTabs()
@@ -585,7 +593,7 @@ void TForm1::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
-    if (const QScreen* desktop = screen())
+    if (const QScreen* desktop = screen(); desktop && !geometryRestored_)
         move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     if (QWindow* window = windowHandle())
         window->installEventFilter(this);
@@ -619,7 +627,61 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SaveWindowState();
     QWidget::closeEvent(event);
+}
+
+void TForm1::RestoreWindowState()
+{
+    const WindowState state = ReadWindowState(WindowStateFile(DataRoot));
+    // Each value counts only where it fits today's window; the rest keeps the start state.
+    if (!state.geometry.isEmpty())
+        geometryRestored_ = restoreGeometry(state.geometry);
+    for (QSplitter* splitter : findChildren<QSplitter*>()) {
+        const auto width = state.leftWidths.find(splitter->objectName());
+        if (width != state.leftWidths.end() && width->second > 0 && width->second < 10000) {
+            splitter->setSizes({ width->second, std::max(1, this->width() - width->second) });
+            leftWidths_[splitter->objectName()] = width->second;
+        }
+    }
+    if (state.page && *state.page >= 0 && *state.page < PageControlMain->count())
+        PageControlMain->setCurrentIndex(*state.page);
+    ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
+    if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
+        left->setCurrentIndex(left->model()->index(*state.listRow, 0));
+        CurrentSiteName = SiteAt(*state.listPage).folder;
+        CurrentListName = left->SelectedItem();
+        // The stored copy shows as on a click; a list never stored stays empty, unsaid.
+        const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
+        Guarded([&] {
+            if (FileExists(file))
+                FillFromFile(BookList(*state.listPage), file);
+        });
+    }
+}
+
+void TForm1::SaveWindowState()
+{
+    WindowState state;
+    state.page = PageControlMain->currentIndex();
+    state.geometry = saveGeometry();
+    // A splitter knows its sizes once its page has been shown; the others keep theirs.
+    state.leftWidths = leftWidths_;
+    for (const QSplitter* splitter : laidOut_)
+        state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
+    // The last list is the one CurrentSiteName and CurrentListName name.
+    for (int page = 0; page < kPageCount; ++page) {
+        const Site* site = SiteOnPage(page);
+        if (!site || site->folder != CurrentSiteName)
+            continue;
+        const auto& lists = LeftList(page)->Items()->Entries();
+        const auto row = std::find(lists.begin(), lists.end(), CurrentListName);
+        if (row != lists.end()) {
+            state.listPage = page;
+            state.listRow = static_cast<int>(row - lists.begin());
+        }
+    }
+    WriteWindowState(WindowStateFile(DataRoot), state);
 }
 
 } // namespace shuhai::gui

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include <QWidget>
@@ -152,6 +154,9 @@ private:
     void BuildSearchPage();
     void BuildMenus();
     void FitTheTabs();
+    // The page, list, geometry and splitters of the last run, kept in the data folder.
+    void RestoreWindowState();
+    void SaveWindowState();
     void BindEvents();
     // Enter on a book row: that book goes to the reader, as N2 sends the memo's.
     void SendRowToReader(ListBox* list);
@@ -175,6 +180,10 @@ private:
 
     BackgroundRun* activeRun_ = nullptr;
     bool closeAfterRefresh_ = false;
+    bool geometryRestored_ = false;
+    // Splitters whose page has been shown, and the left widths read at the start.
+    std::set<const QSplitter*> laidOut_;
+    std::map<QString, int> leftWidths_;
     bool shown_ = false;
     bool firstFrameDone_ = false;
 };

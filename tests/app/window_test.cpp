@@ -351,13 +351,13 @@ TEST_F(WindowTest, RightClicksOpenTheMenuOfWhatIsClicked)
     EXPECT_EQ(MenuOpenedBy(*form, form->Right_BookSky->viewport()), form->PopupMenu1);
 }
 
-TEST_F(WindowTest, CloseEndsTheWindowWithNothingWritten)
+TEST_F(WindowTest, CloseEndsTheWindowWithOnlyItsSettingsWritten)
 {
     MakeForm();
     form->close();
     EXPECT_FALSE(form->isVisible());
     QDir root(QString::fromStdString(DataRoot()));
-    EXPECT_EQ(root.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "hosts.ini" });
+    EXPECT_EQ(root.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList { "hosts.ini", "window.ini" }));
 }
 
 } // namespace

@@ -104,8 +104,9 @@ void TForm1::BuildControls()
     setWindowTitle(QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + QString(18, QLatin1Char(' ')));
     // The client area of a 977 x 611 window with the usual frame.
     resize(kClientWidth, 577);
-    // The desktop's UI font at the desktop's size, with its CJK fallback: a reader
-    // who has made it larger gets larger text, and the list rows grow with it.
+    // No font of the window's own: the desktop's UI font and size, with its CJK
+    // fallback, so a reader who has made it larger gets larger text; the list rows
+    // grow with it.
 
     auto* formLayout = new QVBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);

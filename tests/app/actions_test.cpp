@@ -460,7 +460,7 @@ TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
         { "no handler", "echo \"xdg-open: no method available for opening 'x'\" >&2; exit 3",
             QStringLiteral("no method available") },
         { "silent failure", "exit 4", QStringLiteral("退出码 4") },
-        { "opened", "printf '%s' \"$1\" > '@@'", QString() },
+        { "opened", "printf '%s' \"$1\" > '@@.tmp' && mv '@@.tmp' '@@'", QString() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,18 +468,20 @@ TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
         fs::remove(Path("bin/xdg-open"));
         if (c.script) {
             std::string script = c.script;
-            if (const size_t at = script.find("@@"); at != std::string::npos)
+            for (size_t at; (at = script.find("@@")) != std::string::npos;)
                 script.replace(at, 2, Path("opened"));
             std::ofstream(Path("bin/xdg-open")) << "#!/bin/sh\n" << script << "\n";
             chmod(Path("bin/xdg-open").c_str(), 0755);
         }
         form->Button3->click();
         if (c.said.isEmpty()) {
-            EXPECT_TRUE(messages.shown.empty());
+            QTRY_VERIFY(FileExists(Path("opened")));
             EXPECT_EQ(ReadWholeFile(Path("opened")), "http://forum.test/");
+            EXPECT_TRUE(messages.shown.empty());
             continue;
         }
-        ASSERT_EQ(messages.shown.size(), 1u);
+        // Told at once, or as soon as xdg-open gives up on a slow machine.
+        QTRY_COMPARE(messages.shown.size(), 1u);
         const QString text = messages.shown[0].text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("没有可用的浏览器"))) << text.toStdString();
         EXPECT_TRUE(text.contains(c.said)) << text.toStdString();

@@ -101,7 +101,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         QObject::connect(&form, &TForm1::firstFrameShown, &form, [&form, &hooks] { hooks.onFirstFrame(form); });
     form.show();
     return app.exec();
-    // Shut-down: the window and its state go with `form`; nothing is saved.
+    // Shut-down: the window goes with `form`; what it remembers was saved as it closed.
 }
 
 } // namespace shuhai::gui

@@ -4,6 +4,7 @@
 #include "actions/process.h"
 #include "scan/encoding.h"
 #include "scan/entry.h"
+#include "scan/files.h"
 
 namespace shuhai {
 namespace {
@@ -69,13 +70,17 @@ std::vector<std::string> ReaderArguments(std::string_view title)
     return words;
 }
 
+std::string ReaderLocationFromFile(const std::string& bytes)
+{
+    std::string location = MemoText(bytes);
+    while (!location.empty() && (location.back() == '\r' || location.back() == '\n'))
+        location.pop_back();
+    return location;
+}
+
 void StartReader(const std::string& location, std::string_view title)
 {
-    try {
-        StartDetached(location, ReaderArguments(title));
-    } catch (const SpawnError&) {
-        // A reader that does not start is not reported.
-    }
+    StartDetached(location, ReaderArguments(title));
 }
 
 } // namespace shuhai

@@ -31,14 +31,18 @@ std::string ForumHomeAddress(const HostTable& hosts);
 // DataRoot + "path.txt": the reader's full path (UTF-8), nothing else.
 std::string ReaderLocationFile(const std::string& dataRoot);
 
+// The location a "path.txt" holds: its text up to a NUL, without the line breaks
+// (CR, LF) an editor leaves at its end.
+std::string ReaderLocationFromFile(const std::string& bytes);
+
 // The reader's arguments: the title's words, split at spaces (empty words dropped),
 // each converted to UTF-8, as the reader's own command-line parsing would split a
 // title written after its path.
 std::vector<std::string> ReaderArguments(std::string_view title);
 
 // Starts the program at `location` with the title's words as its arguments, detached
-// and without a shell. Whether it starts is not reported: a wrong path or a file that
-// is not a program ends the action silently.
+// and without a shell. Throws SpawnError, which names the location and the reason,
+// when it does not start.
 void StartReader(const std::string& location, std::string_view title);
 
 } // namespace shuhai

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shuhai {
 
@@ -27,10 +28,24 @@ public:
 // with upper-case hex.
 std::string BrowserUrl(std::string_view address);
 
+// One browser command of BROWSER: a program and its arguments, run without a shell.
+struct BrowserCommand {
+    std::string program;
+    std::vector<std::string> args;
+    bool operator==(const BrowserCommand&) const = default;
+};
+
+// The commands a BROWSER value names, in the order they are tried: the value is a
+// ":"-separated list (empty items skipped), each item split into words at blanks, where
+// quotes ('...' or "...") keep blanks inside a word. In every word "%s" becomes the URL
+// and "%%" a "%"; an item without "%s" gets the URL as its last argument.
+std::vector<BrowserCommand> BrowserCommands(std::string_view browser, std::string_view url);
+
 // Opens the address in a new browser window and returns without waiting: with the
-// program named by the BROWSER environment variable when it is set and not empty
-// (the URL its one argument, no shell), else with `desktop`. Throws BrowserError when
-// the browser cannot be started, or when BROWSER is unset and `desktop` is null.
+// commands of the BROWSER environment variable when it is set and not empty, tried in
+// order until one starts, else with `desktop`. Throws BrowserError when no browser can
+// be started, or when BROWSER is unset and `desktop` is null; its text (in the window's
+// language) names what was tried and why it failed.
 void OpenInBrowserWindow(std::string_view address, DesktopBrowser* desktop);
 
 } // namespace shuhai

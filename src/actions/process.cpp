@@ -15,6 +15,11 @@
 namespace shuhai {
 namespace {
 
+std::string CannotStart(const std::string& program, const std::string& reason)
+{
+    return "无法启动“" + program + "”：" + reason;
+}
+
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st { };
@@ -39,7 +44,7 @@ std::string ResolveProgram(const std::string& program)
             return candidate;
         begin = end + 1;
     }
-    throw SpawnError("cannot start \"" + program + "\": not found in PATH");
+    throw SpawnError(CannotStart(program, "在 PATH 中找不到这个程序"));
 }
 
 void WriteErrno(int fd, int error)
@@ -52,7 +57,7 @@ void WriteErrno(int fd, int error)
 void StartDetached(const std::string& program, const std::vector<std::string>& args)
 {
     if (program.empty())
-        throw SpawnError("cannot start a program without a name");
+        throw SpawnError("无法启动程序：没有程序名");
     const std::string file = ResolveProgram(program);
 
     // Everything the children need is built before the fork: after it only
@@ -68,14 +73,14 @@ void StartDetached(const std::string& program, const std::vector<std::string>& a
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
-        throw SpawnError("cannot start \"" + program + "\": " + std::strerror(errno));
+        throw SpawnError(CannotStart(program, std::strerror(errno)));
 
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        throw SpawnError("cannot start \"" + program + "\": " + std::strerror(error));
+        throw SpawnError(CannotStart(program, std::strerror(error)));
     }
     if (child == 0) {
         close(fds[0]);
@@ -106,7 +111,7 @@ void StartDetached(const std::string& program, const std::vector<std::string>& a
     } while (got < 0 && errno == EINTR);
     close(fds[0]);
     if (got == static_cast<ssize_t>(sizeof error))
-        throw SpawnError("cannot start \"" + program + "\": " + std::strerror(error));
+        throw SpawnError(CannotStart(program, std::strerror(error)));
 }
 
 } // namespace shuhai

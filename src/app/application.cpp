@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/translations.h"
 #include "app/unit1.h"
 #include "demo/demo_session.h"
 #include "scan/data_root.h"
@@ -109,6 +110,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     QCoreApplication::setApplicationName(QStringLiteral("shuhai"));
     QCoreApplication::setApplicationVersion(QStringLiteral(SHUHAI_VERSION));
     SetProgramIcon();
+    UseChineseTranslations();
     // The application title (message-box captions) is ApplicationTitle().
     const QStringList rest = QCoreApplication::arguments().mid(1);
     if (!rest.isEmpty()) {
@@ -136,7 +138,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         QObject::connect(&form, &TForm1::firstFrameShown, &form, [&form, &hooks] { hooks.onFirstFrame(form); });
     form.show();
     return app.exec();
-    // Shut-down: the window and its state go with `form`; nothing is saved.
+    // Shut-down: the window goes with `form`; what it remembers was saved as it closed.
 }
 
 } // namespace shuhai::gui

@@ -5,6 +5,8 @@
 #include <exception>
 #include <thread>
 
+#include <QApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QProgressDialog>
@@ -13,6 +15,56 @@
 #include "app/message_box.h"
 
 namespace shuhai::gui {
+namespace {
+
+// Swallows the user's input to every widget outside `dialog` while it lives.
+class InputOutside final : public QObject {
+public:
+    explicit InputOutside(QWidget* dialog)
+        : dialog_(dialog)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~InputOutside() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!IsUserInput(event->type()))
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget != nullptr && widget != dialog_ && !dialog_->isAncestorOf(widget);
+    }
+
+private:
+    static bool IsUserInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    QWidget* dialog_;
+};
+
+} // namespace
 
 BackgroundRun::BackgroundRun(QWidget* parent, QString label, int dialogDelayMs)
     : parent_(parent)
@@ -50,7 +102,11 @@ void BackgroundRun::Run(const std::function<void(const CancelFlag& cancel)>& wor
     if (!done.load() && !cancelled()) {
         QProgressDialog dialog(label_, QStringLiteral("取消"), 0, 0, parent_);
         dialog.setWindowTitle(ApplicationTitle());
-        dialog.setWindowModality(Qt::ApplicationModal);
+        // Not modal: a modal dialog makes the platform drop the window manager's close
+        // request for the window below. The user's input outside the dialog is held
+        // off by the filter instead, and a close request cancels the work.
+        dialog.setWindowModality(Qt::NonModal);
+        InputOutside holdOff(&dialog);
         dialog.setMinimumDuration(0);
         dialog.setAutoClose(false);
         dialog.setAutoReset(false);

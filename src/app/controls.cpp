@@ -1,11 +1,26 @@
 // The window's list boxes and memos.
 #include "app/controls.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace shuhai::gui {
+
+int RowHeightFor(const QFont& font)
+{
+    // A line the way the lists show them: Chinese, brackets, "_" and letters that
+    // reach below the baseline; the layout takes the tallest font the line uses.
+    QTextLayout layout(QStringLiteral("『书_gjy』【总排行榜_所有分类】"), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(kRowHeight, static_cast<int>(std::ceil(line.height())));
+}
 
 void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -32,7 +47,7 @@ void RowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, c
 QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
     // Every row has the same size; the width is the view's, the text is clipped.
-    return { option.rect.width() > 0 ? option.rect.width() : 1, kRowHeight };
+    return { option.rect.width() > 0 ? option.rect.width() : 1, RowHeightFor(option.font) };
 }
 
 ListBox::ListBox(QWidget* parent)
@@ -89,6 +104,11 @@ void ListBox::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ListBox::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        emit enterPressed();
+        return;
+    }
     AsUser([&] { QListView::keyPressEvent(event); });
 }
 

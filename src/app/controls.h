@@ -1,4 +1,4 @@
-// The window's list boxes and memos: fixed 13-pixel rows, and events that fire for the
+// The window's list boxes and memos: rows of one fixed height, and events that fire for the
 // user's own actions only.
 #pragma once
 
@@ -10,7 +10,12 @@
 
 namespace shuhai::gui {
 
+// The classic row height; rows grow beyond it only where the font needs more.
 inline constexpr int kRowHeight = 13;
+
+// The height of a row in `font`: the height of a line of Chinese text with
+// descenders (the fallback font for the Chinese glyphs included), at least kRowHeight.
+int RowHeightFor(const QFont& font);
 
 // Draws a row the way the classic owner-drawn list box does by default: the background
 // (highlight when selected), then the text on one line, vertically centred, 2 pixels in
@@ -42,6 +47,8 @@ public:
 
 signals:
     void userSelectionChanged();
+    // Enter or Return on the list; the selection stays as it is.
+    void enterPressed();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -6,8 +6,8 @@
 
 namespace shuhai::gui {
 
-// The browser OpenInBrowserWindow falls back on: the desktop's own (QDesktopServices,
-// which uses xdg-open) unless a replacement is set.
+// The browser OpenInBrowserWindow falls back on: the desktop's own (xdg-open,
+// whose failure is reported) unless a replacement is set.
 DesktopBrowser& WindowDesktopBrowser();
 
 // Replaces it; nullptr restores the desktop's own. Returns the previous replacement.

@@ -12,6 +12,12 @@ MessageBox::Presenter& CurrentPresenter()
     return presenter;
 }
 
+MessageBox::Asker& CurrentAsker()
+{
+    static MessageBox::Asker asker;
+    return asker;
+}
+
 } // namespace
 
 QString ApplicationTitle()
@@ -30,6 +36,22 @@ void MessageBox::Show(QWidget* parent, const QString& text)
 MessageBox::Presenter MessageBox::SetPresenter(Presenter presenter)
 {
     return std::exchange(CurrentPresenter(), std::move(presenter));
+}
+
+bool MessageBox::Ask(QWidget* parent, const QString& text)
+{
+    if (const Asker& asker = CurrentAsker())
+        return asker(parent, ApplicationTitle(), text);
+    QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+MessageBox::Asker MessageBox::SetAsker(Asker asker)
+{
+    return std::exchange(CurrentAsker(), std::move(asker));
 }
 
 void MessageBox::ShowModal(QWidget* parent, const QString& caption, const QString& text)

@@ -1,6 +1,8 @@
 // The main window and the ranking workflow of the site pages.
 #include "app/unit1.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,7 +12,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -19,6 +23,8 @@
 
 #include "app/background_run.h"
 #include "app/message_box.h"
+#include "app/tab_bar.h"
+#include "app/window_state.h"
 #include "scan/cache_file.h"
 #include "scan/data_root.h"
 #include "scan/encoding.h"
@@ -34,6 +40,10 @@ QString Shown(const std::string& gbk)
     return QString::fromStdString(GbkToUtf8(gbk));
 }
 
+// The window's classic outer width and the width of its client area.
+constexpr int kOuterWidth = 977;
+constexpr int kClientWidth = 967;
+
 } // namespace
 
 TForm1::TForm1(FormOptions options, QWidget* parent)
@@ -45,6 +55,7 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
     BuildControls();
     BindEvents();
     FormCreate(this);
+    RestoreWindowState();
 }
 
 TForm1::~TForm1()
@@ -58,12 +69,10 @@ void TForm1::BuildControls()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + QString(18, QLatin1Char(' ')));
     // The client area of a 977 x 611 window with the usual frame.
-    resize(967, 577);
-    // The platform's UI font, with its CJK fallback, at a size whose Chinese text
-    // stays whole in the 13-pixel rows of the lists.
-    QFont formFont = font();
-    formFont.setPixelSize(12);
-    setFont(formFont);
+    resize(kClientWidth, 577);
+    // No font of the window's own: the desktop's UI font and size, with its CJK
+    // fallback, so a reader who has made it larger gets larger text; the list rows
+    // grow with it.
 
     auto* formLayout = new QVBoxLayout(this);
     formLayout->setContentsMargins(0, 0, 0, 0);
@@ -90,12 +99,13 @@ void TForm1::BuildControls()
     Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab leaves the memo, as in every other field; an entry holds no TAB to type.
+    Memo2->setTabChangesFocus(true);
     stripLayout->addWidget(Memo2, 1);
     formLayout->addWidget(Panel1);
 
     PageControlMain = new QTabWidget(this);
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    PageControlMain->setUsesScrollButtons(true);
     formLayout->addWidget(PageControlMain, 1);
 
     TabSheet1 = new QWidget;
@@ -128,6 +138,22 @@ void TForm1::BuildControls()
     setTabOrder(Memo2, PageControlMain);
 
     PageControlMain->setCurrentIndex(SearchPage());
+    FitTheTabs();
+    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) {
+        for (const QSplitter* splitter : PageControlMain->widget(page)->findChildren<QSplitter*>())
+            laidOut_.insert(splitter);
+    });
+}
+
+void TForm1::FitTheTabs()
+{
+    UseTightTabs(PageControlMain);
+    // A font larger than the usual one: as wide as all tabs need, within the screen.
+    const int needed = WidthForAllTabs(PageControlMain);
+    if (const QScreen* desktop = screen(); desktop && needed > width()) {
+        const int room = desktop->availableGeometry().width() - (kOuterWidth - kClientWidth);
+        resize(std::max(width(), std::min(needed, room)), height());
+    }
 }
 
 void TForm1::BuildSitePage(const Site& site)
@@ -276,12 +302,29 @@ void TForm1::BindEvents()
     bindButton(Button1, &TForm1::Button1Click);
     bindButton(Button2, &TForm1::Button2Click);
     bindButton(Button3, &TForm1::Button3Click);
+
+    // Keys that stand for a button or a menu item; they add to the bindings above.
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshKey, &QShortcut::activated, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
+    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Guarded([this] { Button1Click(Button1); }); });
+    for (ListBox* right : findChildren<ListBox*>(QRegularExpression(QStringLiteral("^Right_")))) {
+        connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
+    }
+}
+
+void TForm1::SendRowToReader(ListBox* list)
+{
+    if (list->SelectedRow() >= 0)
+        SetMemo2Text(list->SelectedItem());
+    N2Click(N2);
 }
 
 template <typename Handler> void TForm1::Guarded(Handler&& handler)
 {
     try {
         handler();
+    } catch (const FileError& e) {
+        ShowMessage(QStringLiteral("读写文件失败：\n") + QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         ShowMessage(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -303,9 +346,14 @@ void TForm1::FormCreate(QObject*)
     // The host settings come first: the search table and the forum address use them.
     // A bad hosts file is reported; the program then runs with the default hosts.
     Guarded([this] {
-        hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);
-        hosts_.Override(options_.demoHosts, "--demo");
+        try {
+            hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("主机设置有误，本次使用默认主机：\n") + e.what());
+        }
     });
+    // The sample server's hosts count even when the hosts file is bad.
+    Guarded([this] { hosts_.Override(options_.demoHosts, "--demo"); });
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
     // The page loads in the background while the window opens on the search page.
@@ -453,7 +501,7 @@ void TForm1::showEvent(QShowEvent* event)
     if (shown_)
         return;
     shown_ = true;
-    if (const QScreen* desktop = screen())
+    if (const QScreen* desktop = screen(); desktop && !geometryRestored_)
         move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     if (QWindow* window = windowHandle())
         window->installEventFilter(this);
@@ -487,7 +535,61 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    SaveWindowState();
     QWidget::closeEvent(event);
+}
+
+void TForm1::RestoreWindowState()
+{
+    const WindowState state = ReadWindowState(WindowStateFile(DataRoot));
+    // Each value counts only where it fits today's window; the rest keeps the start state.
+    if (!state.geometry.isEmpty())
+        geometryRestored_ = restoreGeometry(state.geometry);
+    for (QSplitter* splitter : findChildren<QSplitter*>()) {
+        const auto width = state.leftWidths.find(splitter->objectName());
+        if (width != state.leftWidths.end() && width->second > 0 && width->second < 10000) {
+            splitter->setSizes({ width->second, std::max(1, this->width() - width->second) });
+            leftWidths_[splitter->objectName()] = width->second;
+        }
+    }
+    if (state.page && *state.page >= 0 && *state.page < PageControlMain->count())
+        PageControlMain->setCurrentIndex(*state.page);
+    ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
+    if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
+        left->setCurrentIndex(left->model()->index(*state.listRow, 0));
+        CurrentSiteName = SiteOnPage(*state.listPage)->folder;
+        CurrentListName = left->SelectedItem();
+        // The stored copy shows as on a click; a list never stored stays empty, unsaid.
+        const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
+        Guarded([&] {
+            if (FileExists(file))
+                FillFromFile(BookList(*state.listPage), file);
+        });
+    }
+}
+
+void TForm1::SaveWindowState()
+{
+    WindowState state;
+    state.page = PageControlMain->currentIndex();
+    state.geometry = saveGeometry();
+    // A splitter knows its sizes once its page has been shown; the others keep theirs.
+    state.leftWidths = leftWidths_;
+    for (const QSplitter* splitter : laidOut_)
+        state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
+    // The last list is the one CurrentSiteName and CurrentListName name.
+    for (int page = 0; page < PageControlMain->count(); ++page) {
+        const Site* site = SiteOnPage(page);
+        if (!site || site->folder != CurrentSiteName)
+            continue;
+        const auto& lists = LeftList(page)->Items()->Entries();
+        const auto row = std::find(lists.begin(), lists.end(), CurrentListName);
+        if (row != lists.end()) {
+            state.listPage = page;
+            state.listRow = static_cast<int>(row - lists.begin());
+        }
+    }
+    WriteWindowState(WindowStateFile(DataRoot), state);
 }
 
 } // namespace shuhai::gui

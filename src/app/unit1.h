@@ -3,7 +3,10 @@
 // refresh it from the site).
 #pragma once
 
+#include <array>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,7 +136,13 @@ private:
     void BuildSitePage(const Site& site);
     void BuildSearchPage();
     void BuildMenus();
+    void FitTheTabs();
+    // The page, list, geometry and splitters of the last run, kept in the data folder.
+    void RestoreWindowState();
+    void SaveWindowState();
     void BindEvents();
+    // Enter on a book row: that book goes to the reader, as N2 sends the memo's.
+    void SendRowToReader(ListBox* list);
 
     // Runs a handler; what it throws is shown in a message box, never passed on.
     template <typename Handler> void Guarded(Handler&& handler);
@@ -157,6 +166,10 @@ private:
 
     BackgroundRun* activeRun_ = nullptr;
     bool closeAfterRefresh_ = false;
+    bool geometryRestored_ = false;
+    // Splitters whose page has been shown, and the left widths read at the start.
+    std::set<const QSplitter*> laidOut_;
+    std::map<QString, int> leftWidths_;
     bool shown_ = false;
     bool firstFrameDone_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include "actions/book_actions.h"
 #include "actions/browser.h"
+#include "actions/process.h"
 #include "actions/search.h"
 #include "app/desktop_browser.h"
 #include "app/message_box.h"
@@ -52,6 +53,18 @@ private:
     QString earlier_;
 };
 
+// Asks for the reader with the file dialog and keeps its path in "path.txt"; empty
+// when the user cancels.
+std::string ChooseReader(TForm1& form, const std::string& file)
+{
+    if (!form.OpenDialog1->Execute(&form))
+        return {};
+    const std::string location = QFile::encodeName(form.OpenDialog1->FileName()).toStdString();
+    form.Memo1->setPlainText(form.OpenDialog1->FileName());
+    WriteFileAtomic(file, location);
+    return location;
+}
+
 // The reader's path from "path.txt", asked for once when the file is missing; empty
 // when the file is empty or the user cancels the dialog.
 std::string ReaderLocation(TForm1& form)
@@ -59,17 +72,24 @@ std::string ReaderLocation(TForm1& form)
     const Memo1Restorer restorer(form.Memo1);
     const std::string file = ReaderLocationFile(form.DataRoot);
     if (FileExists(file)) {
-        const std::string location = MemoText(ReadWholeFile(file));
+        const std::string location = ReaderLocationFromFile(ReadWholeFile(file));
         form.Memo1->setPlainText(QString::fromStdString(location));
         return location;
     }
     MessageBox::Show(&form, QStringLiteral("墨舟书房的位置未保存！请指明！"));
-    if (!form.OpenDialog1->Execute(&form))
+    return ChooseReader(form, file);
+}
+
+// Says why the reader did not start and offers to choose it again; the new location,
+// or empty when the user declines or cancels.
+std::string ReaderAgain(TForm1& form, const std::string& location, const SpawnError& error)
+{
+    const QString text = QStringLiteral("墨舟书房没有启动。\n%1\n位置：%2\n\n要重新指明墨舟书房的位置吗？")
+                             .arg(QString::fromUtf8(error.what()), QString::fromStdString(location));
+    if (!MessageBox::Ask(&form, text))
         return {};
-    const std::string location = QFile::encodeName(form.OpenDialog1->FileName()).toStdString();
-    form.Memo1->setPlainText(form.OpenDialog1->FileName());
-    WriteFileAtomic(file, location);
-    return location;
+    const Memo1Restorer restorer(form.Memo1);
+    return ChooseReader(form, ReaderLocationFile(form.DataRoot));
 }
 
 } // namespace
@@ -84,10 +104,15 @@ void TForm1::N2Click(QObject*)
     const std::string title = SelectedTitle(*this);
     if (title.empty())
         return;
-    const std::string location = ReaderLocation(*this);
-    if (location.empty())
-        return;
-    StartReader(location, title);
+    std::string location = ReaderLocation(*this);
+    while (!location.empty()) {
+        try {
+            StartReader(location, title);
+            return;
+        } catch (const SpawnError& e) {
+            location = ReaderAgain(*this, location, e);
+        }
+    }
 }
 
 void TForm1::N4Click(QObject* sender)

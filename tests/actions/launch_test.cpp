@@ -107,6 +107,60 @@ TEST(BrowserUrl, PrintableAsciiStaysEveryOtherByteIsEncoded)
     EXPECT_EQ(BrowserUrl(""), "");
 }
 
+TEST(BrowserCommands, ListOfCommandsWithTheUrlPlacedOrAppended)
+{
+    using Commands = std::vector<BrowserCommand>;
+    const std::string url = "http://h.test/a?b=%41";
+    struct Case {
+        const char* browser;
+        Commands expected;
+    };
+    const Case cases[] = {
+        { "firefox", { { "firefox", { url } } } },
+        { "firefox %s", { { "firefox", { url } } } },
+        { "firefox --new-window %s --x", { { "firefox", { "--new-window", url, "--x" } } } },
+        { "firefox:chromium", { { "firefox", { url } }, { "chromium", { url } } } },
+        { "  w3m  -T text/html ", { { "w3m", { "-T", "text/html", url } } } },
+        { ":firefox::", { { "firefox", { url } } } },
+        // "%%" is a literal percent and no placeholder, so the URL is still appended.
+        { "b --zoom=100%%", { { "b", { "--zoom=100%", url } } } },
+        { "b url=%s%%%s", { { "b", { "url=" + url + "%" + url } } } },
+        { "b 50% %q", { { "b", { "50%", "%q", url } } } },
+        { "'/opt/my browser/run' \"a b\"%s", { { "/opt/my browser/run", { "a b" + url } } } },
+        // A shell would run these; here they are plain bytes of the words.
+        { "sh -c 'touch x';id", { { "sh", { "-c", "touch x;id", url } } } },
+        { "", {} },
+        { " : ", {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BrowserCommands(c.browser, url), c.expected) << c.browser;
+}
+
+TEST_F(LaunchTest, BrowserListIsTriedInOrderUntilOneStarts)
+{
+    WriteRecorder(Path("second"), Path("record"));
+    WriteRecorder(Path("third"), Path("record3"));
+    setenv("BROWSER", (Path("missing") + ":" + Path("second") + " --new-window %s:" + Path("third")).c_str(), 1);
+    OpenInBrowserWindow("http://h.test/", nullptr);
+    const auto record = WaitForFile(Path("record"));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(*record, "2\n[--new-window]\n[http://h.test/]\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(FileExists(Path("record3")));
+
+    // None starts: every one is named with its reason.
+    setenv("BROWSER", (Path("missing") + ":shuhai-no-such-browser %s").c_str(), 1);
+    try {
+        OpenInBrowserWindow("http://h.test/", nullptr);
+        ADD_FAILURE() << "started";
+    } catch (const BrowserError& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find(Path("missing") + "”：" + std::strerror(ENOENT)), std::string::npos) << text;
+        EXPECT_NE(text.find("shuhai-no-such-browser”：在 PATH 中找不到"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
 TEST_F(LaunchTest, BrowserProgramGetsTheUrlAsItsOneArgument)
 {
     WriteRecorder(Path("browser"), Path("record"));
@@ -160,7 +214,7 @@ TEST_F(LaunchTest, BrowserThatCannotStartIsAnErrorWithItsReason)
     const Case cases[] = {
         { Path("missing"), std::strerror(ENOENT) },
         { Path("not-a-program"), std::strerror(EACCES) },
-        { "shuhai-no-such-browser", "not found in PATH" },
+        { "shuhai-no-such-browser", "在 PATH 中找不到" },
     };
     for (const auto& c : cases) {
         setenv("BROWSER", c.browser.c_str(), 1);
@@ -204,16 +258,33 @@ TEST_F(LaunchTest, ReaderGetsTheTitleWordsAsPlainArguments)
     EXPECT_TRUE(NoChildLeft());
 }
 
-TEST_F(LaunchTest, ReaderThatDoesNotStartIsNotReported)
+TEST_F(LaunchTest, ReaderThatDoesNotStartIsAnErrorNamingItsLocation)
 {
-    WriteRecorder(Path("reader"), Path("record"));
-    EXPECT_NO_THROW(StartReader(Path("missing"), "x"));
-    EXPECT_NO_THROW(StartReader("", "x"));
-    // A location read from a file that ends with a line break keeps the CR LF.
-    EXPECT_NO_THROW(StartReader(Path("reader") + "\r\n", "x"));
+    for (const std::string& location : { Path("missing"), std::string() }) {
+        try {
+            StartReader(location, "x");
+            ADD_FAILURE() << location << " started";
+        } catch (const SpawnError& e) {
+            EXPECT_NE(std::string(e.what()).find(location), std::string::npos) << e.what();
+        }
+    }
     EXPECT_TRUE(NoChildLeft());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_FALSE(FileExists(Path("record")));
+}
+
+TEST(ReaderLocationFromFile, DropsTheLineBreaksAnEditorLeavesAtTheEnd)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "/opt/reader", "/opt/reader" },
+        { "/opt/reader\n", "/opt/reader" },
+        { "/opt/reader\r\n", "/opt/reader" },
+        { "/opt/reader\r\n\r\n\n", "/opt/reader" },
+        { "/opt/my reader \n", "/opt/my reader " }, // blanks belong to the name
+        { std::string("/opt/reader\n\0junk", 17), "/opt/reader" },
+        { "\r\n", "" },
+        { "", "" },
+    };
+    for (const auto& [bytes, location] : cases)
+        EXPECT_EQ(ReaderLocationFromFile(bytes), location) << bytes;
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The book actions and the search page driven through the real window: the reader and
 // the browser are recording scripts, the desktop browser a recorder.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -161,6 +163,31 @@ TEST_F(ActionsTest, FirstSendAsksForTheReaderAndStoresItsPath)
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
 }
 
+TEST_F(ActionsTest, EnterOnABookRowSendsThatBookToTheReader)
+{
+    const std::string reader = MakeReader();
+    WriteFileAtomic(Path("path.txt"), reader);
+    ASSERT_TRUE(MakeFolders(Path("小说520")));
+    WriteFileAtomic(StoredPath(6, 0), G("『甲书』") + "\r\n" + G("『乙书』") + "\r\n");
+    SelectList(6, 0);
+    ListBox* books = form->BookList(6);
+    ClickRow(books, 0);
+    // Down selects the next row as ever; Enter sends it, whatever the memo was made to say.
+    QTest::keyClick(books, Qt::Key_Down);
+    form->Memo2->setPlainText(QStringLiteral("『别的』"));
+    QTest::keyClick(books, Qt::Key_Return);
+    EXPECT_EQ(books->SelectedRow(), 1);
+    EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[乙书]\n" });
+    EXPECT_EQ(form->Memo2Text(), G("『乙书』"));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // Without a chosen row it is the menu item on an empty memo.
+    ShowPage(10);
+    form->Memo2->clear();
+    QTest::keyClick(form->BookList(10), Qt::Key_Enter);
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kChooseBook });
+}
+
 TEST_F(ActionsTest, TitleWithShellMetacharactersReachesTheReaderAsPlainWords)
 {
     const std::string reader = MakeReader();
@@ -197,12 +224,50 @@ TEST_F(ActionsTest, CancelledDialogWritesNothing)
     EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
 }
 
-TEST_F(ActionsTest, ReaderThatDoesNotStartIsNotReported)
+TEST_F(ActionsTest, PathFileWithALineBreakStillStartsTheReader)
 {
-    WriteFileAtomic(Path("path.txt"), Path("no such reader") + "\n");
+    const std::string reader = MakeReader();
+    WriteFileAtomic(Path("path.txt"), reader + "\r\n");
     form->SetMemo2Text(G("『斗罗大陆』"));
     form->N2->trigger();
     EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[斗罗大陆]\n" });
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader + "\r\n");
+}
+
+TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
+{
+    const std::string reader = MakeReader();
+    const std::string missing = Path("no such reader");
+    WriteFileAtomic(Path("path.txt"), missing + "\n");
+    form->SetMemo2Text(G("『斗罗大陆』"));
+
+    // Declined: the message names the location and the reason; path.txt stays.
+    form->N2->trigger();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("墨舟书房没有启动。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("位置：") + QString::fromStdString(missing))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << text.toStdString();
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), missing + "\n");
+
+    // Accepted: the dialog picks the reader, which is kept and started.
+    messages.shown.clear();
+    messages.answers = { true };
+    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
+    form->N2->trigger();
+    EXPECT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader);
+    EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[斗罗大陆]\n" });
+
+    // A pick that does not start either is told again, until the user gives up.
+    WriteFileAtomic(Path("path.txt"), missing);
+    messages.shown.clear();
+    messages.answers = { true };
+    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(Path("path.txt")));
+    form->N2->trigger();
+    EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(ReadWholeFile(Path("path.txt")), Path("path.txt"));
 }
 
 TEST_F(ActionsTest, PathFileThatCannotBeWrittenIsReported)
@@ -300,6 +365,14 @@ TEST_F(ActionsTest, StartStateSearchOpensOneWindow)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(ActionsTest, EnterInTheKeywordBoxSearches)
+{
+    form->Edit1->setText(QStringLiteral("书"));
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EXPECT_EQ(desktop.urls,
+        std::vector<std::string> { "http://sky.test/Search.aspx?SearchType=ForBookName&BookName=%E4%B9%A6" });
+}
+
 TEST_F(ActionsTest, AllSixEnginesInRowOrder)
 {
     form->RadioButton2->setChecked(true);
@@ -368,6 +441,53 @@ TEST_F(ActionsTest, FailingBrowserStopsTheLaterRows)
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.contains(QString::fromStdString(Path("missing-browser"))));
     EXPECT_EQ(desktop.calls, 3);
+}
+
+TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
+{
+    // xdg-open is a script in a folder that stands for the whole PATH.
+    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    fs::create_directory(Path("bin"));
+    setenv("PATH", Path("bin").c_str(), 1);
+    gui::SetWindowDesktopBrowser(nullptr);
+    struct Case {
+        const char* name;
+        const char* script; // nullptr: no xdg-open at all
+        QString said;
+    };
+    const Case cases[] = {
+        { "no xdg-open", nullptr, QStringLiteral("找不到 xdg-open") },
+        { "no handler", "echo \"xdg-open: no method available for opening 'x'\" >&2; exit 3",
+            QStringLiteral("no method available") },
+        { "silent failure", "exit 4", QStringLiteral("退出码 4") },
+        { "opened", "printf '%s' \"$1\" > '@@.tmp' && mv '@@.tmp' '@@'", QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.shown.clear();
+        fs::remove(Path("bin/xdg-open"));
+        if (c.script) {
+            std::string script = c.script;
+            for (size_t at; (at = script.find("@@")) != std::string::npos;)
+                script.replace(at, 2, Path("opened"));
+            std::ofstream(Path("bin/xdg-open")) << "#!/bin/sh\n" << script << "\n";
+            chmod(Path("bin/xdg-open").c_str(), 0755);
+        }
+        form->Button3->click();
+        if (c.said.isEmpty()) {
+            QTRY_VERIFY(FileExists(Path("opened")));
+            EXPECT_EQ(ReadWholeFile(Path("opened")), "http://forum.test/");
+            EXPECT_TRUE(messages.shown.empty());
+            continue;
+        }
+        // Told at once, or as soon as xdg-open gives up on a slow machine.
+        QTRY_COMPARE(messages.shown.size(), 1u);
+        const QString text = messages.shown[0].text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("没有可用的浏览器"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("BROWSER"))) << text.toStdString();
+    }
+    setenv("PATH", savedPath.c_str(), 1);
 }
 
 } // namespace

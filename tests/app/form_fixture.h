@@ -37,7 +37,7 @@ struct ShownMessage {
     QString text;
 };
 
-// Answers every message box at once and keeps what it said.
+// Answers every message box and question at once and keeps what they said.
 class MessageRecorder {
 public:
     MessageRecorder()
@@ -47,8 +47,20 @@ public:
             if (onShow)
                 onShow(text);
         });
+        previousAsker_ = gui::MessageBox::SetAsker([this](QWidget*, const QString& caption, const QString& text) {
+            shown.push_back({ caption, text });
+            if (answers.empty())
+                return false;
+            const bool answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
     }
-    ~MessageRecorder() { gui::MessageBox::SetPresenter(previous_); }
+    ~MessageRecorder()
+    {
+        gui::MessageBox::SetPresenter(previous_);
+        gui::MessageBox::SetAsker(previousAsker_);
+    }
 
     std::vector<QString> Texts() const
     {
@@ -58,11 +70,13 @@ public:
         return texts;
     }
 
-    std::vector<ShownMessage> shown;
+    std::vector<ShownMessage> shown; // messages and questions, in order
     std::function<void(const QString&)> onShow;
+    std::vector<bool> answers; // to the questions, in order; "no" once they run out
 
 private:
     gui::MessageBox::Presenter previous_;
+    gui::MessageBox::Asker previousAsker_;
 };
 
 inline const QString kNoData = QStringLiteral("没有数据。请点击更新数据。");

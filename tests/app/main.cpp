@@ -1,12 +1,18 @@
 // The window's tests: one application object for all of them, on the offscreen
-// platform unless another one is asked for.
+// platform (a 1280 x 800 screen) unless another one is asked for.
 #include <cstdio>
 #include <cstdlib>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QString>
+
+#include "app/translations.h"
 
 namespace {
 
@@ -28,9 +34,18 @@ void QuietPlatformNotes(QtMsgType type, const QMessageLogContext& context, const
 
 int main(int argc, char** argv)
 {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // One screen of a usual desktop's size, not the platform's default square.
+    const QString screens = QDir::temp().filePath(QStringLiteral("shuhai-gui-tests-screen-%1.json").arg(::getpid()));
+    QFile config(screens);
+    if (config.open(QIODevice::WriteOnly))
+        config.write(R"({"screens":[{"name":"desk","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96,)"
+                     R"("logicalBaseDpi":96,"dpr":1}]})");
+    config.close();
+    ::setenv("QT_QPA_PLATFORM", qPrintable(QStringLiteral("offscreen:configfile=") + screens), 0);
     standardHandler = qInstallMessageHandler(QuietPlatformNotes);
     QApplication app(argc, argv);
+    shuhai::gui::UseChineseTranslations(); // as the program does
+    config.remove(); // read once, when the application object starts
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

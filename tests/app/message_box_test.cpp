@@ -1,7 +1,10 @@
 // The real message box: modal, one OK button, the application title as caption; and a
 // click that raises one keeps the list working.
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "form_fixture.h"
@@ -13,6 +16,7 @@ struct SeenBox {
     QString title;
     QString text;
     int buttons = 0;
+    QString okText;
     bool modal = false;
 };
 
@@ -29,6 +33,7 @@ void AnswerNextBox(SeenBox& seen)
         seen.text = box->text();
         seen.buttons = static_cast<int>(box->buttons().size());
         seen.modal = box->isModal();
+        seen.okText = box->button(QMessageBox::Ok)->text();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         timer->deleteLater();
         timer->stop();
@@ -45,7 +50,30 @@ TEST(MessageBoxTest, IsModalWithOneOkButtonAndTheApplicationTitle)
     EXPECT_EQ(seen.title, gui::ApplicationTitle());
     EXPECT_EQ(seen.text, "请先选择一本书");
     EXPECT_EQ(seen.buttons, 1);
+    EXPECT_EQ(seen.okText, QStringLiteral("确定"));
     EXPECT_TRUE(seen.modal);
+}
+
+TEST(MessageBoxTest, QtsOwnDialogsSpeakChineseWhateverTheLocale)
+{
+    // The words of Qt's buttons and file dialog, as its own dialogs show them.
+    const std::pair<const char*, const char*> words[] = {
+        { "QPlatformTheme", "Cancel" },
+        { "QPlatformTheme", "Open" },
+        { "QPlatformTheme", "&Yes" },
+        { "QFileDialog", "Look in:" },
+        { "QFileDialog", "File &name:" },
+    };
+    for (const auto& [context, english] : words) {
+        const QString shown = QCoreApplication::translate(context, english);
+        EXPECT_NE(shown, QString::fromLatin1(english)) << context << " " << english;
+        EXPECT_TRUE(shown.contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << shown.toStdString();
+    }
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    ASSERT_NE(lookIn, nullptr);
+    EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
 }
 
 class RealMessageTest : public FormTest {

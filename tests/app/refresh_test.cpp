@@ -3,10 +3,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "form_fixture.h"
 #include "support/loopback_server.h"
@@ -240,7 +242,9 @@ TEST_F(RefreshTest, CancelLeavesTheStoredListAsItWasAndShowsItAgain)
         EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
         title = dialog->windowTitle();
         label = dialog->findChild<QLabel*>()->text();
-        EXPECT_TRUE(dialog->isModal());
+        // The rest of the window takes no input meanwhile.
+        ClickRow(List("Left_xs520"), 5);
+        EXPECT_EQ(List("Left_xs520")->SelectedRow(), 0);
         auto* cancel = dialog->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
         button = cancel->text();
@@ -283,6 +287,30 @@ TEST_F(RefreshTest, ClosingTheWindowDuringARefreshCancelsIt)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(RefreshTest, CloseFromTheWindowManagerDuringARefreshCancelsItAndCloses)
+{
+    MakeFormOnFakeSites();
+    SelectList(kXs520, 3);
+    messages.shown.clear();
+    xs520.Hold(true);
+    bool asked = false;
+    QElapsedTimer timer;
+    timer.start();
+    PressRefresh([&](QProgressDialog* dialog) {
+        if (dialog && !asked) {
+            asked = true;
+            // What the window manager sends when the user closes the main window.
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(form->windowHandle());
+        }
+    });
+    EXPECT_LT(timer.elapsed(), 10000); // not the 20 s the site holds its answer
+    xs520.Hold(false);
+    ASSERT_TRUE(asked);
+    QTRY_VERIFY(!form->isVisible());
+    EXPECT_FALSE(FileExists(StoredPath(kXs520, 3)));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(RefreshTest, FailedSaveIsReportedAndTheEntriesStayShown)
 {
     MakeFormOnFakeSites();
@@ -293,7 +321,8 @@ TEST_F(RefreshTest, FailedSaveIsReportedAndTheEntriesStayShown)
     WriteFileAtomic(DataRoot() + "小说520", "");
     PressRefresh();
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot create the folder")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("读写文件失败：\nCannot create the folder")))
+        << messages.shown[0].text.toStdString();
     EXPECT_EQ(EntriesOf(List("Right_xs520")), Xs520Entries());
     EXPECT_FALSE(FolderExists(DataRoot() + "小说520"));
 }

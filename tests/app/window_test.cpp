@@ -4,10 +4,14 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "form_fixture.h"
 
@@ -63,6 +67,8 @@ TEST_F(WindowTest, BadHostsFileIsReportedAndTheDefaultsApply)
 {
     MakeForm("HostForum=forum.example.test\nHostNowhere=x\n");
     ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("主机设置有误")))
+        << messages.shown[0].text.toStdString();
     EXPECT_TRUE(messages.shown[0].text.contains("HostNowhere")) << messages.shown[0].text.toStdString();
     ASSERT_EQ(browser->navigations.size(), 1u);
     EXPECT_EQ(browser->navigations[0], "http://forum.shuhai.invalid/forum-3-1.html");
@@ -116,10 +122,107 @@ TEST_F(WindowTest, HasFourteenPagesInOrderWithTheirSheetsAndLists)
         EXPECT_EQ(splitter->handleWidth(), 3);
         EXPECT_EQ(left->width(), p.leftWidth);
         EXPECT_EQ(left->model()->rowCount(), p.lists);
-        // Rows of 13 pixels, drawn as the list names in UTF-8.
-        EXPECT_EQ(left->visualRect(left->model()->index(0, 0)).height(), 13);
+        // Rows of one height for the font, drawn as the list names in UTF-8.
+        EXPECT_EQ(left->visualRect(left->model()->index(0, 0)).height(), gui::RowHeightFor(left->font()));
         EXPECT_EQ(left->model()->index(0, 0).data().toString().toStdString(), GbkToUtf8(SiteAt(i).lists[0]));
     }
+}
+
+// Pixels of `image` inside `rect` darker than mid-grey: the ink of the text.
+int InkIn(const QImage& image, const QRect& rect)
+{
+    int ink = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+// The ink of `text` in `font` drawn with room to spare on every side.
+int FreeInk(const QFont& font, const QString& text)
+{
+    QImage image(2000, 400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(2, 0, 2000, 400), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.end();
+    return InkIn(image, image.rect());
+}
+
+TEST_F(WindowTest, RowsShowTheWholeGlyphAtEveryFontSize)
+{
+    MakeForm();
+    // The desktop's font is the window's: no size of its own.
+    EXPECT_EQ(form->font(), QApplication::font());
+    ShowPage(2);
+    ListBox* left = form->LeftList(2);
+    const QString name = QStringLiteral("总排行榜_所有分类");
+    ASSERT_EQ(left->model()->index(0, 0).data().toString(), name);
+    left->setFixedWidth(600); // the whole name, so that only the height can cut it
+    for (const int pixels : { 0, 8, 10, 12, 13, 16, 24, 36 }) {
+        SCOPED_TRACE(pixels);
+        QFont font = QApplication::font();
+        if (pixels > 0)
+            font.setPixelSize(pixels);
+        form->setFont(font);
+        left->doItemsLayout();
+        const QRect row = left->visualRect(left->model()->index(0, 0));
+        EXPECT_GE(row.height(), 13);
+        if (pixels > 0 && pixels <= 8) {
+            EXPECT_EQ(row.height(), 13) << "a small font keeps the classic rows";
+        }
+        const QImage shown = left->viewport()->grab().toImage();
+        const int free = FreeInk(left->font(), name);
+        ASSERT_GT(free, 0);
+        EXPECT_GE(InkIn(shown, row), free * 98 / 100) << "row " << row.height() << " px";
+    }
+}
+
+// True when every tab of the page control shows whole, without scrolling.
+bool AllTabsShown(const QTabWidget* pages)
+{
+    const QTabBar* bar = pages->tabBar();
+    for (const QToolButton* scroll : bar->findChildren<QToolButton*>())
+        if (scroll->isVisible())
+            return false;
+    for (int i = 0; i < bar->count(); ++i)
+        if (!bar->rect().contains(bar->tabRect(i)))
+            return false;
+    return bar->tabRect(0).left() == 0;
+}
+
+TEST_F(WindowTest, AllFourteenTabsFitTheStartSize)
+{
+    struct Case {
+        int points; // 0: the desktop's font
+        bool classicWidth;
+        bool fits;
+    };
+    const QFont desktop = QApplication::font();
+    for (const Case& c : { Case { 0, true, true }, Case { 11, false, true }, Case { 24, false, false } }) {
+        SCOPED_TRACE(c.points);
+        QFont font = desktop;
+        if (c.points > 0)
+            font.setPointSize(c.points);
+        QApplication::setFont(font);
+        MakeForm();
+        const int room = form->screen()->availableGeometry().width() - 10;
+        if (c.classicWidth) {
+            EXPECT_EQ(form->width(), 967);
+        } else {
+            EXPECT_GT(form->width(), 967);
+            EXPECT_LE(form->width(), room);
+        }
+        EXPECT_EQ(AllTabsShown(form->PageControlMain), c.fits);
+        // Narrower than the tabs need: the scroll buttons come.
+        form->resize(500, form->height());
+        QTest::qWait(0);
+        EXPECT_FALSE(AllTabsShown(form->PageControlMain));
+        form.reset();
+    }
+    QApplication::setFont(desktop);
 }
 
 TEST_F(WindowTest, SameTwelveListsOnBothShowBookTopPages)
@@ -248,13 +351,13 @@ TEST_F(WindowTest, RightClicksOpenTheMenuOfWhatIsClicked)
     EXPECT_EQ(MenuOpenedBy(*form, List("Right_BookSky")->viewport()), form->PopupMenu1);
 }
 
-TEST_F(WindowTest, CloseEndsTheWindowWithNothingWritten)
+TEST_F(WindowTest, CloseEndsTheWindowWithOnlyItsSettingsWritten)
 {
     MakeForm();
     form->close();
     EXPECT_FALSE(form->isVisible());
     QDir root(QString::fromStdString(DataRoot()));
-    EXPECT_EQ(root.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList { "hosts.ini" });
+    EXPECT_EQ(root.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList { "hosts.ini", "window.ini" }));
 }
 
 } // namespace

@@ -164,7 +164,8 @@ TEST_F(WorkflowTest, UnreadableStoredListIsReportedAndTheListStaysEmpty)
     ASSERT_EQ(::symlink("/proc/self/mem", StoredPath(kXs520, 1).c_str()), 0);
     SelectList(kXs520, 1);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("Cannot read")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("读写文件失败：\nCannot read")))
+        << messages.shown[0].text.toStdString();
     EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
     // The window goes on working.
     SelectList(kXs520, 0);

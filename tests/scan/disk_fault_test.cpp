@@ -114,7 +114,7 @@ class OnePage : public PageFetcher {
 public:
     FetchResult Fetch(const std::string&, const CancelFlag*) override
     {
-        return FetchResult { .status = FetchStatus::Ok, .httpStatus = 200, .body = "<html>", .error = "" };
+        return FetchResult { .status = FetchStatus::Ok, .httpStatus = 200, .body = "<html>" };
     }
 };
 

@@ -2,6 +2,7 @@
 #include "scan/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -15,6 +16,26 @@ namespace {
 std::string Reason(const std::string& what, const std::string& path, int error)
 {
     return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+// The first CR or LF from `p`, or `end`; eight bytes at a time.
+const char* FindLineBreak(const char* p, const char* end)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    const auto hasByte = [](uint64_t word, uint8_t byte) {
+        const uint64_t x = word ^ (kOnes * byte);
+        return ((x - kOnes) & ~x & kHigh) != 0;
+    };
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (hasByte(word, '\r') || hasByte(word, '\n'))
+            break;
+    }
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
 }
 
 } // namespace
@@ -100,22 +121,24 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes)
 
 std::string MemoText(const std::string& bytes)
 {
-    const size_t end = bytes.find('\0');
-    const size_t size = end == std::string::npos ? bytes.size() : end;
+    const size_t nul = bytes.find('\0');
+    const char* p = bytes.data();
+    const char* end = p + (nul == std::string::npos ? bytes.size() : nul);
     std::string text;
-    text.reserve(size + size / 16);
-    for (size_t i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            text += "\r\n";
-            if (i + 1 < size && bytes[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            text += "\r\n";
-        } else {
-            text += c;
+    text.reserve(static_cast<size_t>(end - p) + static_cast<size_t>(end - p) / 16);
+    // Runs that need no change, CR LF included, are copied whole; only a lone CR or
+    // a lone LF becomes CR LF.
+    const char* run = p;
+    while ((p = FindLineBreak(p, end)) != end) {
+        if (*p == '\r' && end - p >= 2 && p[1] == '\n') {
+            p += 2;
+            continue;
         }
+        text.append(run, static_cast<size_t>(p - run));
+        text += "\r\n";
+        run = ++p;
     }
+    text.append(run, static_cast<size_t>(end - run));
     return text;
 }
 

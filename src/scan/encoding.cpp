@@ -122,38 +122,48 @@ char* PutGbk(char* d, uint32_t cp)
     return d;
 }
 
-// UTF-8 to GBK into `out`, which never grows: every character's GBK form is at most
-// as long as its UTF-8 form. With `strict`, the first sequence that is not strict
-// UTF-8 empties the text; otherwise it becomes "?" (a four-byte character with all its
-// continuation bytes, anything else one byte at a time).
+// UTF-8 to GBK. Every character's GBK form is at most as long as its UTF-8 form, so
+// each piece of input is written straight into the string, which grows by a piece at a
+// time (a large page's text is then only as big as written). With `strict`, the first
+// sequence that is not strict UTF-8 empties the text; otherwise it becomes "?" (a
+// four-byte character with all its continuation bytes, anything else one byte).
 std::string Utf8Text(std::string_view utf8, bool strict)
 {
-    std::string out(utf8.size(), '\0');
+    constexpr std::ptrdiff_t kPiece = 65536;
+    std::string out;
+    out.reserve(utf8.size());
     const char* p = utf8.data();
     const char* end = p + utf8.size();
-    char* d = out.data();
+    size_t written = 0;
     while (p < end) {
-        if (Byte(p) < 0x80) {
-            CopyAscii(p, end, d);
-            continue;
+        const char* stop = p + std::min(kPiece, end - p);
+        out.resize(written + static_cast<size_t>(end - p < kPiece + 16 ? end - p : kPiece + 16));
+        char* const start = out.data();
+        char* d = start + written;
+        while (p < stop) {
+            if (Byte(p) < 0x80) {
+                CopyAscii(p, end, d);
+                continue;
+            }
+            std::ptrdiff_t size = 0;
+            if (const uint32_t cp = DecodeMultiByte(p, end, size)) {
+                d = PutGbk(d, cp);
+                p += size;
+                continue;
+            }
+            if (strict)
+                return {};
+            const uint8_t lead = Byte(p);
+            std::ptrdiff_t skip = 1;
+            if (lead >= 0xF0 && lead <= 0xF4)
+                while (skip < 4 && end - p > skip && (Byte(p + skip) & 0xC0) == 0x80)
+                    ++skip;
+            *d++ = '?';
+            p += skip;
         }
-        std::ptrdiff_t size = 0;
-        if (const uint32_t cp = DecodeMultiByte(p, end, size)) {
-            d = PutGbk(d, cp);
-            p += size;
-            continue;
-        }
-        if (strict)
-            return {};
-        const uint8_t lead = Byte(p);
-        std::ptrdiff_t skip = 1;
-        if (lead >= 0xF0 && lead <= 0xF4)
-            while (skip < 4 && end - p > skip && (Byte(p + skip) & 0xC0) == 0x80)
-                ++skip;
-        *d++ = '?';
-        p += skip;
+        written = static_cast<size_t>(d - start);
     }
-    out.resize(static_cast<size_t>(d - out.data()));
+    out.resize(written);
     return out;
 }
 

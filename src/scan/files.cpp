@@ -64,10 +64,17 @@ std::string ReadWholeFile(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileError(Reason("Cannot open", path, errno));
-    std::string bytes;
-    char buffer[65536];
+    // Read straight into a string one byte longer than the file, so that a large page
+    // is held once and its end is seen without growing the string; a file that grows
+    // meanwhile or reports no size is read on in pieces.
+    struct stat st { };
+    const size_t expected = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    std::string bytes(expected + 1, '\0');
+    size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (done == bytes.size())
+            bytes.resize(done + 65536);
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n == 0)
             break;
         if (n < 0) {
@@ -77,9 +84,10 @@ std::string ReadWholeFile(const std::string& path)
             ::close(fd);
             throw FileError(Reason("Cannot read", path, error));
         }
-        bytes.append(buffer, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(done);
     return bytes;
 }
 

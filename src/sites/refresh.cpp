@@ -19,6 +19,12 @@ BookList NoneList()
     return BookList { std::string(kNoneEntry) };
 }
 
+// The parse of a body along the site's route; a GBK body is parsed as it is, uncopied.
+BookList ParseRouted(const Site& site, int index, const std::string& body)
+{
+    return site.route == PageRoute::Gbk ? site.parse(body, index) : site.parse(PageText(site, body), index);
+}
+
 } // namespace
 
 std::string PageText(const Site& site, const std::string& body)
@@ -34,10 +40,13 @@ std::string PageText(const Site& site, const std::string& body)
     return body;
 }
 
-BookList ParseBody(const Site& site, int index, const std::string& body)
+BookList ParseBody(const Site& site, int index, std::string body)
 {
     RequireParser(site);
+    if (site.route == PageRoute::Gbk)
+        return site.parse(body, index);
     const std::string text = PageText(site, body);
+    std::string().swap(body); // frees the body; an assignment would keep its buffer
     if (site.route == PageRoute::PageFile && text.empty())
         return NoneList();
     return site.parse(text, index);
@@ -63,7 +72,7 @@ ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const Cance
         // The downloaded text has been through the route already.
         result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index);
     } else {
-        result.entries = site.parse(PageText(site, page.body), index);
+        result.entries = ParseRouted(site, index, page.body);
     }
     return result;
 }

@@ -35,8 +35,9 @@ struct ListResult {
 std::string PageText(const Site& site, const std::string& body);
 
 // The entries of a fetched body for list `index`: the route, then the parser; "没有"
-// for an empty page-file text. Throws NotAvailable for a site without a parser.
-BookList ParseBody(const Site& site, int index, const std::string& body);
+// for an empty page-file text. Throws NotAvailable for a site without a parser. The body
+// is taken, so that it is freed once the route has made the page text.
+BookList ParseBody(const Site& site, int index, std::string body);
 
 // Fetch and parse: a failed fetch is the single entry "没有". Throws NotAvailable.
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);

@@ -18,13 +18,14 @@ def cells(row, tag="td"):
 def script_rows(tree, call):
     values = re.compile(r"'((?:[^'])*)'|(\d+)(?=\);)")
     for script in tree.iterfind(".//script"):
-        for line in (script.text or "").split("\n"):
+        for line in "".join(script.itertext()).split("\n"):
             if line.startswith(call):
                 yield [a or b for a, b in values.findall(line)]
 
 
 def rows(form, page):
-    tree = lxml.html.document_fromstring(page)
+    # huge_tree: without it libxml2 stops at text nodes of 10 MB.
+    tree = lxml.html.document_fromstring(page, parser=lxml.html.HTMLParser(huge_tree=True))
     if form == "qidian.0":
         for v in script_rows(tree, "list.push(new Book("):
             yield v[0], v[2], v[5], v[9], v[10]

@@ -3,6 +3,7 @@
 #include "scan/encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,16 +20,6 @@ uint8_t Byte(const char* p)
     return static_cast<uint8_t>(*p);
 }
 
-// True when the sixteen bytes at `p` are all ASCII.
-bool AsciiRun(const char* p)
-{
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + 8, 8);
-    return ((a | b) & 0x8080808080808080u) == 0;
-}
-
 char* PutUtf8(char* d, uint32_t cp)
 {
     if (cp < 0x800) {
@@ -42,17 +33,32 @@ char* PutUtf8(char* d, uint32_t cp)
     return d + 3;
 }
 
-// Copies the ASCII byte at `p` to `d`, and the fifteen after it when they are ASCII
-// too; moves both on.
-void CopyAscii(const char*& p, const char* end, char*& d)
+// Copies the ASCII byte at `p` to `d` with the ASCII bytes after it, up to sixteen in
+// all, and moves both on. Sixteen bytes are moved at once where the text has them; `d`
+// has room for them.
+inline void CopyAscii(const char*& p, const char* end, char*& d)
 {
-    if (end - p >= static_cast<std::ptrdiff_t>(kRun) && AsciiRun(p)) {
-        std::memcpy(d, p, kRun);
-        p += kRun;
-        d += kRun;
-    } else {
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    if (end - p < static_cast<std::ptrdiff_t>(kRun)) {
         *d++ = *p++;
+        return;
     }
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + 8, 8);
+    std::memcpy(d, p, kRun);
+    // The first high bit in memory order marks the first byte that is not ASCII.
+    const auto firstHigh = [](uint64_t word) {
+        const uint64_t high = word & kHigh;
+        if constexpr (std::endian::native == std::endian::little)
+            return static_cast<size_t>(std::countr_zero(high)) / 8;
+        else
+            return static_cast<size_t>(std::countl_zero(high)) / 8;
+    };
+    const size_t n = (a & kHigh) != 0 ? firstHigh(a) : (b & kHigh) != 0 ? 8 + firstHigh(b) : kRun;
+    p += n;
+    d += n;
 }
 
 // Converts GBK from `p` into `d` until `p` reaches `stop`, reading up to `end` for a

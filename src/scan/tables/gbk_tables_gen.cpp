@@ -138,6 +138,9 @@ int main(int argc, char** argv)
             Fail("unexpected GBK form of code point " + std::to_string(cp));
     }
 
+    iconv_close(fromGbk);
+    iconv_close(toGbk);
+
     FILE* f = std::fopen(argv[1], "w");
     if (f == nullptr)
         Fail(std::string("cannot write ") + argv[1]);

@@ -1,10 +1,12 @@
 // shuhai-bench: how fast every parser reads a large page of its site's form, against the
-// physical limit of one memmem pass over the same page for the site's row marker; the
-// stored-list file read and write; FindMarker against memmem.
+// physical limit of one memmem pass over the same page for the site's row marker and
+// against one FindMarker pass; the conversions against glibc iconv doing the same work;
+// the stored-list file read and write; FindMarker against memmem.
 //
 //   shuhai-bench [--benchmark_filter=REGEX] [other Google Benchmark options]
 //
-// After the runs it prints each parser's time as a ratio to its memmem pass. The exit
+// After the runs it prints each parser's time as a ratio to its two passes, and how
+// many times faster than iconv each conversion is. The exit
 // status is 1 when a case failed (a generated page that its parser did not read whole).
 #include <cstring>
 #include <filesystem>
@@ -18,9 +20,11 @@
 #include "bench/pages.h"
 #include "scan/cache_file.h"
 #include "scan/encoding.h"
+#include "scan/files.h"
 #include "scan/scan.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "tests/support/iconv_reference.h"
 
 namespace shuhai::bench {
 namespace {
@@ -37,6 +41,15 @@ size_t CountWithMemmem(std::string_view text, std::string_view marker)
         ++count;
         p = static_cast<const char*>(hit) + marker.size();
     }
+    return count;
+}
+
+// The same pass with the scanner the parsers use.
+size_t CountWithFindMarker(std::string_view text, std::string_view marker)
+{
+    size_t count = 0;
+    for (Offset at = FindMarker(marker, text, 0); at >= 0; at = FindMarker(marker, text, at + Offset(marker.size())))
+        ++count;
     return count;
 }
 
@@ -79,6 +92,16 @@ void RegisterParsers(const std::vector<PageForm>& pages)
                 state.SkipWithError("the row marker is missing from rows");
             state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
         })->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("findmarker/" + name).c_str(), [text, &page](benchmark::State& state) {
+            size_t count = 0;
+            for (auto _ : state) {
+                count = CountWithFindMarker(*text, page.rowMarker);
+                benchmark::DoNotOptimize(count);
+            }
+            if (count < page.rows)
+                state.SkipWithError("the row marker is missing from rows");
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+        })->Unit(benchmark::kMicrosecond);
         if (site->route != PageRoute::Gbk && routes.insert(page.key).second) {
             benchmark::RegisterBenchmark(("route/" + page.key).c_str(), [site, &page](benchmark::State& state) {
                 for (auto _ : state)
@@ -86,6 +109,58 @@ void RegisterParsers(const std::vector<PageForm>& pages)
                 state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.body.size()));
             })->Unit(benchmark::kMicrosecond);
         }
+    }
+}
+
+// A conversion and its yardstick, both over the same text.
+struct Conversion {
+    const char* name;
+    std::string (*ours)(const std::string&);
+    std::string (*yardstick)(const std::string&);
+    const std::string* text;
+};
+
+std::string IconvToGbk(const std::string& utf8)
+{
+    static reference::Iconv toGbk("CP936", "UTF-8");
+    return reference::IconvText(toGbk, utf8);
+}
+
+// One 2 MB page of Chinese HTML in UTF-8 and in GBK, and a page-file page, each
+// conversion against glibc iconv (MemoText against its form of one byte at a time).
+void RegisterConversions(const std::vector<PageForm>& pages)
+{
+    static std::string utf8;
+    static std::string gbk;
+    static std::string pageFile;
+    for (const PageForm& p : pages) {
+        if (p.key == "dwwx")
+            utf8 = p.body;
+        if (p.key == "qidian" && p.index == 0)
+            pageFile = p.body;
+    }
+    gbk = Utf8ToGbk(utf8);
+    static const Conversion conversions[] = {
+        { "utf8_route", [](const std::string& s) { return StrictUtf8PageToGbk(s); }, &IconvToGbk, &utf8 },
+        { "gbk_to_utf8", [](const std::string& s) { return GbkToUtf8(s); },
+            [](const std::string& s) { return reference::GbkToUtf8(s); }, &gbk },
+        { "utf8_to_gbk", [](const std::string& s) { return Utf8ToGbk(s); }, &IconvToGbk, &utf8 },
+        { "memo_text", [](const std::string& s) { return MemoText(s); },
+            [](const std::string& s) { return reference::MemoText(s); }, &pageFile },
+    };
+    for (const Conversion& c : conversions) {
+        if (c.ours(*c.text) != c.yardstick(*c.text)) {
+            std::fprintf(stderr, "shuhai-bench: %s differs from its yardstick on the bench page\n", c.name);
+            std::exit(1);
+        }
+        for (const auto& [kind, run] : { std::pair { "convert/", c.ours }, std::pair { "yardstick/", c.yardstick } })
+            benchmark::RegisterBenchmark((kind + std::string(c.name)).c_str(),
+                [run = run, &c](benchmark::State& state) {
+                    for (auto _ : state)
+                        benchmark::DoNotOptimize(run(*c.text));
+                    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * c.text->size()));
+                })
+                ->Unit(benchmark::kMicrosecond);
     }
 }
 
@@ -188,17 +263,30 @@ public:
 
     void PrintRatios(const std::vector<PageForm>& pages) const
     {
-        std::printf("\nEach parser against one memmem pass for its row marker over the same page text\n");
-        std::printf("%-14s %-14s %8s %7s %12s %12s %7s\n", "site.list", "mode", "page KB", "rows", "parse us",
-            "memmem us", "ratio");
+        std::printf("\nEach parser against one FindMarker and one memmem pass for its row marker over the same "
+                    "page text\n");
+        std::printf("%-14s %-14s %8s %7s %10s %10s %10s %8s %8s\n", "site.list", "mode", "page KB", "rows", "parse us",
+            "find us", "memmem us", "to find", "to memmem");
         for (const PageForm& page : pages) {
             const std::string name = CaseName(page);
             const auto parse = times_.find("parse/" + name);
+            const auto find = times_.find("findmarker/" + name);
             const auto memmem = times_.find("memmem/" + name);
-            if (parse == times_.end() || memmem == times_.end())
+            if (parse == times_.end() || find == times_.end() || memmem == times_.end())
                 continue;
-            std::printf("%-14s %-14s %8zu %7zu %12.0f %12.0f %6.2fx\n", name.c_str(), page.mode.c_str(),
-                page.body.size() / 1024, page.rows, parse->second, memmem->second, parse->second / memmem->second);
+            std::printf("%-14s %-14s %8zu %7zu %10.0f %10.0f %10.0f %7.2fx %8.2fx\n", name.c_str(), page.mode.c_str(),
+                page.body.size() / 1024, page.rows, parse->second, find->second, memmem->second,
+                parse->second / find->second, parse->second / memmem->second);
+        }
+        std::printf("\nEach conversion of a 2 MB page against glibc iconv (memo_text: against one byte at a "
+                    "time)\n");
+        std::printf("%-14s %12s %14s %9s\n", "conversion", "ours us", "yardstick us", "faster");
+        for (const char* name : { "utf8_route", "gbk_to_utf8", "utf8_to_gbk", "memo_text" }) {
+            const auto ours = times_.find(std::string("convert/") + name);
+            const auto yardstick = times_.find(std::string("yardstick/") + name);
+            if (ours != times_.end() && yardstick != times_.end())
+                std::printf("%-14s %12.0f %14.0f %8.1fx\n", name, ours->second, yardstick->second,
+                    yardstick->second / ours->second);
         }
         for (const char* label : { "tag", "gbk" }) {
             const auto find = times_.find(std::string("find/FindMarker.") + label);
@@ -226,6 +314,7 @@ int main(int argc, char** argv)
         return 2;
     static const std::vector<PageForm> pages = PageForms(kPageBytes);
     RegisterParsers(pages);
+    RegisterConversions(pages);
     RegisterCacheFile();
     RegisterFind(pages);
     RatioReporter reporter(

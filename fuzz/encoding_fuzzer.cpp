@@ -1,5 +1,6 @@
 // Fuzz target: the strict UTF-8 route of the two UTF-8 sites and the GBK conversions,
-// checked against a plain statement of the decoder's rule.
+// checked against a plain statement of the decoder's rule and, byte for byte, against
+// the same conversions by glibc iconv one call at a time.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,8 @@
 
 #include "fuzz_check.h"
 #include "scan/encoding.h"
+#include "scan/files.h"
+#include "tests/support/iconv_reference.h"
 
 namespace {
 
@@ -89,5 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string gbk = Utf8ToGbk(input);
     FUZZ_CHECK(input.empty() == gbk.empty());
+
+    FUZZ_CHECK(utf8 == reference::GbkToUtf8(input));
+    FUZZ_CHECK(page == reference::Utf8ToGbk(input, true));
+    FUZZ_CHECK(gbk == reference::Utf8ToGbk(input, false));
+    const std::string bytes(input);
+    FUZZ_CHECK(MemoText(bytes) == reference::MemoText(bytes));
     return 0;
 }

@@ -91,12 +91,25 @@ void Context::ExpectArgs(size_t count) const
 
 void Context::PrintLines(const BookList& lines) const
 {
+    // Lines are converted into one block at a time, which goes out whole.
+    constexpr size_t kBlockBytes = size_t { 256 } << 10;
+    std::string block;
+    block.reserve(kBlockBytes + 4096);
     for (const auto& line : lines) {
-        if (raw)
-            out << line << "\r\n";
-        else
-            out << GbkToUtf8(line) << '\n';
+        if (raw) {
+            block += line;
+            block += "\r\n";
+        } else {
+            AppendGbkAsUtf8(block, line);
+            block += '\n';
+        }
+        if (block.size() >= kBlockBytes) {
+            if (!out.write(block.data(), static_cast<std::streamsize>(block.size())))
+                return; // the write error ends the run
+            block.clear();
+        }
     }
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
 }
 
 const Site& SiteArg(const Context& ctx, size_t i)

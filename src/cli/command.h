@@ -14,7 +14,9 @@
 
 namespace shuhai::cli {
 
-// A usage or input error: one line on stderr, exit status 2, nothing written.
+// A usage or input error: one line on stderr, exit status 2. Output goes straight to
+// stdout in large blocks, and every verb writes only after its last step that can fail,
+// so an error leaves stdout empty; a failed write of the output is an error too.
 class CliError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

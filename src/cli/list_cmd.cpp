@@ -11,9 +11,9 @@ int RunParse(Context& ctx)
 {
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
-    const std::string body = ReadFileArg(ctx, 2);
+    std::string body = ReadFileArg(ctx, 2);
     ctx.ExpectArgs(3);
-    ctx.PrintLines(ParseBody(site, index, body));
+    ctx.PrintLines(ParseBody(site, index, std::move(body)));
     return 0;
 }
 

@@ -1,10 +1,13 @@
 // shuhai-cli: the ranking lists without the window.
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <optional>
-#include <sstream>
+
+#include <unistd.h>
 
 #include "cli/command.h"
+#include "cli/output.h"
 #include "demo/demo_session.h"
 #include "scan/data_root.h"
 #include "sites/site_table.h"
@@ -34,7 +37,10 @@ void PrintHelp(std::ostream& out)
 int main(int argc, char** argv)
 {
     using namespace shuhai::cli;
-    std::ostringstream out; // nothing is written when a verb fails
+    // A closed pipe is a failed write like any other, not a silent end by signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    BlockOutput output(STDOUT_FILENO);
+    std::ostream out(&output);
     Context ctx { .out = out, .err = std::cerr };
     std::string verb;
     std::string dataDir;
@@ -54,7 +60,7 @@ int main(int argc, char** argv)
                 ctx.raw = true;
             } else if (arg == "--help" || arg == "-h") {
                 PrintHelp(std::cout);
-                return 0;
+                return std::cout.flush() ? 0 : kExitError;
             } else if (verb.empty()) {
                 verb = arg;
             } else {
@@ -74,7 +80,8 @@ int main(int argc, char** argv)
         for (const auto& command : Commands()) {
             if (verb == command.name) {
                 const int status = command.run(ctx);
-                std::cout << out.str() << std::flush;
+                if (const int error = output.Finish())
+                    throw CliError(std::string("cannot write the output: ") + std::strerror(error));
                 return status;
             }
         }

@@ -10,6 +10,9 @@ namespace shuhai {
 // the middle of a character, become U+FFFD; this never fails.
 std::string GbkToUtf8(std::string_view gbk);
 
+// GbkToUtf8 of `gbk` added to the end of `out`, for output built from many pieces.
+void AppendGbkAsUtf8(std::string& out, std::string_view gbk);
+
 // UTF-8 to GBK for text typed or given by the user. A character without a GBK form,
 // and any byte that is not valid UTF-8, becomes "?".
 std::string Utf8ToGbk(std::string_view utf8);

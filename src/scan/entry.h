@@ -1,6 +1,7 @@
 // Book entries: the labels every site composes its one-line entries from, in GBK.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +12,15 @@ namespace shuhai {
 
 // The entries of one ranking list, in page order; each is one line of GBK bytes.
 using BookList = std::vector<std::string>;
+
+// Room for the entries of the rows still to come, guessed from the distance between
+// the first two rows, so that the list of a large page is not moved as it grows. Only
+// address space is reserved: what an overestimate leaves unused is never touched.
+inline void ReserveForRows(BookList& entries, size_t rowBytes, size_t bytesLeft)
+{
+    constexpr size_t kShortestRow = 16;
+    entries.reserve(entries.size() + 1 + bytesLeft / std::max(rowBytes, kShortestRow));
+}
 
 // The single entry of a list whose page could not be fetched or held no list.
 inline constexpr std::string_view kNoneEntry = "\xC3\xBB\xD3\xD0"; // 没有

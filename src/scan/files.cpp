@@ -1,7 +1,9 @@
 // Whole-file reads and atomic writes on POSIX.
 #include "scan/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -18,6 +20,26 @@ namespace {
 std::string Reason(const std::string& what, const std::string& path, int error)
 {
     return what + " \"" + path + "\": " + std::strerror(error);
+}
+
+// The first CR or LF from `p`, or `end`; eight bytes at a time.
+const char* FindLineBreak(const char* p, const char* end)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    const auto hasByte = [](uint64_t word, uint8_t byte) {
+        const uint64_t x = word ^ (kOnes * byte);
+        return ((x - kOnes) & ~x & kHigh) != 0;
+    };
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (hasByte(word, '\r') || hasByte(word, '\n'))
+            break;
+    }
+    while (p < end && *p != '\r' && *p != '\n')
+        ++p;
+    return p;
 }
 
 } // namespace
@@ -56,13 +78,21 @@ bool MakeFolders(const std::string& path)
 
 namespace {
 
-// Reads `fd` to its end, or until it holds more than `maxBytes`; closes it.
+// Reads `fd` to its end, or until it holds more than `maxBytes`; closes it. The bytes go
+// straight into a string one byte longer than the file, so that a large page is held
+// once and its end is seen without growing the string; a file that grows meanwhile or
+// reports no size is read on in pieces.
 std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes)
 {
-    std::string bytes;
-    char buffer[65536];
-    while (bytes.size() <= maxBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    struct stat st { };
+    const size_t expected
+        = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? std::min(static_cast<size_t>(st.st_size), maxBytes) : 0;
+    std::string bytes(expected + 1, '\0');
+    size_t done = 0;
+    while (done <= maxBytes) {
+        if (done == bytes.size())
+            bytes.resize(done + 65536);
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n == 0)
             break;
         if (n < 0) {
@@ -72,9 +102,10 @@ std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes)
             ::close(fd);
             throw FileError(Reason("Cannot read", path, error));
         }
-        bytes.append(buffer, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
     }
     ::close(fd);
+    bytes.resize(done);
     return bytes;
 }
 
@@ -229,22 +260,24 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes)
 
 std::string MemoText(const std::string& bytes)
 {
-    const size_t end = bytes.find('\0');
-    const size_t size = end == std::string::npos ? bytes.size() : end;
+    const size_t nul = bytes.find('\0');
+    const char* p = bytes.data();
+    const char* end = p + (nul == std::string::npos ? bytes.size() : nul);
     std::string text;
-    text.reserve(size + size / 16);
-    for (size_t i = 0; i < size; ++i) {
-        const char c = bytes[i];
-        if (c == '\r') {
-            text += "\r\n";
-            if (i + 1 < size && bytes[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n') {
-            text += "\r\n";
-        } else {
-            text += c;
+    text.reserve(static_cast<size_t>(end - p) + static_cast<size_t>(end - p) / 16);
+    // Runs that need no change, CR LF included, are copied whole; only a lone CR or
+    // a lone LF becomes CR LF.
+    const char* run = p;
+    while ((p = FindLineBreak(p, end)) != end) {
+        if (*p == '\r' && end - p >= 2 && p[1] == '\n') {
+            p += 2;
+            continue;
         }
+        text.append(run, static_cast<size_t>(p - run));
+        text += "\r\n";
+        run = ++p;
     }
+    text.append(run, static_cast<size_t>(end - run));
     return text;
 }
 

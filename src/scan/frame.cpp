@@ -1,6 +1,8 @@
 // The shared adapter frame.
 #include "scan/frame.h"
 
+#include <algorithm>
+
 namespace shuhai {
 namespace {
 
@@ -48,12 +50,18 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
     BookList& out)
 {
     Offset row = first;
+    bool firstRow = true;
     while (row > 0 && row < end) {
         RowCursor cursor(page, row);
         out.push_back(readRow(cursor));
         const Offset next = FindMarker(rowMarker, page, cursor.at());
         if (next <= row)
             return;
+        if (firstRow) {
+            const auto limit = static_cast<Offset>(std::min<size_t>(page.size(), static_cast<size_t>(end)));
+            ReserveForRows(out, static_cast<size_t>(next - row), static_cast<size_t>(std::max(limit - next, 0)));
+            firstRow = false;
+        }
         row = next;
     }
 }

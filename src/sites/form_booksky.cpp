@@ -61,6 +61,9 @@ BookList ParseBookSkyValues(std::string_view page, FrameCheck* endedBy)
         row.MoveTo(kRow);
         if (row.at() <= 0)
             return entries;
+        if (entries.size() == 1)
+            ReserveForRows(
+                entries, static_cast<size_t>(row.at() - region.first), page.size() - static_cast<size_t>(row.at()));
     }
 }
 

@@ -34,8 +34,31 @@ std::string QidianEntry(std::string_view category, std::string_view title, std::
 // One "new Book(...)" row. On a call whose arguments after the first are all quoted
 // and separated by single commas, the steps take arguments 2, 4, 7, 11 and 12; a
 // missing ",'" leaves the cursor at 0 (+1), so the search starts again at the top.
+//
+// Most calls are that regular: the quoted arguments 2 to 12 follow each other with a
+// single comma between them and no quote inside. Such a row is read in one pass over
+// its quotes, which ends where the steps would; any other row takes the steps.
 std::string ReadScriptRow(RowCursor& row)
 {
+    constexpr int kQuoted = 11; // arguments 2 to 12
+    const std::string_view page = row.page();
+    if (const Offset argument = row.Find(kArgument); argument != kNotFound) {
+        std::string_view values[kQuoted];
+        size_t open = static_cast<size_t>(argument) + 1;
+        for (int k = 0; k < kQuoted; ++k) {
+            const size_t close = page.find('\'', open + 1);
+            if (close == std::string_view::npos)
+                break;
+            values[k] = page.substr(open + 1, close - open - 1);
+            if (k == kQuoted - 1) {
+                row.Advance(static_cast<Offset>(close) - row.at());
+                return QidianEntry(values[9], values[0], values[2], values[5], values[10]);
+            }
+            if (close + 2 >= page.size() || page[close + 1] != ',' || page[close + 2] != '\'')
+                break;
+            open = close + 2;
+        }
+    }
     const std::string_view title = row.Take(kArgument, kQuote);
     row.MoveTo(kArgument, 1);
     row.MoveTo(kArgument, 1);

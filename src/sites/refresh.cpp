@@ -29,9 +29,13 @@ std::string PageText(const Site& site, const std::string& body)
     return body;
 }
 
-BookList ParseBody(const Site& site, int index, const std::string& body)
+BookList ParseBody(const Site& site, int index, std::string body)
 {
+    // A GBK body is the page text as it is: parsed uncopied.
+    if (site.route == PageRoute::Gbk)
+        return site.parse(body, index);
     const std::string text = PageText(site, body);
+    std::string().swap(body); // frees the body; an assignment would keep its buffer
     if (site.route == PageRoute::PageFile && text.empty())
         return NoneList();
     return site.parse(text, index);
@@ -74,10 +78,11 @@ ListResult ListFromPage(const Site& site, int index, const FetchResult& page, co
     if (site.route == PageRoute::PageFile) {
         // The downloaded text has been through the route already.
         result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, &endedBy);
+    } else if (site.route == PageRoute::Gbk) {
+        result.entries = site.parse(page.body, index, &endedBy); // uncopied, as above
     } else {
         const std::string text = PageText(site, page.body);
-        if (site.route == PageRoute::Utf8)
-            result.failure = Utf8RouteFailure(page.body, text, host);
+        result.failure = Utf8RouteFailure(page.body, text, host);
         result.entries = site.parse(text, index, &endedBy);
     }
     if (!result.failure.failed())

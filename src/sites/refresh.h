@@ -38,8 +38,9 @@ std::string ListHost(const Site& site, int index, const HostTable& hosts);
 std::string PageText(const Site& site, const std::string& body);
 
 // The entries of a fetched body for list `index`: the route, then the parser; "没有"
-// for an empty page-file text.
-BookList ParseBody(const Site& site, int index, const std::string& body);
+// for an empty page-file text. The body is taken, so that it is freed once the route has
+// made the page text.
+BookList ParseBody(const Site& site, int index, std::string body);
 
 // The fetch of list `index` alone: the page, or the page-file download (whose body
 // has been through the route already).

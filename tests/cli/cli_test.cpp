@@ -1,6 +1,11 @@
 // shuhai-cli end to end: the contract of its verbs, refresh against a loopback server.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "scan/cache_file.h"
+#include "scan/encoding.h"
 #include "scan/files.h"
 #include "support/gbk.h"
 #include "support/loopback_server.h"
@@ -131,6 +136,62 @@ TEST(Cli, ShowWithoutStoredListExitsOne)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("no stored list"), std::string::npos);
+}
+
+// A stored list far larger than one output block, shown in both forms.
+TEST(Cli, ShowWritesLongListsWhole)
+{
+    TempDir dir;
+    BookList entries;
+    for (int i = 0; i < 20000; ++i)
+        entries.push_back(G("【玄幻】『斗破苍穹") + std::to_string(i) + G("』 作者:【天蚕土豆】") + "\xCA");
+    MakeFolders(dir.root() + "小说520");
+    SaveCacheFile(dir.root() + "小说520/总点击榜.txt", entries);
+    std::string utf8;
+    for (const auto& e : entries)
+        utf8 += GbkToUtf8(e) + "\n";
+
+    auto r = RunCli({ "--data-dir", dir.root(), "show", "xs520", "0" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == utf8);
+    r = RunCli({ "--data-dir", dir.root(), "show", "xs520", "0", "--raw" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == FormatCacheText(entries));
+}
+
+// Output that cannot be written, to a full disk or a pipe nobody reads, is an error
+// with exit 2 for every verb, however short the output.
+TEST(Cli, FailedWriteOfTheOutputIsExitTwo)
+{
+    TempDir dir;
+    BookList entries(5000, G("【玄幻】『斗破苍穹』"));
+    MakeFolders(dir.root() + "小说520");
+    SaveCacheFile(dir.root() + "小说520/总点击榜.txt", entries);
+    const std::string page = testing::FixturePath("xs520/00-wellformed.html");
+    const std::vector<std::vector<std::string>> verbs = {
+        { "--data-dir", dir.root(), "show", "xs520", "0" },
+        { "--data-dir", dir.root(), "show", "xs520", "0", "--raw" },
+        { "parse", "xs520", "0", page },
+        { "sites" },
+        { "url", "xs520", "0" },
+        { "--help" },
+    };
+    int closedPipe[2];
+    ASSERT_EQ(::pipe(closedPipe), 0);
+    ::close(closedPipe[0]);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const int fd : { full, closedPipe[1] }) {
+        for (const auto& args : verbs) {
+            const auto r = RunCli(args, fd);
+            EXPECT_EQ(r.status, 2) << args[args.size() > 2 ? 2 : 0] << " to fd " << fd;
+            if (args[0] != "--help") {
+                EXPECT_NE(r.err.find("cannot write the output"), std::string::npos) << r.err;
+            }
+        }
+    }
+    ::close(full);
+    ::close(closedPipe[1]);
 }
 
 } // namespace

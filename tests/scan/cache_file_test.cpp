@@ -92,6 +92,22 @@ TEST(CacheFile, UnreadableFileIsAnErrorNamingIt)
     }
 }
 
+// A file is read whole whether its size is known beforehand or not (a pipe, /proc).
+TEST(ReadWholeFile, ReadsFilesOfEverySizeAndFilesWithoutOne)
+{
+    TempDir dir;
+    for (const size_t size : { size_t { 0 }, size_t { 1 }, size_t { 65536 }, size_t { 200001 } }) {
+        std::string bytes(size, 'x');
+        for (size_t i = 0; i < size; i += 4099)
+            bytes[i] = static_cast<char>(i);
+        WriteFileAtomic(dir.root() + "f", bytes);
+        EXPECT_TRUE(ReadWholeFile(dir.root() + "f") == bytes) << size;
+    }
+    const std::string status = ReadWholeFile("/proc/self/status");
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    EXPECT_EQ(status.back(), '\n');
+}
+
 TEST(MemoText, NormalisesLineBreaksAndStopsAtNul)
 {
     EXPECT_EQ(MemoText("a\nb\rc\r\nd"), "a\r\nb\r\nc\r\nd");

@@ -114,7 +114,11 @@ class OnePage : public PageFetcher {
 public:
     FetchResult Fetch(const std::string&, const CancelFlag*) override
     {
-        return FetchResult { .status = FetchStatus::Ok, .httpStatus = 200, .body = "<html>" };
+        FetchResult page;
+        page.status = FetchStatus::Ok;
+        page.httpStatus = 200;
+        page.body = "<html>";
+        return page;
     }
 };
 

@@ -63,6 +63,33 @@ TEST(QidianScript, TakesArguments2_4_7_11And12)
     EXPECT_EQ(Parse(page), (BookList { G("【A11】 『A2』   作者:【A4】 最新章节：【A7】 更新时间：【A12】") }));
 }
 
+// Rows that are not a plain run of quoted arguments give what the argument steps give,
+// and the next row is found from where the steps leave the cursor.
+TEST(QidianScript, IrregularRowsTakeTheSteps)
+{
+    const std::string next = "new Book(2,'T2','x','A2','x','x','C2','x','x','x','K2','D2','x');\n";
+    const std::string nextEntry = G("【K2】 『T2』   作者:【A2】 最新章节：【C2】 更新时间：【D2】");
+    const std::string plain = G("【K】 『T』   作者:【A】 最新章节：【C】 更新时间：【D】");
+    const struct {
+        const char* what;
+        std::string row;
+        BookList want;
+    } cases[] = {
+        { "space after a comma", "new Book(1,'T','x', 'A','x','x','C','x','x','x','K','D','x');\n",
+            { G("【D】 『T』   作者:【x】 最新章节：【x】 更新时间：【x】"), nextEntry } },
+        { "two commas", "new Book(1,'T','x','A','x',,'x','C','x','x','x','K','D','x');\n", { plain, nextEntry } },
+        { "unquoted argument", "new Book(1,'T','x','A',5,'x','C','x','x','x','K','D','x');\n", { plain, nextEntry } },
+        { "last argument unquoted", "new Book(1,'T','x','A','x','x','C','x','x','x','K','D',0);\n",
+            { plain, nextEntry } },
+        { "empty arguments", "new Book(1,'','x','','x','x','','x','x','x','','','x');\n",
+            { G("【】 『』   作者:【】 最新章节：【】 更新时间：【】"), nextEntry } },
+        { "row cut after argument 11", "new Book(1,'T','x','A','x','x','C','x','x','x','K'\n",
+            { G("【K】 『T』   作者:【A】 最新章节：【C】 更新时间：【T2】") } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(kPad + c.row + next), c.want) << c.what;
+}
+
 TEST(QidianPage, RowMarkersInTheFirst100BytesAreNotRows)
 {
     const std::string script = "new Book(1,'T','x','A','x','x','C','x','x','x','K','D','x')";

@@ -19,7 +19,8 @@ struct ProcessResult {
     std::string err;
 };
 
-inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args)
+// With `stdoutFd` 0 or above, the program writes its output there instead of to `out`.
+inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, int stdoutFd = -1)
 {
     int outPipe[2];
     int errPipe[2];
@@ -27,7 +28,7 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     ::pipe(errPipe);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
@@ -73,9 +74,9 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
 }
 
 // shuhai-cli of this build.
-inline ProcessResult RunCli(const std::vector<std::string>& args)
+inline ProcessResult RunCli(const std::vector<std::string>& args, int stdoutFd = -1)
 {
-    return RunProcess(SHUHAI_CLI_PATH, args);
+    return RunProcess(SHUHAI_CLI_PATH, args, stdoutFd);
 }
 
 } // namespace shuhai::testing

@@ -10,7 +10,8 @@
 //       after the first frame.
 //   shuhai_probe fill COUNT
 //       times showing a stored list of COUNT entries, from the selection to the painted
-//       rows.
+//       rows, then scrolling through it: the slowest of the steps from top to bottom.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -146,6 +148,24 @@ int Fill(int count, int argc, char** argv)
         std::printf("run %d: %d entries loaded in %.1f ms, rows painted after %.1f ms\n", run + 1,
             form.findChild<shuhai::gui::ListBox*>(QStringLiteral("Right_xs520"))->model()->rowCount(), loaded, painted);
     }
+    // A hundred jumps of the scroll bar over the whole list, each painted at once.
+    auto* books = form.findChild<shuhai::gui::ListBox*>(QStringLiteral("Right_xs520"));
+    QScrollBar* bar = books->verticalScrollBar();
+    constexpr int kSteps = 100;
+    double slowest = 0;
+    double total = 0;
+    for (int step = 1; step <= kSteps; ++step) {
+        QElapsedTimer timer;
+        timer.start();
+        bar->setValue(static_cast<int>(int64_t { bar->maximum() } * step / kSteps));
+        books->viewport()->repaint();
+        app.processEvents();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        slowest = std::max(slowest, ms);
+        total += ms;
+    }
+    std::printf(
+        "scrolling top to bottom in %d steps: %.1f ms a step, the slowest %.1f ms\n", kSteps, total / kSteps, slowest);
     return 0;
 }
 

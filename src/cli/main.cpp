@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/command.h"
+#include "cli/history_record.h"
 #include "demo/demo_session.h"
 #include "scan/data_root.h"
 #include "sites/site_table.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
             ctx.dataRoot = session->dataRoot();
             ctx.demoHosts = session->hostLines();
         }
+        const CliHistory history(std::cerr);
+        ctx.history = &history;
         for (const auto& command : Commands()) {
             if (verb == command.name) {
                 const int status = command.run(ctx);

@@ -22,7 +22,9 @@
 #include <QWindow>
 
 #include "app/background_run.h"
+#include "app/list_history.h"
 #include "app/message_box.h"
+#include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
 #include "scan/cache_file.h"
@@ -107,6 +109,9 @@ void TForm1::BuildControls()
     PageControlMain = new QTabWidget(this);
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
     formLayout->addWidget(PageControlMain, 1);
+    statusLine_ = new StatusLine(this);
+    formLayout->addWidget(statusLine_);
+    history_ = new ListHistory(DataRoot, PageControlMain, statusLine_, this);
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -172,7 +177,7 @@ void TForm1::BuildSitePage(const Site& site)
     auto* right = new ListBox(splitter);
     right->setObjectName(QStringLiteral("Right_") + QString::fromStdString(site.key));
     splitter->addWidget(left);
-    splitter->addWidget(right);
+    splitter->addWidget(history_->AddSitePage(site, left, right));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ site.leftWidth, 967 - site.leftWidth });
@@ -254,6 +259,11 @@ void TForm1::BuildMenus()
     N3->setObjectName(QStringLiteral("N3"));
     N3->setData(0);
     N1 = item(PopupMenu1, "N1", QStringLiteral("搜寻实体书"), 0);
+    QAction* historyItems = PopupMenu1->addSeparator();
+    historyItems->setObjectName(QStringLiteral("NHistory"));
+    historyItems->setData(0);
+    NFind = item(PopupMenu1, "NFind", QStringLiteral("在所有榜单中查找"), 0);
+    NTrend = item(PopupMenu1, "NTrend", QStringLiteral("排名走势"), 0);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -295,6 +305,15 @@ void TForm1::BindEvents()
     bindItem(N1, &TForm1::N4Click);
     bindItem(N5, &TForm1::Memo2DblClick);
     bindItem(N6, &TForm1::N6Click);
+    connect(NFind, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(Memo2Text()); }); });
+    connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
+    // A list chosen in the find dialog opens as a click on it would.
+    connect(history_, &ListHistory::ListChosen, this, [this](int page, int row) {
+        ListBox* left = LeftList(page);
+        PageControlMain->setCurrentIndex(page);
+        left->setCurrentIndex(left->model()->index(row, 0));
+        Guarded([&] { LeftOnClick(left); });
+    });
     const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
         connect(button, &QPushButton::clicked, this,
             [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
@@ -492,7 +511,7 @@ void TForm1::RefreshSite(const Site& site)
     book->Items()->SetEntries(std::move(result.entries));
     CurrentSiteName = site.folder;
     CurrentListName = listName;
-    ranking.Save(book->Items()->Entries());
+    ranking.Save(book->Items()->Entries(), result.fetchError);
 }
 
 void TForm1::showEvent(QShowEvent* event)

@@ -34,6 +34,8 @@ class QTabWidget;
 namespace shuhai::gui {
 
 class BackgroundRun;
+class ListHistory;
+class StatusLine;
 
 // The forum page of PageControlMain; the site pages follow it in the order of the site
 // table, and the search page comes last.
@@ -72,6 +74,8 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
     QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
+    // The book-list popup's history items: find the book in every list, its rank over time.
+    QAction *NFind = nullptr, *NTrend = nullptr;
     OpenFileDialog* OpenDialog1 = nullptr;
 
     // The workflow state. DataRoot is this platform's path of the data folder with a
@@ -163,6 +167,10 @@ private:
     std::string memo2Bytes_;
     QString memo2Shown_;
     bool memo2FromList_ = false;
+
+    // The line under the page control, and the history of the lists behind it.
+    StatusLine* statusLine_ = nullptr;
+    ListHistory* history_ = nullptr;
 
     BackgroundRun* activeRun_ = nullptr;
     bool closeAfterRefresh_ = false;

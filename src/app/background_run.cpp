@@ -1,70 +1,19 @@
-// Work on a worker thread with a modal progress dialog.
+// Work on a worker thread with a progress dialog that holds off the rest of the window.
 #include "app/background_run.h"
 
 #include <atomic>
 #include <exception>
 #include <thread>
 
-#include <QApplication>
-#include <QEvent>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QProgressDialog>
 #include <QTimer>
 
+#include "app/input_outside.h"
 #include "app/message_box.h"
 
 namespace shuhai::gui {
-namespace {
-
-// Swallows the user's input to every widget outside `dialog` while it lives.
-class InputOutside final : public QObject {
-public:
-    explicit InputOutside(QWidget* dialog)
-        : dialog_(dialog)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~InputOutside() override { qApp->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!IsUserInput(event->type()))
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        return widget != nullptr && widget != dialog_ && !dialog_->isAncestorOf(widget);
-    }
-
-private:
-    static bool IsUserInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::DragEnter:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    QWidget* dialog_;
-};
-
-} // namespace
 
 BackgroundRun::BackgroundRun(QWidget* parent, QString label, int dialogDelayMs)
     : parent_(parent)

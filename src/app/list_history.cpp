@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QThread>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,8 +15,8 @@
 #include "app/list_filter.h"
 #include "app/message_box.h"
 #include "app/movement_delegate.h"
+#include "app/movement_line.h"
 #include "app/rank_chart.h"
-#include "app/status_line.h"
 #include "history/book.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
@@ -55,7 +54,7 @@ void Present(QDialog* dialog)
 
 } // namespace
 
-ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, StatusLine* status, QWidget* window)
+ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
     : QObject(window)
     , dataRoot_(dataRoot)
     , pages_(pages)
@@ -64,19 +63,19 @@ ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, StatusL
     , recorder_([this](const StoredList& list, const RecordStatus& recorded) {
         // A batch stores on its own thread; what the window shows changes on its own.
         if (QThread::currentThread() == thread()) {
-            Recorded(list.site.key, list.index, list.entries, list.fetchError, recorded);
+            Recorded(list.site.key, list.index, list.entries, recorded);
             return;
         }
         QMetaObject::invokeMethod(
             this,
-            [this, key = list.site.key, index = list.index, entries = list.entries, error = list.fetchError, recorded] {
-                Recorded(key, index, entries, error, recorded);
+            [this, key = list.site.key, index = list.index, entries = list.entries, recorded] {
+                Recorded(key, index, entries, recorded);
             },
             Qt::QueuedConnection);
     })
 {
     connect(pages_, &QTabWidget::currentChanged, this, &ListHistory::ShowStatus);
-    connect(status_, &StatusLine::LastGoodWanted, this, [this] {
+    connect(status_, &MovementLine::LastGoodWanted, this, [this] {
         try {
             ShowLastGood();
         } catch (const std::exception& e) {
@@ -102,7 +101,7 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     layout->addWidget(book, 1);
 
     const size_t n = sitePages_.size();
-    sitePages_.push_back(Page { &site, left, book, filter, markers, {}, std::nullopt });
+    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt });
     // After the markers have cleared themselves: the offer belongs to the rows too.
     connect(book->Items(), &QAbstractItemModel::modelReset, this, [this, n] { Refilled(sitePages_[n]); });
     connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
@@ -120,8 +119,7 @@ std::optional<History> ListHistory::Open()
     return history;
 }
 
-void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries,
-    const std::string& fetchError, const RecordStatus& status)
+void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)
 {
     if (!status.message.empty())
         Tell(QString::fromStdString(status.message));
@@ -129,18 +127,12 @@ void ListHistory::Recorded(const std::string& siteKey, int index, const BookList
     // Only the rows that were recorded get the markers, not a list shown since.
     if (!page || page->left->SelectedRow() != index || page->book->Items()->Entries() != entries)
         return;
-    if (!fetchError.empty() && IsNone(entries)) {
-        page->failure
-            = QStringLiteral("更新失败：%1 · %2")
-                  .arg(QString::fromStdString(fetchError), QTime::currentTime().toString(QStringLiteral("HH:mm")));
-    }
     page->markers->SetMovement(status.movement);
     ShowStatus();
 }
 
 void ListHistory::Refilled(Page& page)
 {
-    page.failure.clear();
     page.lastGood.reset();
     if (IsNone(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
         try {
@@ -158,9 +150,9 @@ void ListHistory::ShowStatus()
     const Page* page = ShownPage();
     if (!page) {
         status_->Clear();
-    } else if (page->lastGood || !page->failure.isEmpty()) {
-        status_->ShowFailure(page->failure);
-        status_->OfferLastGood(page->lastGood ? QString::fromStdString(FormatTime(page->lastGood->time)) : QString());
+    } else if (page->lastGood) {
+        status_->ShowSummary(QString(), QString());
+        status_->OfferLastGood(QString::fromStdString(FormatTime(page->lastGood->time)));
     } else {
         status_->ShowSummary(page->markers->Summary(), page->markers->DroppedText());
         status_->OfferLastGood(QString());

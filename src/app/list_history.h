@@ -27,7 +27,7 @@ class ListBox;
 class ListFilterProxy;
 class MovementDelegate;
 class RankChart;
-class StatusLine;
+class MovementLine;
 
 class ListHistory final : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ class ListHistory final : public QObject {
 public:
     // `dataRoot` is the window's, read when it is needed (it is set after the controls
     // are built). `pages` is the page control, `status` the line under it.
-    ListHistory(const std::string& dataRoot, QTabWidget* pages, StatusLine* status, QWidget* window);
+    ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window);
     ~ListHistory() override;
 
     // Puts the filter box above `book` and the markers on it; returns the widget that
@@ -57,14 +57,12 @@ private:
         ListBox* book;
         ListFilterProxy* filter;
         MovementDelegate* markers;
-        QString failure; // why the shown list's refresh failed, when it did
         std::optional<SnapshotInfo> lastGood; // offered while the list shows "没有"
     };
 
     // The history file, or nothing when no list has been recorded yet. Throws sql::Error.
     std::optional<History> Open();
-    void Recorded(const std::string& siteKey, int index, const BookList& entries, const std::string& fetchError,
-        const RecordStatus& status);
+    void Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status);
     void Refilled(Page& page);
     void ShowStatus();
     void ShowLastGood();
@@ -77,7 +75,7 @@ private:
 
     const std::string& dataRoot_;
     QTabWidget* pages_;
-    StatusLine* status_;
+    MovementLine* status_;
     QWidget* window_;
     std::vector<Page> sitePages_;
     QDialog* findDialog_ = nullptr;

@@ -1,69 +1,34 @@
-// The status line under the page control.
+// The status line of the refreshed lists.
 #include "app/status_line.h"
 
-#include <algorithm>
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include "sites/batch_refresh.h"
 
 namespace shuhai::gui {
 
+QString RefreshStatusText(const ListResult& result, const std::string& host, QTime at)
+{
+    const QString when = QStringLiteral(" · ") + at.toString(QStringLiteral("HH:mm"));
+    if (result.hasEntries())
+        return QStringLiteral("已更新") + when;
+    return QStringLiteral("更新失败：") + QString::fromStdString(FailureChinese(result.failure, host)) + when;
+}
+
 StatusLine::StatusLine(QWidget* parent)
-    : QWidget(parent)
-    , text_(new QLabel(this))
-    , lastGood_(new QPushButton(this))
+    : QLabel(parent)
 {
     setObjectName(QStringLiteral("StatusLine"));
-    text_->setObjectName(QStringLiteral("StatusText"));
-    lastGood_->setObjectName(QStringLiteral("LastGoodButton"));
-    lastGood_->setFlat(true);
-    lastGood_->setAutoDefault(false);
-    lastGood_->setCursor(Qt::PointingHandCursor);
-    lastGood_->setStyleSheet(QStringLiteral("color: palette(link); text-decoration: underline; padding: 0 4px;"));
-    lastGood_->hide();
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 1, 4, 1);
-    layout->addWidget(text_);
-    layout->addWidget(lastGood_);
-    layout->addStretch(1);
-    // One line of text always, so that the page above does not move as the line changes.
-    setFixedHeight(std::max(text_->sizeHint().height(), lastGood_->sizeHint().height()) + 2);
-    connect(lastGood_, &QPushButton::clicked, this, &StatusLine::LastGoodWanted);
+    setContentsMargins(4, 1, 4, 1);
 }
 
-void StatusLine::ShowSummary(const QString& summary, const QString& dropped)
+void StatusLine::Record(int page, int index, QString text)
 {
-    text_->setText(summary);
-    text_->setToolTip(dropped);
+    kept_[{ page, index }] = std::move(text);
 }
 
-void StatusLine::ShowFailure(const QString& text)
+void StatusLine::ShowList(int page, int index)
 {
-    text_->setText(text);
-    text_->setToolTip(QString());
-}
-
-void StatusLine::OfferLastGood(const QString& time)
-{
-    lastGood_->setText(QStringLiteral("查看上次成功的榜单（%1）").arg(time));
-    lastGood_->setVisible(!time.isEmpty());
-}
-
-void StatusLine::Clear()
-{
-    ShowSummary(QString(), QString());
-    OfferLastGood(QString());
-}
-
-QString StatusLine::Text() const
-{
-    return text_->text();
-}
-
-QString StatusLine::ToolTip() const
-{
-    return text_->toolTip();
+    const auto it = kept_.find({ page, index });
+    setText(it == kept_.end() ? QString() : it->second);
 }
 
 } // namespace shuhai::gui

@@ -1,40 +1,34 @@
-// The line under the page control: how the shown list moved at its refresh, or why its
-// refresh failed, with the offer of the list's last good snapshot.
+// The status line under the page control: how the last refresh of the shown list went
+// and when, kept for every list refreshed in this run.
 #pragma once
 
-#include <QString>
-#include <QWidget>
+#include <map>
+#include <utility>
 
-class QLabel;
-class QPushButton;
+#include <QLabel>
+#include <QTime>
+
+#include "sites/refresh.h"
 
 namespace shuhai::gui {
 
-class StatusLine final : public QWidget {
+// "更新失败：www.xs520.com 连接超时 · 12:03" for a list that gave "没有" or nothing,
+// "已更新 · 12:03" for one with entries. `host` names the list's host.
+QString RefreshStatusText(const ListResult& result, const std::string& host, QTime at);
+
+class StatusLine final : public QLabel {
     Q_OBJECT
 
 public:
     explicit StatusLine(QWidget* parent = nullptr);
 
-    // "新上榜 3 · 上升 5 · 下降 4 · 跌出 2", the dropped books in its tooltip.
-    void ShowSummary(const QString& summary, const QString& dropped);
-    // "更新失败：www.xs520.com 连接超时 · 12:03"; empty when the reason is not known.
-    void ShowFailure(const QString& text);
-    // Offers the last good snapshot, taken at `time`, beside what the line says; an
-    // empty time withdraws the offer.
-    void OfferLastGood(const QString& time);
-    void Clear();
-
-    QString Text() const;
-    QString ToolTip() const;
-    QPushButton* LastGoodButton() const { return lastGood_; }
-
-signals:
-    void LastGoodWanted();
+    // Keeps the status of list `index` of window page `page`.
+    void Record(int page, int index, QString text);
+    // Shows the status kept for that list; empty when it was not refreshed in this run.
+    void ShowList(int page, int index);
 
 private:
-    QLabel* text_;
-    QPushButton* lastGood_;
+    std::map<std::pair<int, int>, QString> kept_;
 };
 
 } // namespace shuhai::gui

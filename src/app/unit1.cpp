@@ -17,13 +17,16 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/background_run.h"
+#include "app/batch_dialog.h"
 #include "app/list_history.h"
 #include "app/message_box.h"
+#include "app/movement_line.h"
 #include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
@@ -31,6 +34,7 @@
 #include "scan/data_root.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
+#include "sites/batch_refresh.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 
@@ -109,9 +113,14 @@ void TForm1::BuildControls()
     PageControlMain = new QTabWidget(this);
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
     formLayout->addWidget(PageControlMain, 1);
-    statusLine_ = new StatusLine(this);
-    formLayout->addWidget(statusLine_);
-    history_ = new ListHistory(DataRoot, PageControlMain, statusLine_, this);
+    StatusLine1 = new StatusLine(this);
+    movementLine_ = new MovementLine(this);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(0);
+    statusRow->addWidget(StatusLine1);
+    statusRow->addWidget(movementLine_, 1);
+    formLayout->addLayout(statusRow);
+    history_ = new ListHistory(DataRoot, PageControlMain, movementLine_, this);
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -281,6 +290,17 @@ void TForm1::BuildMenus()
         connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& pos) { PopupMenu1->popup(list->viewport()->mapToGlobal(pos)); });
     }
+
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    N7 = item(PopupMenu3, "N7", QStringLiteral("更新本站全部榜单"), 0);
+    N8 = item(PopupMenu3, "N8", QStringLiteral("更新全部站点"), 0);
+    for (const SitePage& page : sitePages_) {
+        ListBox* list = page.left;
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+            [this, list](const QPoint& pos) { PopupMenu3->popup(list->viewport()->mapToGlobal(pos)); });
+    }
     Memo2->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Memo2, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { PopupMenu2->popup(Memo2->viewport()->mapToGlobal(pos)); });
@@ -314,6 +334,9 @@ void TForm1::BindEvents()
         left->setCurrentIndex(left->model()->index(row, 0));
         Guarded([&] { LeftOnClick(left); });
     });
+    bindItem(N7, &TForm1::N7Click);
+    bindItem(N8, &TForm1::N8Click);
+    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
     const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
         connect(button, &QPushButton::clicked, this,
             [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
@@ -429,6 +452,7 @@ void TForm1::LeftOnClick(QObject* sender)
     const std::string folder = CacheFolderPath(DataRoot, CurrentSiteName);
     if (!FolderExists(folder))
         MakeFolders(folder); // a failure shows as the missing file below
+    ShowStatusOfPage(PageControlMain->currentIndex());
     const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
     if (FileExists(file))
         LoadCachedList(file);
@@ -508,10 +532,73 @@ void TForm1::RefreshSite(const Site& site)
         return;
     }
 
+    RecordStatus(site, index, result);
+    ShowStatusOfPage(site.page);
     book->Items()->SetEntries(std::move(result.entries));
     CurrentSiteName = site.folder;
     CurrentListName = listName;
     ranking.Save(book->Items()->Entries(), result.fetchError);
+}
+
+void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)
+{
+    StatusLine1->Record(
+        site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), QTime::currentTime()));
+}
+
+void TForm1::ShowStatusOfPage(int page)
+{
+    const ListBox* left = LeftList(page);
+    StatusLine1->ShowList(page, left ? left->SelectedRow() : -1);
+}
+
+void TForm1::N7Click(QObject*)
+{
+    if (const Site* site = SiteOnPage(PageControlMain->currentIndex()))
+        RefreshSites({ site });
+}
+
+void TForm1::N8Click(QObject*)
+{
+    std::vector<const Site*> sites;
+    for (const Site& site : SiteTab())
+        sites.push_back(&site);
+    RefreshSites(sites);
+}
+
+void TForm1::RefreshSites(const std::vector<const Site*>& sites)
+{
+    if (Refreshing())
+        return;
+    std::vector<BatchList> lists;
+    for (const Site* site : sites) {
+        const std::vector<BatchList> own = ListsOf(*site);
+        lists.insert(lists.end(), own.begin(), own.end());
+    }
+    {
+        BatchDialog batch(this);
+        activeBatch_ = &batch;
+        struct Reset {
+            BatchDialog*& batch;
+            ~Reset() { batch = nullptr; }
+        } reset { activeBatch_ };
+        FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
+        batch.Run(lists, env,
+            [this](const BatchList& list, const ListResult& result) { RecordStatus(*list.site, list.index, result); });
+    }
+    if (closeAfterRefresh_) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    // The current page shows its selected list as it is stored now.
+    const int page = PageControlMain->currentIndex();
+    ShowStatusOfPage(page);
+    const ListBox* left = LeftList(page);
+    if (const Site* site = SiteOnPage(page); site && left->SelectedRow() >= 0) {
+        const RankingList shown(*site, left->SelectedRow(), DataRoot);
+        if (FileExists(shown.path()))
+            FillFromFile(BookList(page), shown.path());
+    }
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -551,6 +638,13 @@ void TForm1::closeEvent(QCloseEvent* event)
         // closes.
         closeAfterRefresh_ = true;
         activeRun_->Cancel();
+        event->ignore();
+        return;
+    }
+    if (activeBatch_) {
+        // A batch keeps the lists it has saved and stops the rest; the window then closes.
+        closeAfterRefresh_ = true;
+        activeBatch_->Cancel();
         event->ignore();
         return;
     }

@@ -18,6 +18,7 @@
 #include "app/web_browser.h"
 #include "scan/fetch.h"
 #include "scan/hosts.h"
+#include "sites/refresh.h"
 #include "sites/site.h"
 #include "sites/site_table.h"
 
@@ -34,7 +35,9 @@ class QTabWidget;
 namespace shuhai::gui {
 
 class BackgroundRun;
+class BatchDialog;
 class ListHistory;
+class MovementLine;
 class StatusLine;
 
 // The forum page of PageControlMain; the site pages follow it in the order of the site
@@ -76,6 +79,11 @@ public:
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
     // The book-list popup's history items: find the book in every list, its rank over time.
     QAction *NFind = nullptr, *NTrend = nullptr;
+    // The left lists' menu: every list of the site, every list of every site.
+    QMenu* PopupMenu3 = nullptr;
+    QAction *N7 = nullptr, *N8 = nullptr;
+    // Under the page control: how the shown list's last refresh went.
+    StatusLine* StatusLine1 = nullptr;
     OpenFileDialog* OpenDialog1 = nullptr;
 
     // The workflow state. DataRoot is this platform's path of the data folder with a
@@ -101,12 +109,15 @@ public:
     // The forum page of page 0.
     QString ForumAddress() const;
 
-    bool Refreshing() const { return activeRun_ != nullptr; }
+    bool Refreshing() const { return activeRun_ != nullptr || activeBatch_ != nullptr; }
 
     // Routines of the workflow; they may throw, their callers report.
     void ResetSitePage();
     void LoadCachedList(const std::string& path);
     void RefreshSite(const Site& site);
+    // Refreshes and saves every list of `sites` as the refresh button would, with a
+    // progress dialog; then the current page shows its selected list as stored.
+    void RefreshSites(const std::vector<const Site*>& sites);
 
     // Fills the search-engine table; the search page's own source provides it.
     void InitSearchEngines();
@@ -122,6 +133,8 @@ public slots:
     void N2Click(QObject* sender);
     void N4Click(QObject* sender);
     void N6Click(QObject* sender);
+    void N7Click(QObject* sender);
+    void N8Click(QObject* sender);
     void Button1Click(QObject* sender);
     void Button2Click(QObject* sender);
     void Button3Click(QObject* sender);
@@ -153,6 +166,8 @@ private:
     void ShowMessage(const QString& text);
 
     void FillFromFile(ListBox* list, const std::string& path);
+    void RecordStatus(const Site& site, int index, const ListResult& result);
+    void ShowStatusOfPage(int page);
 
     FormOptions options_;
     HostTable hosts_ { DefaultHosts() };
@@ -168,11 +183,12 @@ private:
     QString memo2Shown_;
     bool memo2FromList_ = false;
 
-    // The line under the page control, and the history of the lists behind it.
-    StatusLine* statusLine_ = nullptr;
+    // Beside the status line, how the shown list moved; and the history of the lists.
+    MovementLine* movementLine_ = nullptr;
     ListHistory* history_ = nullptr;
 
     BackgroundRun* activeRun_ = nullptr;
+    BatchDialog* activeBatch_ = nullptr;
     bool closeAfterRefresh_ = false;
     bool geometryRestored_ = false;
     // Splitters whose page has been shown, and the left widths read at the start.

@@ -18,6 +18,7 @@ int RunUrl(Context&);
 int RunParse(Context&);
 int RunRefresh(Context&);
 int RunShow(Context&);
+int RunCheck(Context&);
 int RunSearchUrl(Context&);
 int RunTitle(Context&);
 int RunHistory(Context&);
@@ -33,11 +34,16 @@ const std::vector<Command>& Commands()
         { "url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl },
         { "parse", "SITE INDEX FILE [--raw]", "the entries the list would hold if FILE were its fetched page",
             &RunParse },
-        { "refresh", "SITE INDEX [--changes] [--raw]",
+        { "refresh", "SITE INDEX [--changes] [--raw] | SITE all | all",
             "fetch, parse and store list INDEX of SITE, then print it (--changes: each entry after its move since "
-            "the last good snapshot, then the books that dropped off)",
+            "the last good snapshot, then the books that dropped off); with all, store every list of SITE or of "
+            "every site without printing them and print a summary (exit 1 when some list gave 没有)",
             &RunRefresh },
         { "show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow },
+        { "check", "[SITE]",
+            "fetch the first list of every site (or of SITE) and store nothing: one line a site with its host and "
+            "the number of entries or why there are none (exit 1 when some site gave none)",
+            &RunCheck },
         { "search-url", "ROW (--title|--author) KEYFILE",
             "the search address of engine ROW (0 to 5) for the GBK keyword held whole in KEYFILE", &RunSearchUrl },
         { "title", "FILE",

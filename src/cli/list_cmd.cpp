@@ -17,9 +17,16 @@ int RunParse(Context& ctx)
     return 0;
 }
 
+int RunRefreshAll(Context& ctx);
+int RunRefreshSite(Context& ctx);
+
 int RunRefresh(Context& ctx)
 {
     const bool changes = TakeFlag(ctx, "--changes");
+    if (ctx.Arg(0, "SITE") == "all")
+        return RunRefreshAll(ctx);
+    if (ctx.args.size() > 1 && ctx.args[1] == "all")
+        return RunRefreshSite(ctx);
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
     ctx.ExpectArgs(2);
@@ -31,6 +38,8 @@ int RunRefresh(Context& ctx)
     ListResult result = list.Fetch(env);
     if (!result.fetchError.empty())
         ctx.err << "shuhai-cli: fetch of " << site.address(index, hosts) << " failed: " << result.fetchError << '\n';
+    else if (result.failure.failed())
+        ctx.err << "shuhai-cli: " << EnglishText(result.failure) << '\n';
     try {
         list.Save(result.entries, result.fetchError);
     } catch (const FileError& e) {

@@ -58,11 +58,14 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
     }
 }
 
-BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow)
+BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow, FrameCheck* endedBy)
 {
     BookList entries;
     Region region;
-    if (!LocateRegion(page, layout, region, entries))
+    const bool located = LocateRegion(page, layout, region, entries);
+    if (endedBy)
+        *endedBy = region.endedBy;
+    if (!located)
         return entries;
     ScanRows(page, layout.row, region.first, region.end, readRow, entries);
     return entries;

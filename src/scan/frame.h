@@ -90,7 +90,9 @@ bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& regi
 void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
     BookList& out);
 
-// LocateRegion, then ScanRows: the whole frame for a parser without deviations.
-BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow);
+// LocateRegion, then ScanRows: the whole frame for a parser without deviations. When
+// `endedBy` is given it receives the check that ended the parse (FrameCheck::None if none).
+BookList ScanFrame(
+    std::string_view page, const FrameLayout& layout, const RowReader& readRow, FrameCheck* endedBy = nullptr);
 
 } // namespace shuhai

@@ -33,12 +33,15 @@ constexpr ValueMarkers kValues[kValueCount] = {
 // The rows are not bounded by a region: the scan goes on while every value ends at or
 // after the one before it, and ends at the first that does not (a value whose close
 // is missing sends the cursor to -1), without adding that row.
-BookList ParseBookSkyValues(std::string_view page)
+BookList ParseBookSkyValues(std::string_view page, FrameCheck* endedBy)
 {
     const FrameLayout layout { .anchor = kAnchor, .regionEnd = {}, .row = kRow };
     BookList entries;
     Region region;
-    if (!LocateRegion(page, layout, region, entries))
+    const bool located = LocateRegion(page, layout, region, entries);
+    if (endedBy)
+        *endedBy = region.endedBy;
+    if (!located)
         return entries;
     RowCursor row(page, region.first);
     Offset accepted = region.first;

@@ -83,19 +83,21 @@ constexpr FrameLayout RowsFrom100(std::string_view rowMarker)
 
 } // namespace
 
-BookList ParseQidianScript(std::string_view page)
+BookList ParseQidianScript(std::string_view page, FrameCheck* endedBy)
 {
-    return ScanFrame(page, RowsFrom100(kScriptRow), ReadScriptRow);
+    return ScanFrame(page, RowsFrom100(kScriptRow), ReadScriptRow, endedBy);
 }
 
-BookList ParseQidianSpansAuthorFirst(std::string_view page)
+BookList ParseQidianSpansAuthorFirst(std::string_view page, FrameCheck* endedBy)
 {
-    return ScanFrame(page, RowsFrom100(kSpanRow), [](RowCursor& row) { return ReadSpanRow(row, false); });
+    return ScanFrame(
+        page, RowsFrom100(kSpanRow), [](RowCursor& row) { return ReadSpanRow(row, false); }, endedBy);
 }
 
-BookList ParseQidianSpansTimeFirst(std::string_view page)
+BookList ParseQidianSpansTimeFirst(std::string_view page, FrameCheck* endedBy)
 {
-    return ScanFrame(page, RowsFrom100(kSpanRow), [](RowCursor& row) { return ReadSpanRow(row, true); });
+    return ScanFrame(
+        page, RowsFrom100(kSpanRow), [](RowCursor& row) { return ReadSpanRow(row, true); }, endedBy);
 }
 
 } // namespace shuhai

@@ -34,7 +34,7 @@ std::string ReadTopRow(RowCursor& row)
 // The two ranked lists of the top page, each under its header, sought from the anchor
 // (from -1 without it). A missing block start or block end ends the whole parse; the
 // entries of an earlier section stay.
-BookList ParseXsydTwoSections(std::string_view page)
+BookList ParseXsydTwoSections(std::string_view page, FrameCheck*)
 {
     BookList entries;
     Offset previousEnd = FindMarker(kAnchor, page, kAnchorSearchStart);

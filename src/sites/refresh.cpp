@@ -53,28 +53,57 @@ BookList ParseBody(const Site& site, int index, const std::string& body)
     return site.parse(text, index);
 }
 
-ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
+bool ListResult::hasEntries() const
+{
+    return !entries.empty() && !(entries.size() == 1 && entries[0] == kNoneEntry);
+}
+
+std::string ListHost(const Site& site, int index, const HostTable& hosts)
+{
+    const ListSource& list = site.sources[static_cast<size_t>(index)];
+    return list.hostPrefix + hosts.Get(list.hostSetting.empty() ? site.hostSetting : list.hostSetting);
+}
+
+FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
+{
+    const std::string url = site.address(index, env.hosts);
+    return site.route == PageRoute::PageFile ? DownloadPageFile(url, env.dataRoot, env.downloader, cancel)
+                                             : env.client.Fetch(url, cancel);
+}
+
+ListResult ListFromPage(const Site& site, int index, const FetchResult& page, const std::string& host)
 {
     ListResult result;
-    const std::string url = site.address(index, env.hosts);
-    FetchResult page = site.route == PageRoute::PageFile ? DownloadPageFile(url, env.dataRoot, env.downloader, cancel)
-                                                         : env.client.Fetch(url, cancel);
     if (page.status == FetchStatus::Cancelled) {
         result.cancelled = true;
         return result;
     }
     if (!page.ok()) {
         result.fetchError = page.error;
+        result.failure = page.Why();
+        if (result.failure.host.empty())
+            result.failure.host = host;
         result.entries = NoneList();
         return result;
     }
+    FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile) {
         // The downloaded text has been through the route already.
-        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index);
+        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, &endedBy);
     } else {
-        result.entries = site.parse(PageText(site, page.body), index);
+        const std::string text = PageText(site, page.body);
+        if (site.route == PageRoute::Utf8)
+            result.failure = Utf8RouteFailure(page.body, text, host);
+        result.entries = site.parse(text, index, &endedBy);
     }
+    if (!result.failure.failed())
+        result.failure = FrameFailure(endedBy, host);
     return result;
+}
+
+ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
+{
+    return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts));
 }
 
 RankingList::RankingList(const Site& site, int index, std::string dataRoot)

@@ -24,7 +24,16 @@ struct ListResult {
     bool cancelled = false;
     BookList entries;
     std::string fetchError; // why the fetch failed, when it did ("没有" is in entries)
+    // Why the list is "没有" or empty: the fetch's failure, a page that does not decode,
+    // or the marker of the site's definition that was not found. None for a full list.
+    ListFailure failure;
+
+    // True when the list holds at least one entry other than "没有".
+    bool hasEntries() const;
 };
+
+// The host a list's address names (host or host:port), as its failures name it.
+std::string ListHost(const Site& site, int index, const HostTable& hosts);
 
 // The page text of a fetched body along the site's route.
 std::string PageText(const Site& site, const std::string& body);
@@ -32,6 +41,14 @@ std::string PageText(const Site& site, const std::string& body);
 // The entries of a fetched body for list `index`: the route, then the parser; "没有"
 // for an empty page-file text.
 BookList ParseBody(const Site& site, int index, const std::string& body);
+
+// The fetch of list `index` alone: the page, or the page-file download (whose body
+// has been through the route already).
+FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
+
+// The list a fetch of `FetchListPage` gave: a failed fetch is the single entry "没有";
+// `failure` says why a list came out as "没有" or empty. `host` names the list's host.
+ListResult ListFromPage(const Site& site, int index, const FetchResult& page, const std::string& host);
 
 // Fetch and parse: a failed fetch is the single entry "没有".
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);

@@ -17,13 +17,15 @@ std::string Site::address(int index, const HostTable& hosts) const
     return "http://" + list.hostPrefix + host + list.path;
 }
 
-BookList Site::parse(std::string_view page, int index) const
+BookList Site::parse(std::string_view page, int index, FrameCheck* endedBy) const
 {
+    if (endedBy)
+        *endedBy = FrameCheck::None;
     if (const PageForm listForm = sources[static_cast<size_t>(index)].form)
-        return listForm(page);
+        return listForm(page, endedBy);
     if (form)
-        return form(page);
-    return steps->Parse(page);
+        return form(page, endedBy);
+    return steps->Parse(page, endedBy);
 }
 
 } // namespace shuhai

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/frame.h"
 #include "scan/hosts.h"
 
 namespace shuhai {
@@ -22,8 +23,9 @@ enum class PageRoute {
     PageFile, // downloaded to the page file and read back as a text box would
 };
 
-// A page form kept as code, for rows that are not a fixed sequence of steps.
-using PageForm = BookList (*)(std::string_view page);
+// A page form kept as code, for rows that are not a fixed sequence of steps. A form that
+// locates its rows with the frame sets `endedBy` (when given) to the check that ended it.
+using PageForm = BookList (*)(std::string_view page, FrameCheck* endedBy);
 
 // Where one list's page is and which parser reads it.
 struct ListSource {
@@ -54,8 +56,9 @@ struct Site {
 
     // The address of the list at `index` (0 <= index < lists.size()).
     std::string address(int index, const HostTable& hosts) const;
-    // The entries of the page text of list `index`; never throws.
-    BookList parse(std::string_view page, int index) const;
+    // The entries of the page text of list `index`; never throws. `endedBy`, when given,
+    // receives the frame check that ended the parse (FrameCheck::None if none).
+    BookList parse(std::string_view page, int index, FrameCheck* endedBy = nullptr) const;
 };
 
 // "http://" + host + path: every address the program opens.

@@ -86,9 +86,10 @@ template <bool Tracing> std::string StepParser::ReadRow(RowCursor& row, int rowN
     return entry;
 }
 
-BookList StepParser::Parse(std::string_view page) const
+BookList StepParser::Parse(std::string_view page, FrameCheck* endedBy) const
 {
-    return ScanFrame(page, layout_, [this](RowCursor& row) { return ReadRow<false>(row, 0, nullptr); });
+    return ScanFrame(
+        page, layout_, [this](RowCursor& row) { return ReadRow<false>(row, 0, nullptr); }, endedBy);
 }
 
 BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tracer) const

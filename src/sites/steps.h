@@ -60,7 +60,8 @@ public:
     StepParser(const StepParser&) = delete;
     StepParser& operator=(const StepParser&) = delete;
 
-    BookList Parse(std::string_view page) const;
+    // `endedBy`, when given, receives the frame check that ended the parse.
+    BookList Parse(std::string_view page, FrameCheck* endedBy = nullptr) const;
     // Parse, reporting each step of the first `rows` rows to `tracer`.
     BookList Trace(std::string_view page, int rows, const StepTracer& tracer) const;
 

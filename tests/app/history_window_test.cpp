@@ -12,6 +12,7 @@
 #include "app/find_panel.h"
 #include "app/list_filter.h"
 #include "app/movement_delegate.h"
+#include "app/movement_line.h"
 #include "app/rank_chart.h"
 #include "app/status_line.h"
 #include "form_fixture.h"
@@ -22,7 +23,7 @@
 namespace shuhai::testing {
 namespace {
 
-using gui::StatusLine;
+using gui::MovementLine;
 
 constexpr int kXs520 = 6;
 constexpr int kWx79 = 10;
@@ -70,7 +71,7 @@ protected:
     ListBox* Book() const { return form->BookList(kXs520); }
     gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
     gui::ListFilterBox* Filter() const { return Book()->parentWidget()->findChild<gui::ListFilterBox*>(); }
-    StatusLine* Status() const { return form->findChild<StatusLine*>(); }
+    MovementLine* Status() const { return form->findChild<MovementLine*>(); }
     std::string Stored() const { return ReadWholeFile(StoredPath(kXs520, 0)); }
     std::vector<SnapshotInfo> Snapshots() const
     {
@@ -185,7 +186,9 @@ TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
     Refresh(""); // the site answers 500
     ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
     EXPECT_EQ(Stored(), G("没有") + "\r\n");
-    EXPECT_TRUE(Status()->Text().startsWith(QStringLiteral("更新失败："))) << Status()->Text().toStdString();
+    EXPECT_TRUE(form->StatusLine1->text().startsWith(QStringLiteral("更新失败：")))
+        << form->StatusLine1->text().toStdString();
+    EXPECT_EQ(Status()->Text(), QString());
     QPushButton* offer = Status()->LastGoodButton();
     ASSERT_TRUE(offer->isVisible());
     const auto snapshots = Snapshots();

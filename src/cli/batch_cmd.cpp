@@ -1,0 +1,85 @@
+// shuhai-cli refresh all / refresh SITE all: every list stored without printing, and a
+// summary of what came out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+
+#include "cli/command.h"
+#include "scan/encoding.h"
+#include "scan/files.h"
+#include "sites/batch_refresh.h"
+#include "sites/site_table.h"
+
+namespace shuhai::cli {
+namespace {
+
+constexpr int kExitSomeNone = 1;
+
+// "小说520 · 周点击榜", UTF-8.
+std::string ListName(const BatchList& list)
+{
+    return GbkToUtf8(list.site->caption) + " · " + GbkToUtf8(list.site->lists[static_cast<size_t>(list.index)]);
+}
+
+void PrintSummary(const Context& ctx, const BatchReport& report, const HostTable& hosts)
+{
+    const double seconds = static_cast<double>(report.elapsed.count()) / 1000.0;
+    ctx.out << report.stored << " of " << report.total << " lists refreshed in " << std::fixed << std::setprecision(1)
+            << seconds << " s: " << report.stored - report.failed.size() << " with entries, " << report.failed.size()
+            << " gave 没有" << (report.cancelled ? " (cancelled)" : "") << '\n';
+    for (const FailedList& failed : report.failed) {
+        const BatchList& list = failed.list;
+        ctx.out << "没有 " << list.site->key << ' ' << list.index << ' ' << ListName(list) << ": "
+                << FailureEnglish(failed.failure, ListHost(*list.site, list.index, hosts)) << '\n';
+    }
+}
+
+int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
+{
+    const HostTable hosts = ctx.Hosts();
+    HttpClient client;
+    HttpClient downloader(HttpOptions { .useSystemProxy = true });
+    FetchEnv env { hosts, ctx.dataRoot, client, downloader };
+    // A progress line that rewrites itself, for a person watching.
+    const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    size_t started = 0;
+    BatchCallbacks callbacks;
+    if (terminal) {
+        callbacks.onStart = [&](const BatchList& list) {
+            ctx.err << "\r\033[K" << ++started << " / " << lists.size() << "  " << ListName(list) << std::flush;
+        };
+    }
+    CancelFlag cancel { false };
+    SteadyBatchClock clock;
+    BatchReport report;
+    try {
+        report = RefreshLists(lists, env, callbacks, cancel, clock);
+    } catch (const FileError& e) {
+        if (terminal)
+            ctx.err << '\n';
+        throw CliError(e.what());
+    }
+    if (terminal)
+        ctx.err << "\r\033[K" << std::flush;
+    PrintSummary(ctx, report, hosts);
+    return report.failed.empty() && report.stored == report.total ? 0 : kExitSomeNone;
+}
+
+} // namespace
+
+int RunRefreshAll(Context& ctx)
+{
+    ctx.ExpectArgs(1);
+    return RefreshBatch(ctx, ListsOf(SiteTab()));
+}
+
+int RunRefreshSite(Context& ctx)
+{
+    const Site& site = SiteArg(ctx, 0);
+    ctx.ExpectArgs(2);
+    return RefreshBatch(ctx, ListsOf(site));
+}
+
+} // namespace shuhai::cli

@@ -65,10 +65,19 @@ ListBox::ListBox(QWidget* parent)
     setWordWrap(false);
 }
 
+void ListBox::ShowThrough(QAbstractProxyModel* proxy)
+{
+    proxy->setSourceModel(items_);
+    proxy_ = proxy;
+    setModel(proxy);
+}
+
 int ListBox::SelectedRow() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.front().row();
+    if (rows.isEmpty())
+        return -1;
+    return proxy_ ? proxy_->mapToSource(rows.front()).row() : rows.front().row();
 }
 
 template <typename Handle> void ListBox::AsUser(Handle&& handle)

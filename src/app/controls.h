@@ -2,6 +2,7 @@
 // user's own actions only.
 #pragma once
 
+#include <QAbstractProxyModel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -20,7 +21,7 @@ int RowHeightFor(const QFont& font);
 // Draws a row the way the classic owner-drawn list box does by default: the background
 // (highlight when selected), then the text on one line, vertically centred, 2 pixels in
 // from the left, "&" as an ordinary character.
-class RowDelegate final : public QStyledItemDelegate {
+class RowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
@@ -40,7 +41,9 @@ public:
     explicit ListBox(QWidget* parent = nullptr);
 
     EntryListModel* Items() const { return items_; }
-    // The selected row, or -1.
+    // Shows the items through `proxy` (a filter); rows and items stay those of Items().
+    void ShowThrough(QAbstractProxyModel* proxy);
+    // The selected row of Items(), or -1.
     int SelectedRow() const;
     // The selected item's bytes; only valid when SelectedRow() >= 0.
     const std::string& SelectedItem() const { return items_->At(SelectedRow()); }
@@ -64,6 +67,7 @@ private:
     template <typename Handle> void AsUser(Handle&& handle);
 
     EntryListModel* items_;
+    QAbstractProxyModel* proxy_ = nullptr;
     int userDepth_ = 0;
     bool changedByUser_ = false;
 };

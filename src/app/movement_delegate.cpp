@@ -28,7 +28,7 @@ int SourceRow(const QModelIndex& index)
 } // namespace
 
 MovementDelegate::MovementDelegate(QAbstractItemModel* model, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : RowDelegate(parent)
 {
     connect(model, &QAbstractItemModel::modelReset, this, &MovementDelegate::Clear);
 }
@@ -64,7 +64,7 @@ QString MovementDelegate::MarkerAt(int row) const
 
 void MovementDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    RowDelegate::paint(painter, option, index);
     const int row = SourceRow(index);
     const QString marker = MarkerAt(row);
     if (marker.isEmpty())

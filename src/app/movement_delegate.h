@@ -1,20 +1,20 @@
 // Draws how each book of a list moved ("新", "↑3", "↓2") at the right edge of its row,
-// over the row as the view paints it: the entry's text is never changed.
+// over the row as a list box paints it: the entry's text is never changed.
 #pragma once
 
 #include <optional>
 #include <vector>
 
 #include <QString>
-#include <QStyledItemDelegate>
 
+#include "app/controls.h"
 #include "history/movement.h"
 
 class QAbstractItemModel;
 
 namespace shuhai::gui {
 
-class MovementDelegate final : public QStyledItemDelegate {
+class MovementDelegate final : public RowDelegate {
     Q_OBJECT
 
 public:

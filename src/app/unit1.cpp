@@ -24,7 +24,9 @@
 
 #include "app/background_run.h"
 #include "app/batch_dialog.h"
+#include "app/list_history.h"
 #include "app/message_box.h"
+#include "app/movement_line.h"
 #include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
@@ -112,7 +114,13 @@ void TForm1::BuildControls()
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
     formLayout->addWidget(PageControlMain, 1);
     StatusLine1 = new StatusLine(this);
-    formLayout->addWidget(StatusLine1);
+    movementLine_ = new MovementLine(this);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(0);
+    statusRow->addWidget(StatusLine1);
+    statusRow->addWidget(movementLine_, 1);
+    formLayout->addLayout(statusRow);
+    history_ = new ListHistory(DataRoot, PageControlMain, movementLine_, this);
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -178,7 +186,7 @@ void TForm1::BuildSitePage(const Site& site)
     auto* right = new ListBox(splitter);
     right->setObjectName(QStringLiteral("Right_") + QString::fromStdString(site.key));
     splitter->addWidget(left);
-    splitter->addWidget(right);
+    splitter->addWidget(history_->AddSitePage(site, left, right));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({ site.leftWidth, 967 - site.leftWidth });
@@ -260,6 +268,11 @@ void TForm1::BuildMenus()
     N3->setObjectName(QStringLiteral("N3"));
     N3->setData(0);
     N1 = item(PopupMenu1, "N1", QStringLiteral("搜寻实体书"), 0);
+    QAction* historyItems = PopupMenu1->addSeparator();
+    historyItems->setObjectName(QStringLiteral("NHistory"));
+    historyItems->setData(0);
+    NFind = item(PopupMenu1, "NFind", QStringLiteral("在所有榜单中查找"), 0);
+    NTrend = item(PopupMenu1, "NTrend", QStringLiteral("排名走势"), 0);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -312,6 +325,15 @@ void TForm1::BindEvents()
     bindItem(N1, &TForm1::N4Click);
     bindItem(N5, &TForm1::Memo2DblClick);
     bindItem(N6, &TForm1::N6Click);
+    connect(NFind, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(Memo2Text()); }); });
+    connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
+    // A list chosen in the find dialog opens as a click on it would.
+    connect(history_, &ListHistory::ListChosen, this, [this](int page, int row) {
+        ListBox* left = LeftList(page);
+        PageControlMain->setCurrentIndex(page);
+        left->setCurrentIndex(left->model()->index(row, 0));
+        Guarded([&] { LeftOnClick(left); });
+    });
     bindItem(N7, &TForm1::N7Click);
     bindItem(N8, &TForm1::N8Click);
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
@@ -515,7 +537,7 @@ void TForm1::RefreshSite(const Site& site)
     book->Items()->SetEntries(std::move(result.entries));
     CurrentSiteName = site.folder;
     CurrentListName = listName;
-    ranking.Save(book->Items()->Entries());
+    ranking.Save(book->Items()->Entries(), result.fetchError);
 }
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)

@@ -36,6 +36,8 @@ namespace shuhai::gui {
 
 class BackgroundRun;
 class BatchDialog;
+class ListHistory;
+class MovementLine;
 class StatusLine;
 
 // The forum page of PageControlMain; the site pages follow it in the order of the site
@@ -75,6 +77,8 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
     QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
+    // The book-list popup's history items: find the book in every list, its rank over time.
+    QAction *NFind = nullptr, *NTrend = nullptr;
     // The left lists' menu: every list of the site, every list of every site.
     QMenu* PopupMenu3 = nullptr;
     QAction *N7 = nullptr, *N8 = nullptr;
@@ -178,6 +182,10 @@ private:
     std::string memo2Bytes_;
     QString memo2Shown_;
     bool memo2FromList_ = false;
+
+    // Beside the status line, how the shown list moved; and the history of the lists.
+    MovementLine* movementLine_ = nullptr;
+    ListHistory* history_ = nullptr;
 
     BackgroundRun* activeRun_ = nullptr;
     BatchDialog* activeBatch_ = nullptr;

@@ -24,6 +24,8 @@ public:
 
 inline constexpr int kExitError = 2;
 
+class CliHistory;
+
 struct Context {
     std::string dataRoot {};
     std::string hostsFile {};
@@ -32,6 +34,7 @@ struct Context {
     std::vector<std::string> args {}; // the verb's own arguments
     std::ostream& out;
     std::ostream& err;
+    const CliHistory* history = nullptr; // records every list a verb stores
 
     HostTable Hosts() const;
     // args[i] or a CliError naming what is missing.

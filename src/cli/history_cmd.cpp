@@ -130,13 +130,24 @@ int RunTrend(Context& ctx)
     return 0;
 }
 
-RecordStatus RecordRefresh(const Context& ctx, const Site& site, int index, const ListResult& result)
+CliHistory::CliHistory(std::ostream& err)
+    : err_(err)
+    , recorder_([this](const StoredList&, const RecordStatus& status) { Told(status); })
 {
-    RecordStatus status
-        = RecordSnapshot(ctx.dataRoot, { site.key, site.lists[index], result.entries, result.fetchError });
-    if (!status.message.empty())
-        ctx.err << "shuhai-cli: history: " << status.message << '\n';
-    return status;
+}
+
+std::optional<RecordStatus> CliHistory::Last() const
+{
+    const std::lock_guard lock(lock_);
+    return last_;
+}
+
+void CliHistory::Told(const RecordStatus& status)
+{
+    const std::lock_guard lock(lock_);
+    last_ = status;
+    if (!status.message.empty() && said_.insert(status.message).second)
+        err_ << "shuhai-cli: history: " << status.message << '\n';
 }
 
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement)

@@ -1,17 +1,38 @@
-// What a refresh of the CLI hands to the history: the snapshot, and its movement printed.
+// What the refreshes of the CLI hand to the history: every stored list recorded, and the
+// movement of a refreshed list printed.
 #pragma once
 
+#include <mutex>
 #include <optional>
+#include <ostream>
+#include <set>
+#include <string>
 
 #include "cli/command.h"
 #include "history/history.h"
-#include "sites/refresh.h"
+#include "history/recorder.h"
 
 namespace shuhai::cli {
 
-// Records the refreshed list; a message of the history goes to stderr. The refresh
-// and its stored file stand whatever the history says.
-RecordStatus RecordRefresh(const Context& ctx, const Site& site, int index, const ListResult& result);
+// Records every list a verb stores while it lives. A message of the history goes to
+// `err`, each once however many lists a verb stores; the refresh and its stored file
+// stand whatever the history says.
+class CliHistory {
+public:
+    explicit CliHistory(std::ostream& err);
+
+    // What recording the newest stored list said; nullopt before the first.
+    std::optional<RecordStatus> Last() const;
+
+private:
+    void Told(const RecordStatus& status);
+
+    std::ostream& err_;
+    mutable std::mutex lock_; // a batch stores on its own thread
+    std::set<std::string> said_;
+    std::optional<RecordStatus> last_;
+    HistoryRecorder recorder_; // last, so that it stops before the rest goes
+};
 
 // Each entry after its marker and a TAB, then each dropped book after "跌出"; the
 // markers stay empty when there was nothing to compare with.

@@ -41,15 +41,16 @@ int RunRefresh(Context& ctx)
     else if (result.failure.failed())
         ctx.err << "shuhai-cli: " << EnglishText(result.failure) << '\n';
     try {
-        list.Save(result.entries);
+        list.Save(result.entries, result.fetchError);
     } catch (const FileError& e) {
         throw CliError(e.what());
     }
-    const RecordStatus recorded = RecordRefresh(ctx, site, index, result);
-    if (changes)
-        PrintChanges(ctx, result.entries, recorded.movement);
-    else
+    if (changes) {
+        const std::optional<RecordStatus> recorded = ctx.history ? ctx.history->Last() : std::nullopt;
+        PrintChanges(ctx, result.entries, recorded ? recorded->movement : std::nullopt);
+    } else {
         ctx.PrintLines(result.entries);
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "cli/command.h"
+#include "cli/history_record.h"
 #include "cli/output.h"
 #include "demo/demo_session.h"
 #include "scan/data_root.h"
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
             ctx.dataRoot = session->dataRoot();
             ctx.demoHosts = session->hostLines();
         }
+        const CliHistory history(std::cerr);
+        ctx.history = &history;
         for (const auto& command : Commands()) {
             if (verb == command.name) {
                 const int status = command.run(ctx);

@@ -1,6 +1,10 @@
 // One ranking list: load, fetch, save.
 #include "sites/refresh.h"
 
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+
 #include "scan/cache_file.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
@@ -12,6 +16,18 @@ namespace {
 BookList NoneList()
 {
     return BookList { std::string(kNoneEntry) };
+}
+
+// The observers alive, oldest first. The lock is held while one is told, so that none
+// goes away in the middle of a call from a batch's thread.
+std::mutex observersLock;
+std::vector<StoredListObserver*> observers;
+
+void TellStored(const StoredList& list)
+{
+    const std::lock_guard lock(observersLock);
+    if (!observers.empty())
+        observers.back()->ListStored(list);
 }
 
 } // namespace
@@ -115,10 +131,25 @@ ListResult RankingList::Fetch(FetchEnv& env, const CancelFlag* cancel) const
     return FetchBookList(site_, index_, env, cancel);
 }
 
-void RankingList::Save(const BookList& entries) const
+ObservingStoredLists::ObservingStoredLists(StoredListObserver& observer)
+    : observer_(observer)
+{
+    const std::lock_guard lock(observersLock);
+    observers.push_back(&observer_);
+}
+
+ObservingStoredLists::~ObservingStoredLists()
+{
+    const std::lock_guard lock(observersLock);
+    const auto newest = std::find(observers.rbegin(), observers.rend(), &observer_);
+    observers.erase(std::next(newest).base());
+}
+
+void RankingList::Save(const BookList& entries, const std::string& fetchError) const
 {
     CreateFolders(CacheFolderPath(dataRoot_, site_.folder));
     SaveCacheFile(path_, entries);
+    TellStored(StoredList { site_, index_, dataRoot_, entries, fetchError });
 }
 
 } // namespace shuhai

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/entry.h"
 #include "scan/fetch.h"
@@ -53,6 +54,40 @@ ListResult ListFromPage(const Site& site, int index, const FetchResult& page, co
 // Fetch and parse: a failed fetch is the single entry "没有".
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
+// A list that RankingList::Save has just stored.
+struct StoredList {
+    const Site& site;
+    int index;
+    const std::string& dataRoot;
+    const BookList& entries;
+    const std::string& fetchError; // why the fetch failed; empty when the page came
+};
+
+// Told of every list RankingList::Save stores, after its file is written, so that the
+// window and shuhai-cli keep their history in one place for single lists and batches
+// alike. It may be called on a batch's thread, one list at a time; it must not throw:
+// the list is stored whatever it does.
+class StoredListObserver {
+public:
+    virtual void ListStored(const StoredList& list) noexcept = 0;
+
+protected:
+    ~StoredListObserver() = default;
+};
+
+// Makes `observer` the one told of stored lists while this object lives; of several
+// alive, the newest is told.
+class ObservingStoredLists {
+public:
+    explicit ObservingStoredLists(StoredListObserver& observer);
+    ~ObservingStoredLists();
+    ObservingStoredLists(const ObservingStoredLists&) = delete;
+    ObservingStoredLists& operator=(const ObservingStoredLists&) = delete;
+
+private:
+    StoredListObserver& observer_;
+};
+
 // The ranking list at `index` of `site` and its stored file under the data folder.
 class RankingList {
 public:
@@ -63,8 +98,10 @@ public:
     std::optional<BookList> Load() const;
     // Fetch and parse, the part that may run on a worker thread; `cancel` ends it.
     ListResult Fetch(FetchEnv& env, const CancelFlag* cancel = nullptr) const;
-    // Stores `entries`, creating the site's folder first. Throws FileError.
-    void Save(const BookList& entries) const;
+    // Stores `entries`, creating the site's folder first, then tells the observer;
+    // `fetchError` says why the fetch failed, when it did. Throws FileError, and then
+    // tells no one.
+    void Save(const BookList& entries, const std::string& fetchError = {}) const;
 
 private:
     const Site& site_;

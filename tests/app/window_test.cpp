@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "app/list_filter.h"
 #include "form_fixture.h"
 
 namespace shuhai::testing {
@@ -118,7 +119,9 @@ TEST_F(WindowTest, HasFourteenPagesInOrderWithTheirSheetsAndLists)
         EXPECT_EQ(right, form->BookList(i));
         EXPECT_TRUE(form->PageControlMain->widget(i)->isAncestorOf(splitter));
         EXPECT_EQ(splitter->widget(0), left);
-        EXPECT_EQ(splitter->widget(1), right);
+        // The book list fills the second pane, under its filter box.
+        EXPECT_EQ(splitter->widget(1), right->parentWidget());
+        EXPECT_TRUE(splitter->widget(1)->findChild<gui::ListFilterBox*>());
         EXPECT_EQ(splitter->handleWidth(), 3);
         EXPECT_EQ(left->width(), p.leftWidth);
         EXPECT_EQ(left->model()->rowCount(), p.lists);
@@ -301,7 +304,8 @@ TEST_F(WindowTest, PopupMenusHoldTheirItemsWithTags)
         bool separator;
     };
     const Item menu1[] = { { "N2", "发送到小说阅读器", 0, false }, { "N4", "读取书名到剪贴板", 2, false },
-        { "N3", "", 0, true }, { "N1", "搜寻实体书", 0, false } };
+        { "N3", "", 0, true }, { "N1", "搜寻实体书", 0, false }, { "NHistory", "", 0, true },
+        { "NFind", "在所有榜单中查找", 0, false }, { "NTrend", "排名走势", 0, false } };
     const Item menu2[] = { { "N5", "全选", 0, false }, { "N6", "全部复制", 0, false } };
     const auto check = [](QMenu* menu, const Item* items, size_t count) {
         const QList<QAction*> actions = menu->actions();

@@ -8,6 +8,7 @@
 #include "scan/files.h"
 #include "support/gbk.h"
 #include "support/loopback_server.h"
+#include "support/moving_pages.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -18,25 +19,6 @@ using testing::G;
 using testing::LoopbackHttpServer;
 using testing::RunCli;
 using testing::TempDir;
-
-// The 小说520 fixture page (斗破苍穹, 重生之路, 大唐) and a later one where 大唐 rose
-// two places, 斗破苍穹 fell one, 重生之路 dropped off and 新书 came in.
-struct Pages {
-    std::string first = testing::ReadFixture("xs520/00-wellformed.html");
-    std::string second;
-    Pages()
-    {
-        std::vector<std::string> lines;
-        size_t begin = 0;
-        for (size_t end; (end = first.find('\n', begin)) != std::string::npos; begin = end + 1)
-            lines.push_back(first.substr(begin, end - begin + 1));
-        lines.push_back(first.substr(begin));
-        std::string newBook = lines[4];
-        newBook.replace(newBook.find(G("重生之路")), G("重生之路").size(), G("新书"));
-        for (const auto& line : { lines[0], lines[1], lines[2], lines[5], lines[3], newBook, lines[6], lines[7] })
-            second += line;
-    }
-};
 
 class HistoryCli : public ::testing::Test {
 protected:
@@ -58,7 +40,7 @@ protected:
     }
     std::string Stored() { return ReadWholeFile(dir.root() + "小说520/总点击榜.txt"); }
 
-    Pages pages;
+    testing::MovingPages pages;
     std::string page = pages.first;
     LoopbackHttpServer server;
     TempDir dir;

@@ -8,6 +8,10 @@
 //       selects ranking list LIST on page PAGE and book entry ENTRY (-1: none) as a
 //       user would, then saves the window's picture, SHUHAI_PROBE_WAIT_MS (default 300)
 //       after the first frame.
+//   shuhai_probe history OUT.png CHART.png PAGE LIST ENTRY [SHUHAI OPTIONS]
+//       selects list LIST on page PAGE, refreshes it from its site and selects book ENTRY,
+//       saves the window's picture (the movement markers and the status line), then
+//       the picture of that book's rank chart.
 //   shuhai_probe fill COUNT
 //       times showing a stored list of COUNT entries, from the selection to the painted
 //       rows, then scrolling through it: the slowest of the steps from top to bottom.
@@ -21,6 +25,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -88,6 +93,34 @@ int Screenshot(const std::string& out, int page, int list, int entry, int argc, 
             const bool saved = form.grab().save(QString::fromStdString(out), "PNG");
             std::printf("%s %s\n", saved ? "saved" : "could not save", out.c_str());
             qApp->exit(saved ? 0 : 1);
+        });
+    };
+    return shuhai::gui::RunApplication(argc, argv, hooks);
+}
+
+bool Save(QWidget& widget, const std::string& out)
+{
+    const bool saved = widget.grab().save(QString::fromStdString(out), "PNG");
+    std::printf("%s %s\n", saved ? "saved" : "could not save", out.c_str());
+    return saved;
+}
+
+int HistoryShots(const std::string& out, const std::string& chart, int page, int list, int entry, int argc, char** argv)
+{
+    shuhai::gui::StartupHooks hooks;
+    hooks.onFirstFrame = [=](TForm1& form) {
+        form.PageControlMain->setCurrentIndex(page);
+        Choose(form, form.LeftList(page), list, true);
+        form.btn_RenewClick(form.btn_Renew);
+        Choose(form, form.BookList(page), entry, false);
+        QTimer::singleShot(WaitMs(), &form, [&form, out, chart] {
+            bool saved = Save(form, out);
+            form.NTrend->trigger();
+            QWidget* dialog = form.findChild<QWidget*>(QStringLiteral("TrendDialog"));
+            QTimer::singleShot(WaitMs(), &form, [dialog, chart, saved]() mutable {
+                saved = dialog && Save(*dialog, chart) && saved;
+                qApp->exit(saved ? 0 : 1);
+            });
         });
     };
     return shuhai::gui::RunApplication(argc, argv, hooks);
@@ -190,11 +223,17 @@ int main(int argc, char** argv)
         return Screenshot(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
             static_cast<int>(args.size()), args.data());
     }
+    if (mode == "history" && argc >= 7) {
+        auto args = rest(5);
+        return HistoryShots(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+            static_cast<int>(args.size()), args.data());
+    }
     if (mode == "fill" && argc >= 3) {
         auto args = rest(1);
         return Fill(std::atoi(argv[2]), static_cast<int>(args.size()), args.data());
     }
-    std::fputs(
-        "usage: shuhai_probe startup [OPTIONS] | screenshot OUT.png PAGE LIST ENTRY [OPTIONS] | fill COUNT\n", stderr);
+    std::fputs("usage: shuhai_probe startup [OPTIONS] | screenshot OUT.png PAGE LIST ENTRY [OPTIONS]\n"
+               "     | history OUT.png CHART.png PAGE LIST ENTRY [OPTIONS] | fill COUNT\n",
+        stderr);
     return 2;
 }

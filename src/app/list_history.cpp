@@ -1,0 +1,266 @@
+// The history in the window: recording, markers, filter, find, trend and last good list.
+#include "app/list_history.h"
+
+#include <algorithm>
+
+#include <QDialog>
+#include <QLabel>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/controls.h"
+#include "app/find_panel.h"
+#include "app/list_filter.h"
+#include "app/message_box.h"
+#include "app/movement_delegate.h"
+#include "app/movement_line.h"
+#include "app/rank_chart.h"
+#include "history/book.h"
+#include "scan/encoding.h"
+#include "scan/files.h"
+
+namespace shuhai::gui {
+namespace {
+
+QString Shown(const std::string& gbk)
+{
+    return QString::fromStdString(GbkToUtf8(gbk));
+}
+
+bool IsNone(const BookList& entries)
+{
+    return entries.size() == 1 && entries[0] == kNoneEntry;
+}
+
+QDialog* SmallDialog(QWidget* window, const char* name, const QString& title, QWidget* content)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    content->setParent(dialog);
+    layout->addWidget(content);
+    return dialog;
+}
+
+void Present(QDialog* dialog)
+{
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+} // namespace
+
+ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
+    : QObject(window)
+    , dataRoot_(dataRoot)
+    , pages_(pages)
+    , status_(status)
+    , window_(window)
+    , recorder_([this](const StoredList& list, const RecordStatus& recorded) {
+        // A batch stores on its own thread; what the window shows changes on its own.
+        if (QThread::currentThread() == thread()) {
+            Recorded(list.site.key, list.index, list.entries, recorded);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, key = list.site.key, index = list.index, entries = list.entries, recorded] {
+                Recorded(key, index, entries, recorded);
+            },
+            Qt::QueuedConnection);
+    })
+{
+    connect(pages_, &QTabWidget::currentChanged, this, &ListHistory::ShowStatus);
+    connect(status_, &MovementLine::LastGoodWanted, this, [this] {
+        try {
+            ShowLastGood();
+        } catch (const std::exception& e) {
+            MessageBox::Show(window_, QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+ListHistory::~ListHistory() = default;
+
+QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book)
+{
+    auto* holder = new QWidget;
+    auto* filter = new ListFilterProxy(book);
+    book->ShowThrough(filter);
+    auto* box = new ListFilterBox(filter, holder);
+    auto* markers = new MovementDelegate(book->Items(), book);
+    book->setItemDelegate(markers);
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addWidget(box);
+    layout->addWidget(book, 1);
+
+    const size_t n = sitePages_.size();
+    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt });
+    // After the markers have cleared themselves: the offer belongs to the rows too.
+    connect(book->Items(), &QAbstractItemModel::modelReset, this, [this, n] { Refilled(sitePages_[n]); });
+    connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
+    return holder;
+}
+
+std::optional<History> ListHistory::Open()
+{
+    const std::string path = HistoryFilePath(dataRoot_);
+    if (!FileExists(path))
+        return std::nullopt;
+    std::optional<History> history(std::in_place, path);
+    if (!history->notice().empty())
+        Tell(QString::fromStdString(history->notice()));
+    return history;
+}
+
+void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)
+{
+    if (!status.message.empty())
+        Tell(QString::fromStdString(status.message));
+    Page* page = PageOfSite(siteKey);
+    // Only the rows that were recorded get the markers, not a list shown since.
+    if (!page || page->left->SelectedRow() != index || page->book->Items()->Entries() != entries)
+        return;
+    page->markers->SetMovement(status.movement);
+    ShowStatus();
+}
+
+void ListHistory::Refilled(Page& page)
+{
+    page.lastGood.reset();
+    if (IsNone(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
+        try {
+            if (auto history = Open())
+                page.lastGood = history->LastGood(page.site->key, page.left->SelectedItem());
+        } catch (const std::exception&) {
+            // A history that cannot be read has nothing to offer; recording says why.
+        }
+    }
+    ShowStatus();
+}
+
+void ListHistory::ShowStatus()
+{
+    const Page* page = ShownPage();
+    if (!page) {
+        status_->Clear();
+    } else if (page->lastGood) {
+        status_->ShowSummary(QString(), QString());
+        status_->OfferLastGood(QString::fromStdString(FormatTime(page->lastGood->time)));
+    } else {
+        status_->ShowSummary(page->markers->Summary(), page->markers->DroppedText());
+        status_->OfferLastGood(QString());
+    }
+}
+
+void ListHistory::ShowLastGood()
+{
+    const Page* page = ShownPage();
+    if (!page || !page->lastGood)
+        return;
+    auto history = Open();
+    if (!history)
+        return;
+    auto* list = new ListBox;
+    list->setObjectName(QStringLiteral("LastGoodList"));
+    list->Items()->SetEntries(history->Entries(page->lastGood->id));
+    QDialog* dialog = SmallDialog(window_, "LastGoodDialog", QStringLiteral("上次成功的榜单"), list);
+    auto* caption = new QLabel(QStringLiteral("%1 · %2 · %3（只读，已保存的榜单不变）")
+                                   .arg(Shown(page->site->caption), Shown(page->left->SelectedItem()),
+                                       QString::fromStdString(FormatTime(page->lastGood->time))),
+        dialog);
+    caption->setObjectName(QStringLiteral("LastGoodCaption"));
+    static_cast<QVBoxLayout*>(dialog->layout())->insertWidget(0, caption);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(window_->width() * 3 / 4, window_->height() * 3 / 4);
+    Present(dialog);
+}
+
+void ListHistory::Tell(const QString& text)
+{
+    if (untold_.contains(text))
+        return;
+    untold_.push_back(text);
+    if (untold_.size() > 1)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        const QString text = QStringLiteral("历史记录：\n") + untold_.join(QLatin1Char('\n'));
+        untold_.clear();
+        MessageBox::Show(window_, text);
+    });
+}
+
+std::vector<FindHit> ListHistory::Find(const std::string& utf8Text)
+{
+    try {
+        auto history = Open();
+        return history ? history->Find(utf8Text) : std::vector<FindHit> {};
+    } catch (const std::exception& e) {
+        MessageBox::Show(window_, QStringLiteral("历史记录：\n") + QString::fromUtf8(e.what()));
+        return {};
+    }
+}
+
+void ListHistory::FindBook(const std::string& entry)
+{
+    if (!findDialog_) {
+        findPanel_ = new FindPanel([this](const std::string& text) { return Find(text); });
+        findDialog_ = SmallDialog(window_, "FindDialog", findPanel_->windowTitle(), findPanel_);
+        findDialog_->resize(window_->width() * 3 / 4, window_->height() / 2);
+        connect(findPanel_, &FindPanel::ListChosen, this, [this](const QString& siteKey, const QByteArray& name) {
+            const Page* page = PageOfSite(siteKey.toStdString());
+            if (!page)
+                return;
+            const auto& lists = page->site->lists;
+            const auto row = std::find(lists.begin(), lists.end(), name.toStdString());
+            if (row != lists.end())
+                emit ListChosen(page->site->page, static_cast<int>(row - lists.begin()));
+        });
+    }
+    findPanel_->SearchFor(Shown(BookFieldsOf(entry).title));
+    Present(findDialog_);
+}
+
+void ListHistory::ShowTrend(const std::string& entry)
+{
+    const BookFields book = BookFieldsOf(entry);
+    if (book.title.empty()) {
+        MessageBox::Show(window_, QStringLiteral("请先选择一本书"));
+        return;
+    }
+    const std::string title = GbkToUtf8(book.title);
+    const std::optional<std::string> author = book.author ? std::optional(GbkToUtf8(*book.author)) : std::nullopt;
+    auto history = Open();
+    const auto points = history ? history->Trend(title, author) : std::vector<TrendPoint> {};
+    if (!trendDialog_) {
+        chart_ = new RankChart;
+        trendDialog_ = SmallDialog(window_, "TrendDialog", QStringLiteral("排名走势"), chart_);
+        trendDialog_->resize(720, 460);
+    }
+    chart_->SetTrend(QString::fromStdString(title), points);
+    Present(trendDialog_);
+}
+
+ListHistory::Page* ListHistory::PageOfSite(const std::string& siteKey)
+{
+    for (Page& page : sitePages_)
+        if (page.site->key == siteKey)
+            return &page;
+    return nullptr;
+}
+
+ListHistory::Page* ListHistory::ShownPage()
+{
+    for (Page& page : sitePages_)
+        if (page.site->page == pages_->currentIndex())
+            return &page;
+    return nullptr;
+}
+
+} // namespace shuhai::gui

@@ -1,0 +1,89 @@
+// The history in the window: every list the window stores is recorded; each site page's
+// book list gets a filter box and the markers of how it moved; the book-list popup finds
+// a book across all lists and draws its rank over time; a list shown as "没有" offers
+// its last good snapshot, read-only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "history/history.h"
+#include "history/recorder.h"
+#include "sites/site.h"
+
+class QDialog;
+class QTabWidget;
+class QWidget;
+
+namespace shuhai::gui {
+
+class FindPanel;
+class ListBox;
+class ListFilterProxy;
+class MovementDelegate;
+class RankChart;
+class MovementLine;
+
+class ListHistory final : public QObject {
+    Q_OBJECT
+
+public:
+    // `dataRoot` is the window's, read when it is needed (it is set after the controls
+    // are built). `pages` is the page control, `status` the line under it.
+    ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window);
+    ~ListHistory() override;
+
+    // Puts the filter box above `book` and the markers on it; returns the widget that
+    // holds both, for the page's splitter.
+    QWidget* AddSitePage(const Site& site, ListBox* left, ListBox* book);
+
+    // The popup's items for the book of `entry` (GBK bytes; empty when none is chosen).
+    void FindBook(const std::string& entry);
+    void ShowTrend(const std::string& entry);
+
+signals:
+    // A hit double-clicked in the find dialog: the site page and the row of its list.
+    void ListChosen(int page, int row);
+
+private:
+    struct Page {
+        const Site* site;
+        ListBox* left;
+        ListBox* book;
+        ListFilterProxy* filter;
+        MovementDelegate* markers;
+        std::optional<SnapshotInfo> lastGood; // offered while the list shows "没有"
+    };
+
+    // The history file, or nothing when no list has been recorded yet. Throws sql::Error.
+    std::optional<History> Open();
+    void Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status);
+    void Refilled(Page& page);
+    void ShowStatus();
+    void ShowLastGood();
+    // Tells the user `text` once, after the handler under way, however many lists
+    // say the same meanwhile.
+    void Tell(const QString& text);
+    std::vector<FindHit> Find(const std::string& utf8Text);
+    Page* PageOfSite(const std::string& siteKey);
+    Page* ShownPage();
+
+    const std::string& dataRoot_;
+    QTabWidget* pages_;
+    MovementLine* status_;
+    QWidget* window_;
+    std::vector<Page> sitePages_;
+    QDialog* findDialog_ = nullptr;
+    FindPanel* findPanel_ = nullptr;
+    QDialog* trendDialog_ = nullptr;
+    RankChart* chart_ = nullptr;
+    QStringList untold_;
+    HistoryRecorder recorder_; // last: it stops before the rest goes
+};
+
+} // namespace shuhai::gui

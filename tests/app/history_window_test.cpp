@@ -1,0 +1,233 @@
+// The history in the window: two refreshes of a list whose page changed show how it
+// moved, the filter and the find dialog act on the right entries, a failed refresh
+// offers the last good list, and every refresh is recorded; the entries, the memo and
+// the stored file keep their bytes throughout.
+#include <QDialog>
+#include <QInputMethodEvent>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/file_dialog.h"
+#include "app/find_panel.h"
+#include "app/list_filter.h"
+#include "app/movement_delegate.h"
+#include "app/movement_line.h"
+#include "app/rank_chart.h"
+#include "app/status_line.h"
+#include "form_fixture.h"
+#include "history/history.h"
+#include "support/loopback_server.h"
+#include "support/moving_pages.h"
+
+namespace shuhai::testing {
+namespace {
+
+using gui::MovementLine;
+
+constexpr int kXs520 = 6;
+constexpr int kWx79 = 10;
+
+// The second page's list, as the stored file holds it.
+const BookList kMoved = {
+    G("【历史】『大唐』   作者:【甲】 最新章节：【楔子】更新日期：【】状态：【连载】"),
+    G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】 最新章节：【第一章 开始】更新日期：【2009-05-01】状态：【连载】"),
+    G("【都市】『新书』   作者:【某人】 最新章节：【第九章】更新日期：【2009-06-02】状态：【完成】"),
+};
+
+std::string FileBytes(const BookList& entries)
+{
+    std::string bytes;
+    for (const auto& entry : entries)
+        bytes += entry + "\r\n";
+    return bytes;
+}
+
+class HistoryWindowTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        server.http.Get("/Book/ShowBookTop.aspx", [this](const httplib::Request&, httplib::Response& res) {
+            if (page.empty())
+                res.status = 500;
+            else
+                res.set_content(page, "text/html");
+        });
+        server.Start();
+        MakeForm("HostXs520=" + server.host() + "\n");
+        SelectList(kXs520, 0); // 总点击榜
+        messages.shown.clear();
+    }
+
+    // A refresh, as the button makes it; the queued messages of the history follow.
+    void Refresh(const std::string& answer)
+    {
+        page = answer;
+        QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+
+    ListBox* Book() const { return form->BookList(kXs520); }
+    gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
+    gui::ListFilterBox* Filter() const { return Book()->parentWidget()->findChild<gui::ListFilterBox*>(); }
+    MovementLine* Status() const { return form->findChild<MovementLine*>(); }
+    std::string Stored() const { return ReadWholeFile(StoredPath(kXs520, 0)); }
+    std::vector<SnapshotInfo> Snapshots() const
+    {
+        return History(HistoryFilePath(DataRoot())).Snapshots("xs520", SiteAt(kXs520).lists[0]);
+    }
+
+    MovingPages pages;
+    std::string page;
+    LoopbackHttpServer server;
+};
+
+TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
+{
+    Refresh(pages.first);
+    EXPECT_EQ(Markers()->MarkerAt(0), QString()); // nothing to compare with yet
+    EXPECT_EQ(Status()->Text(), QString());
+    Refresh(pages.second);
+
+    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    EXPECT_EQ(Stored(), FileBytes(kMoved));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(Book()->model()->index(row, 0).data().toString().toStdString(), GbkToUtf8(kMoved[row]));
+    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
+    EXPECT_EQ(Markers()->MarkerAt(1), QStringLiteral("↓1"));
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    EXPECT_TRUE(Status()->ToolTip().contains(QStringLiteral("『重生之路』"))) << Status()->ToolTip().toStdString();
+    ASSERT_EQ(Snapshots().size(), 2u); // both refreshes of the window are recorded
+
+    // Another page has its own line; back on this one the markers and summary are kept.
+    ShowPage(kWx79);
+    EXPECT_EQ(Status()->Text(), QString());
+    ShowPage(kXs520);
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+
+    ClickRow(Book(), 1);
+    EXPECT_EQ(form->Memo2Text(), kMoved[1]);
+    EXPECT_EQ(form->Memo2->toPlainText().toStdString(), GbkToUtf8(kMoved[1]));
+}
+
+TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry)
+{
+    Refresh(pages.first);
+    Refresh(pages.second);
+    // Chinese arrives through the input method, as a committed string.
+    Filter()->setFocus();
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("新书"));
+    QApplication::sendEvent(Filter(), &typed);
+    ASSERT_EQ(Book()->model()->rowCount(), 1);
+    ClickRow(Book(), 0); // the shown row 0 is entry 2
+    EXPECT_EQ(form->Memo2Text(), kMoved[2]);
+
+    Filter()->setText(QStringLiteral("土豆 玄幻"));
+    ASSERT_EQ(Book()->model()->rowCount(), 1);
+    ClickRow(Book(), 0);
+    form->SetMemo2Text(G("别的"));
+    gui::OpenFileDialog::SetNextFileName(QString()); // the reader's location is not given
+    QTest::keyClick(Book(), Qt::Key_Return);
+    EXPECT_EQ(form->Memo2Text(), kMoved[1]);
+
+    Filter()->clear();
+    EXPECT_EQ(Book()->model()->rowCount(), 3);
+    EXPECT_EQ(EntriesOf(Book()), kMoved);
+    EXPECT_EQ(Stored(), FileBytes(kMoved));
+    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2")); // filtering is no refill
+}
+
+TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
+{
+    Refresh(pages.first);
+    Refresh(pages.second);
+    ClickRow(Book(), 1); // 斗破苍穹
+    form->NFind->trigger();
+    auto* panel = form->findChild<gui::FindPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->window()->isVisible());
+    ASSERT_EQ(panel->Hits().size(), 1u);
+    EXPECT_EQ(panel->Hits()[0].siteKey, "xs520");
+    EXPECT_EQ(panel->Hits()[0].listName, SiteAt(kXs520).lists[0]);
+    EXPECT_EQ(panel->Hits()[0].rank, 2);
+    EXPECT_EQ(panel->Hits()[0].entry, kMoved[1]);
+
+    form->NTrend->trigger();
+    auto* chart = form->findChild<gui::RankChart*>();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->chart()->series().size(), 1);
+    auto* line = qobject_cast<QLineSeries*>(chart->chart()->series()[0]);
+    ASSERT_EQ(line->count(), 2);
+    EXPECT_EQ(line->at(0).y(), 1);
+    EXPECT_EQ(line->at(1).y(), 2);
+
+    // Double-click opens the list as a click on it would: shown again from its file,
+    // the markers of the refresh gone with the old rows.
+    SelectList(kWx79, 3);
+    emit panel->table()->cellDoubleClicked(0, 0);
+    EXPECT_EQ(form->PageControlMain->currentIndex(), kXs520);
+    EXPECT_EQ(form->LeftList(kXs520)->SelectedRow(), 0);
+    EXPECT_EQ(EntriesOf(Book()), kMoved);
+    EXPECT_EQ(form->CurrentListName, SiteAt(kXs520).lists[0]);
+    EXPECT_EQ(Markers()->MarkerAt(0), QString());
+    EXPECT_EQ(Status()->Text(), QString());
+    EXPECT_EQ(Stored(), FileBytes(kMoved));
+}
+
+TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
+{
+    Refresh(pages.first);
+    const BookList good = EntriesOf(Book());
+    Refresh(""); // the site answers 500
+    ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
+    EXPECT_EQ(Stored(), G("没有") + "\r\n");
+    EXPECT_TRUE(form->StatusLine1->text().startsWith(QStringLiteral("更新失败：")))
+        << form->StatusLine1->text().toStdString();
+    EXPECT_EQ(Status()->Text(), QString());
+    QPushButton* offer = Status()->LastGoodButton();
+    ASSERT_TRUE(offer->isVisible());
+    const auto snapshots = Snapshots();
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(offer->text(),
+        QStringLiteral("查看上次成功的榜单（%1）").arg(QString::fromStdString(FormatTime(snapshots[1].time))));
+
+    QTest::mouseClick(offer, Qt::LeftButton);
+    auto* dialog = form->findChild<QDialog*>(QStringLiteral("LastGoodDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(EntriesOf(dialog->findChild<ListBox*>(QStringLiteral("LastGoodList"))), good);
+    EXPECT_EQ(EntriesOf(Book()), BookList { G("没有") });
+    EXPECT_EQ(Stored(), G("没有") + "\r\n");
+    dialog->close();
+
+    // The stored "没有", shown again later, still has the offer.
+    SelectList(kXs520, 1); // never stored
+    EXPECT_FALSE(Status()->LastGoodButton()->isVisible());
+    SelectList(kXs520, 0);
+    EXPECT_TRUE(Status()->LastGoodButton()->isVisible());
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
+}
+
+TEST_F(HistoryWindowTest, ADamagedHistoryIsToldOnceAndTheRefreshStands)
+{
+    WriteFileAtomic(HistoryFilePath(DataRoot()), std::string(4096, '#'));
+    Refresh(pages.first);
+    const std::string list = ReadFixture("xs520/00-wellformed.expected.txt");
+    EXPECT_EQ(Stored(), list);
+    EXPECT_EQ(FileBytes(EntriesOf(Book())), list);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("damaged"))) << messages.Texts()[0].toStdString();
+
+    Refresh(pages.second);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+}
+
+} // namespace
+} // namespace shuhai::testing

@@ -1,0 +1,30 @@
+// Two fetches of one 小说520 ranking page whose list moved in between: the fixture page
+// (斗破苍穹, 重生之路, 大唐) and a later one where 大唐 rose two places, 斗破苍穹 fell
+// one, 重生之路 dropped off and 新书 came in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/gbk.h"
+
+namespace shuhai::testing {
+
+struct MovingPages {
+    std::string first = ReadFixture("xs520/00-wellformed.html");
+    std::string second;
+    MovingPages()
+    {
+        std::vector<std::string> lines;
+        size_t begin = 0;
+        for (size_t end; (end = first.find('\n', begin)) != std::string::npos; begin = end + 1)
+            lines.push_back(first.substr(begin, end - begin + 1));
+        lines.push_back(first.substr(begin));
+        std::string newBook = lines[4];
+        newBook.replace(newBook.find(G("重生之路")), G("重生之路").size(), G("新书"));
+        for (const auto& line : { lines[0], lines[1], lines[2], lines[5], lines[3], newBook, lines[6], lines[7] })
+            second += line;
+    }
+};
+
+} // namespace shuhai::testing

@@ -15,18 +15,20 @@
 namespace shuhai::gui {
 namespace {
 
-constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE]\n"
+constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE] [--sites DIR]\n"
                           "\n"
                           "Opens the window of 书海观潮台.\n"
                           "\n"
                           "  --data-dir DIR  keep the stored lists under DIR (default: the program's folder)\n"
                           "  --hosts FILE    host settings, lines HostName=value, applied after DIR/hosts.ini\n"
+                          "  --sites DIR     site files (*.toml) read after DIR/sites of the data folder\n"
                           "  --help          show this text\n"
                           "  --version       show the version\n";
 
 struct Options {
     std::string dataDir;
     std::string hostsFile;
+    std::string sitesDir;
     std::vector<char*> qtArgs; // what is left for the application object
 };
 
@@ -63,12 +65,15 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
             std::printf("shuhai %s\n", SHUHAI_VERSION);
             return 0;
         }
-        if (arg == "--data-dir" || arg == "--hosts") {
+        if (arg == "--data-dir" || arg == "--hosts" || arg == "--sites") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "shuhai: %s needs a value (see shuhai --help)\n", arg.c_str());
                 return 2;
             }
-            (arg == "--data-dir" ? options.dataDir : options.hostsFile) = argv[++i];
+            (arg == "--data-dir"       ? options.dataDir
+                    : arg == "--hosts" ? options.hostsFile
+                                       : options.sitesDir)
+                = argv[++i];
             continue;
         }
         options.qtArgs.push_back(argv[i]);
@@ -94,6 +99,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     FormOptions formOptions;
     formOptions.dataDir = options.dataDir;
     formOptions.hostsFile = options.hostsFile;
+    formOptions.sitesDir = options.sitesDir;
     TForm1 form(std::move(formOptions));
     if (hooks.onFirstFrame)
         QObject::connect(&form, &TForm1::firstFrameShown, &form, [&form, &hooks] { hooks.onFirstFrame(form); });

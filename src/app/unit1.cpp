@@ -42,6 +42,8 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
     , client_(std::make_unique<HttpClient>())
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
 {
+    // The site pages come from the site table, so it is loaded first.
+    UseSites(LoadSites(SiteFolders(ResolveDataRoot(options_.dataDir), options_.sitesDir)));
     BuildControls();
     BindEvents();
     FormCreate(this);
@@ -300,8 +302,15 @@ void TForm1::ShowMessage(const QString& text)
 
 void TForm1::FormCreate(QObject*)
 {
+    if (const auto& skipped = Sites().skipped; !skipped.empty()) {
+        QString text = QStringLiteral("以下网站文件有错，已跳过：");
+        for (const std::string& line : skipped)
+            text += QLatin1Char('\n') + QString::fromStdString(line);
+        ShowMessage(text);
+    }
     // The host settings come first: the search table and the forum address use them.
     // A bad hosts file is reported; the program then runs with the default hosts.
+    hosts_ = DefaultHosts();
     Guarded([this] { hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile); });
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);

@@ -39,6 +39,7 @@ inline constexpr int kForumPage = 0;
 struct FormOptions {
     std::string dataDir; // empty: DataRoot is the executable's folder
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
+    std::string sitesDir; // site files read after DataRoot's sites folder; empty: none
     BrowserFactory browser; // empty: the web engine view
     int progressDelayMs = 500;
 };

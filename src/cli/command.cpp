@@ -77,6 +77,10 @@ const Site& SiteArg(const Context& ctx, size_t i)
 {
     const std::string& key = ctx.Arg(i, "SITE");
     const Site* site = FindSite(key);
+    const std::string& named = site != nullptr ? site->key : key;
+    for (const std::string& skipped : Sites().skippedKeys)
+        if (SameSiteKey(skipped, named))
+            throw CliError("the site file of \"" + named + "\" was skipped (see above)");
     if (site == nullptr)
         throw CliError("unknown site \"" + key + "\" (see shuhai-cli sites)");
     return *site;

@@ -11,7 +11,7 @@ namespace {
 
 void PrintHelp(std::ostream& out)
 {
-    out << "Usage: shuhai-cli [--data-dir DIR] [--hosts FILE] VERB [ARGS]\n\n"
+    out << "Usage: shuhai-cli [--data-dir DIR] [--hosts FILE] [--sites DIR] VERB [ARGS]\n\n"
            "Verbs:\n";
     for (const auto& c : shuhai::cli::Commands())
         out << "  " << c.name << (c.usage[0] ? " " : "") << c.usage << "\n      " << c.summary << '\n';
@@ -21,7 +21,8 @@ void PrintHelp(std::ostream& out)
            "Output is UTF-8, one entry a line; --raw writes GBK bytes with CR LF, for parse,\n"
            "refresh and show exactly the stored list file.\n"
            "Options anywhere: --data-dir DIR (default: the program's folder), --hosts FILE\n"
-           "(lines HostName=value, applied after DIR/hosts.ini).\n"
+           "(lines HostName=value, applied after DIR/hosts.ini), --sites DIR (site files *.toml,\n"
+           "read after DIR/sites; a bad one is named on stderr and skipped).\n"
            "Exit status: 0 done, 1 nothing stored, 2 error, 3 empty text (title).\n";
 }
 
@@ -34,13 +35,14 @@ int main(int argc, char** argv)
     Context ctx { .out = out, .err = std::cerr };
     std::string verb;
     std::string dataDir;
+    std::string sitesDir;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
-            if (arg == "--data-dir" || arg == "--hosts") {
+            if (arg == "--data-dir" || arg == "--hosts" || arg == "--sites") {
                 if (i + 1 >= argc)
                     throw CliError(arg + " needs a value");
-                (arg == "--data-dir" ? dataDir : ctx.hostsFile) = argv[++i];
+                (arg == "--data-dir" ? dataDir : arg == "--hosts" ? ctx.hostsFile : sitesDir) = argv[++i];
             } else if (arg == "--raw") {
                 ctx.raw = true;
             } else if (arg == "--help" || arg == "-h") {
@@ -57,6 +59,9 @@ int main(int argc, char** argv)
             return kExitError;
         }
         ctx.dataRoot = shuhai::ResolveDataRoot(dataDir);
+        shuhai::UseSites(shuhai::LoadSites(shuhai::SiteFolders(ctx.dataRoot, sitesDir)));
+        for (const std::string& line : shuhai::Sites().skipped)
+            std::cerr << "shuhai-cli: skipped " << line << '\n';
         for (const auto& command : Commands()) {
             if (verb == command.name) {
                 const int status = command.run(ctx);

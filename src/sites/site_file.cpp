@@ -9,6 +9,7 @@
 
 #include "scan/encoding.h"
 #include "sites/forms.h"
+#include "sites/site_table.h"
 #include "sites/steps.h"
 
 namespace shuhai {
@@ -22,13 +23,6 @@ bool IsAsciiWord(std::string_view s, std::string_view extra)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [extra](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string_view::npos;
-    });
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
 
@@ -617,7 +611,7 @@ SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, co
     }
     Site site;
     const std::optional<std::string> key = load.String(*siteTable, "key", true);
-    if (key && (key->size() > kMaxKeyLength || !IsAsciiWord(*key, "_-") || EqualNoCase(*key, "all")))
+    if (key && (key->size() > kMaxKeyLength || !IsAsciiWord(*key, "_-") || SameSiteKey(*key, "all")))
         load.Error(siteTable->get("key")->source(), "\"key\" must be 1 to 32 of A-Z a-z 0-9 _ - and not \"all\"");
     result.key = key.value_or("");
     const Site* base = key && findBase ? findBase(*key) : nullptr;

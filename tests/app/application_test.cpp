@@ -28,13 +28,13 @@ TEST(ApplicationTest, VersionAndHelpPrintAndEnd)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunShuhai({ "--data-dir", "/nowhere", "--help" }), 0);
     const std::string help = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE]\n", 0), 0u) << help;
+    EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE] [--sites DIR]\n", 0), 0u) << help;
     EXPECT_NE(help.find("HostName=value"), std::string::npos);
 }
 
 TEST(ApplicationTest, OptionWithoutItsValueIsAnError)
 {
-    for (const char* option : { "--data-dir", "--hosts" }) {
+    for (const char* option : { "--data-dir", "--hosts", "--sites" }) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(RunShuhai({ option }), 2) << option;
         EXPECT_NE(::testing::internal::GetCapturedStderr().find(option), std::string::npos);

@@ -19,11 +19,13 @@ int RunRefresh(Context&);
 int RunShow(Context&);
 int RunSearchUrl(Context&);
 int RunTitle(Context&);
+int RunSite(Context&);
 
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
-        { "sites", "", "page index, key, caption, folder and number of lists of every site", &RunSites },
+        { "sites", "", "page index, key, caption, folder, number of lists and source (built-in or file) of every site",
+            &RunSites },
         { "hosts", "", "every host setting as Name=value, after overrides", &RunHosts },
         { "lists", "SITE [--raw]", "the ranking-list names of SITE, in order", &RunLists },
         { "url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl },
@@ -37,6 +39,12 @@ const std::vector<Command>& Commands()
             "the title the book actions take from the GBK memo text in FILE, raw, no newline (exit 3 when FILE is "
             "empty)",
             &RunTitle },
+        { "site", "check FILE", "load the site file FILE alone: its key, caption, lists and addresses, or every error",
+            &RunSite },
+        { "site", "try FILE INDEX PAGE [--trace] [--raw]",
+            "the entries list INDEX of site file FILE would hold for the saved PAGE; --trace shows each step of the "
+            "first rows",
+            &RunSite },
     };
     return commands;
 }

@@ -96,8 +96,9 @@ void LoadFolder(SiteRegistry& registry, const std::string& folder)
         SiteFileResult result = LoadSiteFile(
             text, origin, [&registry](std::string_view key) { return SiteWithKey(registry.sites, key); });
         if (!result.site) {
-            for (const std::string& line : result.errors)
-                skip(line, result.key);
+            registry.skipped.insert(registry.skipped.end(), result.errors.begin(), result.errors.end());
+            if (!result.key.empty())
+                registry.skippedKeys.push_back(result.key);
             continue;
         }
         Site& site = *result.site;

@@ -27,6 +27,10 @@ Site* SiteWithKey(std::vector<Site>& sites, std::string_view key)
 // host settings it declares. Empty when it fits.
 std::string Clash(const std::vector<Site>& sites, const Site& site)
 {
+    // The page file and the site files have their own folders.
+    for (const std::string_view own : { "tmp", "sites" })
+        if (site.folder == own)
+            return "the folder " + std::string(own) + " is the program's own";
     // The forum and search pages keep their names.
     for (const std::string_view page : { "TabSheet1", "TabSheet14" })
         if (site.tabSheetName == page)

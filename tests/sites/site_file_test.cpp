@@ -221,12 +221,15 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
     Write("a", "4-twin.toml", With(Valid(), "HostNovel", "HostTwin"));
     Write("a", "5-same-folder.toml", With(With(Valid(), "\"novel\"", "\"other\""), "HostNovel", "HostOther"));
     Write("a", "6-program-host.toml", With(With(Valid(), "\"novel\"", "\"third\""), "HostNovel", "HostForum"));
+    Write("a", "7-tmp-folder.toml",
+        With(With(With(Valid(), "\"novel\"", "\"fourth\""), "HostNovel", "HostFourth"),
+            "host =", "folder = \"tmp\"\nhost ="));
     Write("a", "notes.txt", "not a site file");
     const SiteRegistry registry = LoadSites({ Folder("a") });
     ASSERT_EQ(registry.sites.size(), 13u);
     EXPECT_EQ(registry.sites[6].folder, G("翠微居"));
     const std::string a = Folder("a") + "/";
-    ASSERT_EQ(registry.skipped.size(), 6u) << ::testing::PrintToString(registry.skipped);
+    ASSERT_EQ(registry.skipped.size(), 7u) << ::testing::PrintToString(registry.skipped);
     EXPECT_EQ(registry.skipped[0], a + "1-bad.toml:11:2: unknown key \"pages\" in the file");
     EXPECT_EQ(registry.skipped[1], a + "1-bad.toml:1:1: missing [page]");
     EXPECT_EQ(registry.skipped[2].rfind(a + "2-mend.toml:3:10: the folder \"/\" is not a safe", 0), 0u)
@@ -234,7 +237,8 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
     EXPECT_EQ(registry.skipped[3], a + "4-twin.toml:1:1: the site key novel is also the key of " + a + "3-novel.toml");
     EXPECT_EQ(registry.skipped[4], a + "5-same-folder.toml:1:1: the folder is also the folder of site novel");
     EXPECT_EQ(registry.skipped[5], a + "6-program-host.toml:1:1: the host setting HostForum is the program's own");
-    EXPECT_EQ(registry.skippedKeys, (std::vector<std::string> { "novel", "cwj", "novel", "other", "third" }));
+    EXPECT_EQ(registry.skipped[6], a + "7-tmp-folder.toml:1:1: the folder tmp is the program's own");
+    EXPECT_EQ(registry.skippedKeys, (std::vector<std::string> { "novel", "cwj", "novel", "other", "third", "fourth" }));
 }
 
 // Every site and list of the table: names unique within a site and safe as file

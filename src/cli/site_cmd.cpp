@@ -39,9 +39,9 @@ Site LoadFileArg(const Context& ctx, size_t i)
 HostTable HostsWith(const Site& site)
 {
     HostSettings settings = HostDefaults();
-    for (const auto& [name, value] : site.hosts)
-        if (std::none_of(settings.begin(), settings.end(), [&name](const auto& s) { return s.first == name; }))
-            settings.emplace_back(name, value);
+    for (const auto& host : site.hosts)
+        if (std::none_of(settings.begin(), settings.end(), [&host](const auto& s) { return s.first == host.first; }))
+            settings.push_back(host);
     return HostTable(std::move(settings));
 }
 

@@ -79,9 +79,9 @@ int RunTry(Context& ctx)
     const int index = ListIndexArg(ctx, 2, site);
     const std::string body = ReadFileArg(ctx, 3);
     ctx.ExpectArgs(4);
-    const bool usesSteps = site.steps && site.sources[static_cast<size_t>(index)].form == nullptr;
-    if (trace && usesSteps) {
-        const StepParser& steps = *site.steps;
+    const PageParser& parser = site.parser(index);
+    if (trace && parser.steps) {
+        const StepParser& steps = *parser.steps;
         steps.Trace(PageText(site, body), kTracedRows, [&](const StepTrace& t) {
             ctx.err << "row " << t.row << ", step " << t.step << " ("
                     << Describe(steps.steps()[static_cast<size_t>(t.step)], steps.fieldNames()) << "): ";

@@ -17,13 +17,15 @@ std::string Site::address(int index, const HostTable& hosts) const
     return "http://" + list.hostPrefix + host + list.path;
 }
 
-BookList Site::parse(std::string_view page, int index) const
+BookList PageParser::Parse(std::string_view page) const
 {
-    if (const PageForm listForm = sources[static_cast<size_t>(index)].form)
-        return listForm(page);
-    if (form)
-        return form(page);
-    return steps->Parse(page);
+    return form != nullptr ? form(page) : steps->Parse(page);
+}
+
+const PageParser& Site::parser(int index) const
+{
+    const PageParser& own = sources[static_cast<size_t>(index)].page;
+    return own.empty() ? pageParser : own;
 }
 
 } // namespace shuhai

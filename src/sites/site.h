@@ -25,12 +25,21 @@ enum class PageRoute {
 // A page form kept as code, for rows that are not a fixed sequence of steps.
 using PageForm = BookList (*)(std::string_view page);
 
+// A page's parser: the steps of a site file, or a built-in form.
+struct PageParser {
+    std::shared_ptr<const StepParser> steps;
+    PageForm form = nullptr;
+
+    bool empty() const { return !steps && form == nullptr; }
+    BookList Parse(std::string_view page) const;
+};
+
 // Where one list's page is and which parser reads it.
 struct ListSource {
     std::string hostSetting; // empty: the site's host setting
     std::string hostPrefix; // before the host, e.g. "www."
     std::string path; // from the "/" after the host
-    PageForm form = nullptr; // nullptr: the site's page
+    PageParser page; // empty: the site's page
 };
 
 inline constexpr std::string_view kBuiltInSource = "built-in";
@@ -49,13 +58,14 @@ struct Site {
     std::string tabSheetName; // object names of the window page
     std::string splitterName;
     std::string source = std::string(kBuiltInSource); // "built-in" or the path of the site file
-    std::shared_ptr<const StepParser> steps; // the site's page as steps; null when it is a form
-    PageForm form = nullptr; // the site's page as a built-in form
+    PageParser pageParser; // the parser of every list that has none of its own
 
     // The address of the list at `index` (0 <= index < lists.size()).
     std::string address(int index, const HostTable& hosts) const;
+    // The parser of list `index`.
+    const PageParser& parser(int index) const;
     // The entries of the page text of list `index`; never throws.
-    BookList parse(std::string_view page, int index) const;
+    BookList parse(std::string_view text, int index) const { return parser(index).Parse(text); }
 };
 
 // "http://" + host + path: every address the program opens.

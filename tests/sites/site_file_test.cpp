@@ -215,7 +215,7 @@ TEST_F(SiteFolders, ANewSiteComesAfterTheBuiltInOnesAndAMendReplacesInPlace)
 
 TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
 {
-    Write("a", "1-bad.toml", With(Valid(), "[page]", "[pages]"));
+    Write("a", "1-bad.toml", With(Valid(), "[page]", "[paeg]"));
     Write("a", "2-mend.toml", "[site]\nkey = \"cwj\"\nfolder = \"/\"\n");
     Write("a", "3-novel.toml", Valid());
     Write("a", "4-twin.toml", With(Valid(), "HostNovel", "HostTwin"));
@@ -230,7 +230,7 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
     EXPECT_EQ(registry.sites[6].folder, G("翠微居"));
     const std::string a = Folder("a") + "/";
     ASSERT_EQ(registry.skipped.size(), 7u) << ::testing::PrintToString(registry.skipped);
-    EXPECT_EQ(registry.skipped[0], a + "1-bad.toml:11:2: unknown key \"pages\" in the file");
+    EXPECT_EQ(registry.skipped[0], a + "1-bad.toml:11:2: unknown key \"paeg\" in the file");
     EXPECT_EQ(registry.skipped[1], a + "1-bad.toml:1:1: missing [page]");
     EXPECT_EQ(registry.skipped[2].rfind(a + "2-mend.toml:3:10: the folder \"/\" is not a safe", 0), 0u)
         << registry.skipped[2];

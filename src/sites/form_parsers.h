@@ -7,9 +7,6 @@
 
 namespace shuhai {
 
-BookList ParseQidianScript(std::string_view page);
-BookList ParseQidianSpansAuthorFirst(std::string_view page);
-BookList ParseQidianSpansTimeFirst(std::string_view page);
 BookList ParseBookSkyValues(std::string_view page);
 BookList ParseXsydTwoSections(std::string_view page);
 

@@ -110,6 +110,8 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
             "novel.toml:16:63: a replacement must be shorter" },
         { "unknown form", With(valid, "row = '<tr>'", "row = '<tr>'\nform = \"nope\""),
             "novel.toml:15:8: no built-in form" },
+        { "list page not in the file", With(valid, "path = \"/top", "page = \"other\"\npath = \"/top"),
+            "novel.toml:9:8: no [pages.other] in the file" },
         { "list host not declared", With(valid, "path = \"/top", "host = \"HostOther\"\npath = \"/top"),
             "novel.toml:1:1: a list uses the host setting HostOther" },
     };

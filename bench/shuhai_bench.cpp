@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/compiled.h"
 #include "bench/pages.h"
 #include "scan/cache_file.h"
 #include "scan/encoding.h"
@@ -58,6 +59,22 @@ std::string CaseName(const PageForm& page)
     return page.key + "." + std::to_string(page.index);
 }
 
+// The compiled yardstick of a site file's steps on the same page text; it must give
+// the very entries the file-driven parser gives.
+void RegisterCompiled(const std::string& name, CompiledParser compiled, const Site& site,
+    std::shared_ptr<std::string> text, const PageForm& page)
+{
+    benchmark::RegisterBenchmark(("compiled/" + name).c_str(), [compiled, &site, text, &page](benchmark::State& state) {
+        if (compiled(*text) != site.parse(*text, page.index)) {
+            state.SkipWithError("the compiled parser and the site file disagree");
+            return;
+        }
+        for (auto _ : state)
+            benchmark::DoNotOptimize(compiled(*text));
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+    })->Unit(benchmark::kMicrosecond);
+}
+
 void RegisterParsers(const std::vector<PageForm>& pages)
 {
     std::set<std::string> routes;
@@ -82,6 +99,8 @@ void RegisterParsers(const std::vector<PageForm>& pages)
             state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
             state.counters["rows"] = static_cast<double>(page.rows);
         })->Unit(benchmark::kMicrosecond);
+        if (const CompiledParser compiled = CompiledParserOf(page.key, page.index))
+            RegisterCompiled(name, compiled, *site, text, page);
         benchmark::RegisterBenchmark(("memmem/" + name).c_str(), [text, &page](benchmark::State& state) {
             size_t count = 0;
             for (auto _ : state) {
@@ -287,6 +306,16 @@ public:
             if (ours != times_.end() && yardstick != times_.end())
                 std::printf("%-14s %12.0f %14.0f %8.1fx\n", name, ours->second, yardstick->second,
                     yardstick->second / ours->second);
+        }
+        std::printf("\nEach site file's steps against the compiled parser they replace, same page text\n");
+        std::printf("%-14s %12s %12s %7s\n", "site.list", "file us", "compiled us", "ratio");
+        for (const PageForm& page : pages) {
+            const std::string name = CaseName(page);
+            const auto parse = times_.find("parse/" + name);
+            const auto compiled = times_.find("compiled/" + name);
+            if (parse != times_.end() && compiled != times_.end())
+                std::printf("%-14s %12.0f %12.0f %6.2fx\n", name.c_str(), parse->second, compiled->second,
+                    parse->second / compiled->second);
         }
         for (const char* label : { "tag", "gbk" }) {
             const auto find = times_.find(std::string("find/FindMarker.") + label);

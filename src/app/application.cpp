@@ -21,13 +21,14 @@
 namespace shuhai::gui {
 namespace {
 
-constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE] [--demo]\n"
+constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE] [--sites DIR] [--demo]\n"
                           "\n"
                           "Opens the window of 书海观潮台.\n"
                           "\n"
                           "  --data-dir DIR  keep the stored lists under DIR (default: the build folder when run\n"
                           "                  from it, else $XDG_DATA_HOME/shuhai/)\n"
                           "  --hosts FILE    host settings, lines HostName=value, applied after DIR/hosts.ini\n"
+                          "  --sites DIR     site files (*.toml) read after DIR/sites of the data folder\n"
                           "  --demo          every site served with invented books by a server inside the\n"
                           "                  program; lists stored under DIR/demo/\n"
                           "  --help          show this text\n"
@@ -36,6 +37,7 @@ constexpr char kUsage[] = "Usage: shuhai [--data-dir DIR] [--hosts FILE] [--demo
 struct Options {
     std::string dataDir;
     std::string hostsFile;
+    std::string sitesDir;
     bool demo = false;
     std::vector<char*> qtArgs; // what is left for the application object
 };
@@ -88,13 +90,16 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
             options.demo = true;
             continue;
         }
-        if (arg == "--data-dir" || arg == "--hosts") {
+        if (arg == "--data-dir" || arg == "--hosts" || arg == "--sites") {
             // An empty value names no folder or file: it is not taken for the default.
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
                 std::fprintf(stderr, "shuhai: %s needs a value, not an empty one (see shuhai --help)\n", arg.c_str());
                 return 2;
             }
-            (arg == "--data-dir" ? options.dataDir : options.hostsFile) = argv[++i];
+            (arg == "--data-dir"       ? options.dataDir
+                    : arg == "--hosts" ? options.hostsFile
+                                       : options.sitesDir)
+                = argv[++i];
             continue;
         }
         options.qtArgs.push_back(argv[i]);
@@ -122,15 +127,20 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     FormOptions formOptions;
     formOptions.dataDir = options.dataDir;
     formOptions.hostsFile = options.hostsFile;
+    formOptions.sitesDir = options.sitesDir;
     std::optional<demo::DemoSession> session; // the sample server runs while the window does
     if (options.demo) {
+        const std::string dataRoot = ResolveDataRoot(options.dataDir);
         try {
-            session.emplace(ResolveDataRoot(options.dataDir), HostTable(HostDefaults()));
+            // The sample server serves every site the window will show, the user's too.
+            UseSites(LoadSites(SiteFolders(dataRoot, options.sitesDir)));
+            session.emplace(dataRoot, HostTable(HostDefaults()));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "shuhai: --demo: %s\n", e.what());
             return 2;
         }
         formOptions.dataDir = session->dataRoot();
+        formOptions.siteFilesRoot = dataRoot;
         formOptions.demoHosts = session->hostLines();
     }
     TForm1 form(std::move(formOptions));

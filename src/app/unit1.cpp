@@ -58,6 +58,10 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
     , client_(std::make_unique<HttpClient>())
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
 {
+    // The site pages come from the site table, so it is loaded first.
+    const std::string siteFilesRoot
+        = options_.siteFilesRoot.empty() ? ResolveDataRoot(options_.dataDir) : options_.siteFilesRoot;
+    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir)));
     BuildControls();
     BindEvents();
     FormCreate(this);
@@ -385,8 +389,15 @@ void TForm1::ShowMessage(const QString& text)
 
 void TForm1::FormCreate(QObject*)
 {
+    if (const auto& skipped = Sites().skipped; !skipped.empty()) {
+        QString text = QStringLiteral("以下网站文件有错，已跳过：");
+        for (const std::string& line : skipped)
+            text += QLatin1Char('\n') + QString::fromStdString(line);
+        ShowMessage(text);
+    }
     // The host settings come first: the search table and the forum address use them.
     // A bad hosts file is reported; the program then runs with the default hosts.
+    hosts_ = DefaultHosts();
     Guarded([this] {
         try {
             hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);

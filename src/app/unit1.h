@@ -48,6 +48,8 @@ struct FormOptions {
     std::string dataDir; // empty: DataRoot is the executable's folder
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
+    std::string sitesDir; // site files read after DataRoot's sites folder; empty: none
+    std::string siteFilesRoot; // the data folder whose sites/ is read; empty: DataRoot
     BrowserFactory browser; // empty: the web engine view
     int progressDelayMs = 500;
 };

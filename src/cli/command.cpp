@@ -24,11 +24,13 @@ int RunTitle(Context&);
 int RunHistory(Context&);
 int RunFind(Context&);
 int RunTrend(Context&);
+int RunSite(Context&);
 
 const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
-        { "sites", "", "page index, key, caption, folder and number of lists of every site", &RunSites },
+        { "sites", "", "page index, key, caption, folder, number of lists and source (built-in or file) of every site",
+            &RunSites },
         { "hosts", "", "every host setting as Name=value, after overrides", &RunHosts },
         { "lists", "SITE [--raw]", "the ranking-list names of SITE, in order", &RunLists },
         { "url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl },
@@ -61,6 +63,12 @@ const std::vector<Command>& Commands()
         { "trend", "TITLE [--author AUTHOR] [--raw]",
             "CSV of the rank of the book over time on every list: time,site,list,rank (exit 1 when never listed)",
             &RunTrend },
+        { "site", "check FILE", "load the site file FILE alone: its key, caption, lists and addresses, or every error",
+            &RunSite },
+        { "site", "try FILE INDEX PAGE [--trace] [--raw]",
+            "the entries list INDEX of site file FILE would hold for the saved PAGE; --trace shows each step of the "
+            "first rows",
+            &RunSite },
     };
     return commands;
 }
@@ -116,6 +124,10 @@ const Site& SiteArg(const Context& ctx, size_t i)
 {
     const std::string& key = ctx.Arg(i, "SITE");
     const Site* site = FindSite(key);
+    const std::string& named = site != nullptr ? site->key : key;
+    for (const std::string& skipped : Sites().skippedKeys)
+        if (SameSiteKey(skipped, named))
+            throw CliError("the site file of \"" + named + "\" was skipped (see above)");
     if (site == nullptr)
         throw CliError("unknown site \"" + key + "\" (see shuhai-cli sites)");
     return *site;

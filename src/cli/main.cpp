@@ -17,7 +17,7 @@ namespace {
 
 void PrintHelp(std::ostream& out)
 {
-    out << "Usage: shuhai-cli [--data-dir DIR] [--hosts FILE] [--demo] VERB [ARGS]\n\n"
+    out << "Usage: shuhai-cli [--data-dir DIR] [--hosts FILE] [--sites DIR] [--demo] VERB [ARGS]\n\n"
            "Verbs:\n";
     for (const auto& c : shuhai::cli::Commands())
         out << "  " << c.name << (c.usage[0] ? " " : "") << c.usage << "\n      " << c.summary << '\n';
@@ -28,8 +28,9 @@ void PrintHelp(std::ostream& out)
            "refresh and show exactly the stored list file.\n"
            "Options anywhere: --data-dir DIR (default: the build folder when run from it, else\n"
            "$XDG_DATA_HOME/shuhai/), --hosts FILE (lines HostName=value, applied after DIR/hosts.ini),\n"
-           "--demo (every site served with invented books by a server inside the program; lists\n"
-           "stored under DIR/demo/).\n"
+           "--sites DIR (site files *.toml, read after DIR/sites; a bad one is named on stderr and\n"
+           "skipped), --demo (every site served with invented books by a server inside the program;\n"
+           "lists stored under DIR/demo/).\n"
            "Exit status: 0 done, 1 nothing stored, 2 error, 3 empty text (title).\n";
 }
 
@@ -45,16 +46,17 @@ int main(int argc, char** argv)
     Context ctx { .out = out, .err = std::cerr };
     std::string verb;
     std::string dataDir;
+    std::string sitesDir;
     bool demo = false;
     std::optional<shuhai::demo::DemoSession> session; // the sample server lives until the verb is done
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
-            if (arg == "--data-dir" || arg == "--hosts") {
+            if (arg == "--data-dir" || arg == "--hosts" || arg == "--sites") {
                 // An empty value names no folder or file: it is not taken for the default.
                 if (i + 1 >= argc || argv[i + 1][0] == '\0')
                     throw CliError(arg + " needs a value, not an empty one");
-                (arg == "--data-dir" ? dataDir : ctx.hostsFile) = argv[++i];
+                (arg == "--data-dir" ? dataDir : arg == "--hosts" ? ctx.hostsFile : sitesDir) = argv[++i];
             } else if (arg == "--demo") {
                 demo = true;
             } else if (arg == "--raw") {
@@ -73,6 +75,10 @@ int main(int argc, char** argv)
             return kExitError;
         }
         ctx.dataRoot = shuhai::ResolveDataRoot(dataDir);
+        // The sites come first: the sample server makes pages for every loaded site.
+        shuhai::UseSites(shuhai::LoadSites(shuhai::SiteFolders(ctx.dataRoot, sitesDir)));
+        for (const std::string& line : shuhai::Sites().skipped)
+            std::cerr << "shuhai-cli: skipped " << line << '\n';
         if (demo) {
             session.emplace(ctx.dataRoot, shuhai::HostTable(shuhai::HostDefaults()));
             ctx.dataRoot = session->dataRoot();

@@ -24,38 +24,6 @@ std::string Quoted(const std::string& value)
     return ",'" + value + "'";
 }
 
-// 起点中文网, script form: one call a book; the parser takes arguments 2, 4, 7, 11, 12.
-std::string QidianScriptPage(const std::vector<SampleBook>& books)
-{
-    return PageHead(kAnchorSearchStart) + "<script type=\"text/javascript\">\r\nvar list = new Array();\r\n"
-        + Rows(books,
-            [](const SampleBook& b) {
-                const std::string id = std::to_string(100000 + b.rank);
-                return "list.push(new Book(" + id + Quoted(b.title) + Quoted(id) + Quoted(b.author) + Quoted("2")
-                    + Quoted(Utf8ToGbk("免费")) + Quoted(b.chapter) + Quoted(b.clicks) + Quoted(b.votes)
-                    + Quoted(Utf8ToGbk("小说")) + Quoted(b.category) + Quoted(b.time) + Quoted("0") + "));\r\n";
-            })
-        + "ShowBooks(list);\r\n</script>" + kPageTail;
-}
-
-// 起点中文网, span form: a table row a book, the time cell before or after the author.
-std::string QidianSpansPage(const std::vector<SampleBook>& books, bool timeFirst)
-{
-    return PageHead(kAnchorSearchStart) + "<table class='toplist'>\r\n"
-        + Rows(books,
-            [timeFirst](const SampleBook& b) {
-                const std::string id = std::to_string(200000 + b.rank);
-                const std::string author
-                    = "<td><a href='/Author/" + id + ".aspx' target='_blank'>" + b.author + "</a></td>";
-                const std::string time = "<td class='time'>" + b.time + "</td>";
-                return "<tr><td><span class='normalFont'>[" + b.category + "]</span></td><td><a href='/Book/" + id
-                    + ".aspx' title='" + b.title + "' target='_blank'>" + b.title + "</a></td><td><a href='/BookReader/"
-                    + id + ",1.aspx' title='" + b.chapter + "' target='_blank'>" + b.chapter + "</a></td>"
-                    + (timeFirst ? time + author : author + time) + "</tr>\r\n";
-            })
-        + "</table>" + kPageTail;
-}
-
 // 快眼看书: a script call a book, four quoted values and the popularity; the anchor is
 // the table head's last column.
 std::string BookSkyPage(const std::vector<SampleBook>& books)
@@ -93,9 +61,6 @@ struct FormSample {
 };
 
 const FormSample kFormSamples[] = {
-    { "qidian-script", QidianScriptPage },
-    { "qidian-spans-author-first", [](const std::vector<SampleBook>& b) { return QidianSpansPage(b, false); } },
-    { "qidian-spans-time-first", [](const std::vector<SampleBook>& b) { return QidianSpansPage(b, true); } },
     { "booksky-values", BookSkyPage },
     { "xsyd-two-sections", XsydTwoSectionsPage },
 };

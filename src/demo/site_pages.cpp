@@ -56,13 +56,11 @@ PageSteps PageStepsOf(const StepParser& parser)
 
 std::string SamplePageText(const Site& site, int index, const std::vector<SampleBook>& books)
 {
-    const PageForm listForm = site.sources[static_cast<size_t>(index)].form;
-    if (listForm != nullptr)
-        return FormPage(FormName(listForm), books);
-    if (site.form != nullptr)
-        return FormPage(FormName(site.form), books);
-    if (site.steps)
-        return StepsPage(PageStepsOf(*site.steps), books);
+    const PageParser& parser = site.parser(index);
+    if (parser.form != nullptr)
+        return FormPage(FormName(parser.form), books);
+    if (parser.steps)
+        return StepsPage(PageStepsOf(*parser.steps), books);
     return {};
 }
 

@@ -9,9 +9,6 @@
 
 namespace shuhai {
 
-BookList ParseQidianScript(std::string_view page, FrameCheck* endedBy = nullptr);
-BookList ParseQidianSpansAuthorFirst(std::string_view page, FrameCheck* endedBy = nullptr);
-BookList ParseQidianSpansTimeFirst(std::string_view page, FrameCheck* endedBy = nullptr);
 BookList ParseBookSkyValues(std::string_view page, FrameCheck* endedBy = nullptr);
 BookList ParseXsydTwoSections(std::string_view page, FrameCheck* endedBy = nullptr);
 

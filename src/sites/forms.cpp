@@ -8,9 +8,6 @@ namespace shuhai {
 const std::vector<NamedForm>& BuiltInForms()
 {
     static const std::vector<NamedForm> forms = {
-        { "qidian-script", ParseQidianScript },
-        { "qidian-spans-author-first", ParseQidianSpansAuthorFirst },
-        { "qidian-spans-time-first", ParseQidianSpansTimeFirst },
         { "booksky-values", ParseBookSkyValues },
         { "xsyd-two-sections", ParseXsydTwoSections },
     };

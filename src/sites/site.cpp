@@ -17,15 +17,22 @@ std::string Site::address(int index, const HostTable& hosts) const
     return "http://" + list.hostPrefix + host + list.path;
 }
 
-BookList Site::parse(std::string_view page, int index, FrameCheck* endedBy) const
+BookList PageParser::Parse(std::string_view page, FrameCheck* endedBy) const
+{
+    return form != nullptr ? form(page, endedBy) : steps->Parse(page, endedBy);
+}
+
+const PageParser& Site::parser(int index) const
+{
+    const PageParser& own = sources[static_cast<size_t>(index)].page;
+    return own.empty() ? pageParser : own;
+}
+
+BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy) const
 {
     if (endedBy)
         *endedBy = FrameCheck::None;
-    if (const PageForm listForm = sources[static_cast<size_t>(index)].form)
-        return listForm(page, endedBy);
-    if (form)
-        return form(page, endedBy);
-    return steps->Parse(page, endedBy);
+    return parser(index).Parse(text, endedBy);
 }
 
 } // namespace shuhai

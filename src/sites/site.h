@@ -27,12 +27,21 @@ enum class PageRoute {
 // locates its rows with the frame sets `endedBy` (when given) to the check that ended it.
 using PageForm = BookList (*)(std::string_view page, FrameCheck* endedBy);
 
+// A page's parser: the steps of a site file, or a built-in form.
+struct PageParser {
+    std::shared_ptr<const StepParser> steps;
+    PageForm form = nullptr;
+
+    bool empty() const { return !steps && form == nullptr; }
+    BookList Parse(std::string_view page, FrameCheck* endedBy = nullptr) const;
+};
+
 // Where one list's page is and which parser reads it.
 struct ListSource {
     std::string hostSetting; // empty: the site's host setting
     std::string hostPrefix; // before the host, e.g. "www."
     std::string path; // from the "/" after the host
-    PageForm form = nullptr; // nullptr: the site's page
+    PageParser page; // empty: the site's page
 };
 
 inline constexpr std::string_view kBuiltInSource = "built-in";
@@ -51,14 +60,15 @@ struct Site {
     std::string tabSheetName; // object names of the window page
     std::string splitterName;
     std::string source = std::string(kBuiltInSource); // "built-in" or the path of the site file
-    std::shared_ptr<const StepParser> steps; // the site's page as steps; null when it is a form
-    PageForm form = nullptr; // the site's page as a built-in form
+    PageParser pageParser; // the parser of every list that has none of its own
 
     // The address of the list at `index` (0 <= index < lists.size()).
     std::string address(int index, const HostTable& hosts) const;
+    // The parser of list `index`.
+    const PageParser& parser(int index) const;
     // The entries of the page text of list `index`; never throws. `endedBy`, when given,
     // receives the frame check that ended the parse (FrameCheck::None if none).
-    BookList parse(std::string_view page, int index, FrameCheck* endedBy = nullptr) const;
+    BookList parse(std::string_view text, int index, FrameCheck* endedBy = nullptr) const;
 };
 
 // "http://" + host + path: every address the program opens.

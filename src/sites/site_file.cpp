@@ -9,6 +9,7 @@
 
 #include "scan/encoding.h"
 #include "sites/forms.h"
+#include "sites/site_table.h"
 #include "sites/steps.h"
 
 namespace shuhai {
@@ -22,13 +23,6 @@ bool IsAsciiWord(std::string_view s, std::string_view extra)
 {
     return !s.empty() && std::all_of(s.begin(), s.end(), [extra](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || extra.find(c) != std::string_view::npos;
-    });
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
 }
 
@@ -265,8 +259,12 @@ void ReadHostsTable(Loader& load, const toml::table& table, Site& site)
     }
 }
 
-// The options every list may carry: its host setting, host prefix and form.
-void ReadListOptions(Loader& load, const toml::table& table, ListSource& source)
+// The named pages of a file ([pages.NAME]) that a list can choose.
+using NamedPages = std::vector<std::pair<std::string, PageParser>>;
+
+// The options every list may carry: its host setting, host prefix, and a page of its
+// own (a named page or a built-in form).
+void ReadListOptions(Loader& load, const toml::table& table, const NamedPages& pages, ListSource& source)
 {
     if (auto host = load.String(table, "host")) {
         if (!IsHostSettingName(*host))
@@ -279,9 +277,18 @@ void ReadListOptions(Loader& load, const toml::table& table, ListSource& source)
         source.hostPrefix = *prefix;
     }
     if (auto form = load.String(table, "form")) {
-        source.form = FindForm(*form);
-        if (source.form == nullptr)
+        source.page.form = FindForm(*form);
+        if (source.page.form == nullptr)
             load.Error(table.get("form")->source(), "no built-in form \"" + *form + "\"");
+    }
+    if (auto name = load.String(table, "page")) {
+        const auto it = std::find_if(pages.begin(), pages.end(), [&name](const auto& p) { return p.first == *name; });
+        if (it == pages.end())
+            load.Error(table.get("page")->source(), "no [pages." + *name + "] in the file");
+        else if (table.contains("form"))
+            load.Error(table.get("page")->source(), "a list has a \"page\" or a \"form\", not both");
+        else
+            source.page = it->second;
     }
 }
 
@@ -301,7 +308,7 @@ void AddList(Loader& load, const toml::source_region& where, Site& site, std::st
     site.sources.push_back(std::move(source));
 }
 
-void ReadListArray(Loader& load, const toml::node& node, Site& site)
+void ReadListArray(Loader& load, const toml::node& node, const NamedPages& pages, Site& site)
 {
     const toml::array* array = node.as_array();
     if (array == nullptr || !array->is_array_of_tables()) {
@@ -310,13 +317,13 @@ void ReadListArray(Loader& load, const toml::node& node, Site& site)
     }
     for (const toml::node& item : *array) {
         const toml::table& table = *item.as_table();
-        load.CheckKeys(table, { "name", "path", "host", "host_prefix", "form" }, "[[list]]");
+        load.CheckKeys(table, { "name", "path", "host", "host_prefix", "form", "page" }, "[[list]]");
         const std::optional<std::string> name = load.GbkString(table, "name", true);
         const std::optional<std::string> path = load.String(table, "path", true);
         if (path)
             CheckPath(load, *table.get("path"), *path);
         ListSource source;
-        ReadListOptions(load, table, source);
+        ReadListOptions(load, table, pages, source);
         if (name && path) {
             source.path = *path;
             AddList(load, table.source(), site, *name, std::move(source));
@@ -333,15 +340,15 @@ std::string ExpandPath(std::string_view pattern, size_t index)
     return path;
 }
 
-void ReadListsTable(Loader& load, const toml::table& table, Site& site)
+void ReadListsTable(Loader& load, const toml::table& table, const NamedPages& pages, Site& site)
 {
-    load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form" }, "[lists]");
+    load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form", "page" }, "[lists]");
     const toml::node* names = table.get("names");
     const std::optional<std::string> path = load.String(table, "path", true);
     if (path)
         CheckPath(load, *table.get("path"), ExpandPath(*path, 0));
     ListSource options;
-    ReadListOptions(load, table, options);
+    ReadListOptions(load, table, pages, options);
     if (names == nullptr) {
         load.Error(table.source(), "missing \"names\"");
         return;
@@ -361,7 +368,7 @@ void ReadListsTable(Loader& load, const toml::table& table, Site& site)
     }
 }
 
-void ReadLists(Loader& load, const toml::table& root, Site& site)
+void ReadLists(Loader& load, const toml::table& root, const NamedPages& pages, Site& site)
 {
     const toml::node* array = root.get("list");
     const toml::table* table = load.Table(root, "lists");
@@ -372,9 +379,9 @@ void ReadLists(Loader& load, const toml::table& root, Site& site)
     site.lists.clear();
     site.sources.clear();
     if (array)
-        ReadListArray(load, *array, site);
+        ReadListArray(load, *array, pages, site);
     else if (table)
-        ReadListsTable(load, *table, site);
+        ReadListsTable(load, *table, pages, site);
     if (site.lists.empty() && (array || table))
         load.Error((table ? table->source() : array->source()), "a site needs at least one list");
 }
@@ -521,22 +528,21 @@ void ReadMissingRule(Loader& load, const toml::table& table, std::string_view ke
     }
 }
 
-void ReadPage(Loader& load, const toml::table& table, Site& site)
+PageParser ReadPage(Loader& load, const toml::table& table, std::string_view where)
 {
     load.CheckKeys(table,
         { "form", "start", "anchor", "region_end", "row", "anchor_missing", "region_end_missing", "first_row_missing",
             "first_row_beyond_end", "steps", "entry" },
-        "[page]");
-    site.steps.reset();
-    site.form = nullptr;
+        where);
+    PageParser parser;
     if (auto form = load.String(table, "form")) {
-        site.form = FindForm(*form);
-        if (site.form == nullptr)
+        parser.form = FindForm(*form);
+        if (parser.form == nullptr)
             load.Error(table.get("form")->source(), "no built-in form \"" + *form + "\"");
         for (const auto key : { "anchor", "region_end", "row", "steps", "entry" })
             if (table.contains(key))
                 load.Error(table.get(key)->source(), "a page with a \"form\" has no \"" + std::string(key) + "\"");
-        return;
+        return parser;
     }
     FrameLayout layout;
     layout.start = static_cast<Offset>(load.Integer(table, "start", 0, 1 << 30).value_or(0));
@@ -565,9 +571,27 @@ void ReadPage(Loader& load, const toml::table& table, Site& site)
     if (auto text = load.String(table, "entry", true))
         entry = ReadEntry(load, *table.get("entry"), *text, fields);
     if (!row || !entry || !load.errors.empty())
-        return;
-    site.steps = std::make_shared<const StepParser>(
+        return parser;
+    parser.steps = std::make_shared<const StepParser>(
         layout, anchor, regionEnd, *row, std::move(steps), std::move(*entry), std::move(fields));
+    return parser;
+}
+
+// The pages a list can name: [pages.NAME], each a [page] of its own.
+NamedPages ReadNamedPages(Loader& load, const toml::table& root)
+{
+    NamedPages pages;
+    const toml::table* table = load.Table(root, "pages");
+    if (table == nullptr)
+        return pages;
+    for (const auto& [key, value] : *table) {
+        const std::string name(key.str());
+        if (!value.is_table())
+            load.Error(value.source(), "[pages." + name + "] must be a table");
+        else
+            pages.emplace_back(name, ReadPage(load, *value.as_table(), "[pages." + name + "]"));
+    }
+    return pages;
 }
 
 // Every list's host setting is one the site declares.
@@ -608,7 +632,7 @@ SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, co
         result.errors = std::move(load.errors);
         return result;
     }
-    load.CheckKeys(root, { "site", "hosts", "list", "lists", "page" }, "the file");
+    load.CheckKeys(root, { "site", "hosts", "list", "lists", "page", "pages" }, "the file");
     const toml::table* siteTable = load.Table(root, "site");
     if (siteTable == nullptr) {
         load.Error(root.source(), "missing [site]");
@@ -617,7 +641,7 @@ SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, co
     }
     Site site;
     const std::optional<std::string> key = load.String(*siteTable, "key", true);
-    if (key && (key->size() > kMaxKeyLength || !IsAsciiWord(*key, "_-") || EqualNoCase(*key, "all")))
+    if (key && (key->size() > kMaxKeyLength || !IsAsciiWord(*key, "_-") || SameSiteKey(*key, "all")))
         load.Error(siteTable->get("key")->source(), "\"key\" must be 1 to 32 of A-Z a-z 0-9 _ - and not \"all\"");
     result.key = key.value_or("");
     const Site* base = key && findBase ? findBase(*key) : nullptr;
@@ -628,15 +652,16 @@ SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, co
     ReadSiteTable(load, *siteTable, site, base == nullptr);
     if (const toml::table* hosts = load.Table(root, "hosts"))
         ReadHostsTable(load, *hosts, site);
-    const bool hasLists = root.contains("list") || root.contains("lists");
-    if (hasLists)
-        ReadLists(load, root, site);
-    else if (base == nullptr)
-        load.Error(root.source(), "missing the lists ([[list]] or [lists])");
     if (const toml::table* page = load.Table(root, "page"))
-        ReadPage(load, *page, site);
+        site.pageParser = ReadPage(load, *page, "[page]");
     else if (base == nullptr)
         load.Error(root.source(), "missing [page]");
+    const NamedPages pages = ReadNamedPages(load, root);
+    const bool hasLists = root.contains("list") || root.contains("lists");
+    if (hasLists)
+        ReadLists(load, root, pages, site);
+    else if (base == nullptr)
+        load.Error(root.source(), "missing the lists ([[list]] or [lists])");
     CheckListHosts(load, root, site);
     if (load.errors.empty())
         result.site = std::move(site);

@@ -17,16 +17,9 @@ namespace {
 // A site file is small; a larger one is not read.
 constexpr std::uintmax_t kMaxSiteFileSize = 1 << 20;
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
 Site* SiteWithKey(std::vector<Site>& sites, std::string_view key)
 {
-    const auto it = std::find_if(sites.begin(), sites.end(), [key](const Site& s) { return EqualNoCase(s.key, key); });
+    const auto it = std::find_if(sites.begin(), sites.end(), [key](const Site& s) { return SameSiteKey(s.key, key); });
     return it == sites.end() ? nullptr : &*it;
 }
 
@@ -34,15 +27,26 @@ Site* SiteWithKey(std::vector<Site>& sites, std::string_view key)
 // host settings it declares. Empty when it fits.
 std::string Clash(const std::vector<Site>& sites, const Site& site)
 {
+    // The page file and the site files have their own folders.
+    for (const std::string_view own : { "tmp", "sites" })
+        if (site.folder == own)
+            return "the folder " + std::string(own) + " is the program's own";
+    // The forum and search pages keep their names.
+    for (const std::string_view page : { "TabSheet1", "TabSheet14" })
+        if (site.tabSheetName == page)
+            return "the tab sheet name " + std::string(page) + " is the window's own";
     for (const auto& [name, value] : site.hosts)
         for (const auto& [own, ownValue] : ProgramHosts())
             if (name == own)
                 return "the host setting " + name + " is the program's own";
     for (const Site& other : sites) {
-        if (EqualNoCase(other.key, site.key))
+        if (SameSiteKey(other.key, site.key))
             continue;
         if (other.folder == site.folder)
             return "the folder is also the folder of site " + other.key;
+        if ((!site.tabSheetName.empty() && other.tabSheetName == site.tabSheetName)
+            || (!site.splitterName.empty() && other.splitterName == site.splitterName))
+            return "the window's object names are also those of site " + other.key;
         for (const auto& [name, value] : site.hosts)
             for (const auto& [otherName, otherValue] : other.hosts)
                 if (name == otherName)
@@ -96,13 +100,14 @@ void LoadFolder(SiteRegistry& registry, const std::string& folder)
         SiteFileResult result = LoadSiteFile(
             text, origin, [&registry](std::string_view key) { return SiteWithKey(registry.sites, key); });
         if (!result.site) {
-            for (const std::string& line : result.errors)
-                skip(line, result.key);
+            registry.skipped.insert(registry.skipped.end(), result.errors.begin(), result.errors.end());
+            if (!result.key.empty())
+                registry.skippedKeys.push_back(result.key);
             continue;
         }
         Site& site = *result.site;
         const auto twin = std::find_if(
-            keysHere.begin(), keysHere.end(), [&site](const auto& k) { return EqualNoCase(k.first, site.key); });
+            keysHere.begin(), keysHere.end(), [&site](const auto& k) { return SameSiteKey(k.first, site.key); });
         if (twin != keysHere.end()) {
             skip(origin + ":1:1: the site key " + site.key + " is also the key of " + twin->second, site.key);
             continue;
@@ -151,8 +156,20 @@ SiteRegistry LoadSites(const std::vector<std::string>& folders)
     return registry;
 }
 
+std::vector<std::string> SiteFolders(const std::string& dataRoot, const std::string& extraFolder)
+{
+    std::vector<std::string> folders { dataRoot + "sites" };
+    if (!extraFolder.empty())
+        folders.push_back(extraFolder);
+    return folders;
+}
+
 void UseSites(SiteRegistry registry)
 {
+    // A table given before stays alive: a Site a caller still holds remains valid.
+    static std::vector<std::unique_ptr<SiteRegistry>> earlier;
+    if (Current())
+        earlier.push_back(std::move(Current()));
     Current() = std::make_unique<SiteRegistry>(std::move(registry));
 }
 
@@ -168,10 +185,17 @@ const std::vector<Site>& SiteTab()
     return Sites().sites;
 }
 
+bool SameSiteKey(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
 const Site* FindSite(std::string_view keyOrPage)
 {
     for (const Site& site : SiteTab())
-        if (EqualNoCase(site.key, keyOrPage) || std::to_string(site.page) == keyOrPage)
+        if (SameSiteKey(site.key, keyOrPage) || std::to_string(site.page) == keyOrPage)
             return &site;
     return nullptr;
 }

@@ -22,12 +22,18 @@ struct SiteRegistry {
 // skipped and named; a folder that does not exist holds no files.
 SiteRegistry LoadSites(const std::vector<std::string>& folders);
 
+// The folders of site files of a run: DataRoot's "sites", then `extraFolder` when given.
+std::vector<std::string> SiteFolders(const std::string& dataRoot, const std::string& extraFolder);
+
 // Makes `registry` the program's site table (at start-up, before any site is used).
 void UseSites(SiteRegistry registry);
 
 // The program's site table: the built-in sites unless UseSites gave another.
 const std::vector<Site>& SiteTab();
 const SiteRegistry& Sites();
+
+// Site keys match in any case.
+bool SameSiteKey(std::string_view a, std::string_view b);
 
 // The site with this key (case-insensitive) or page number; nullptr if none.
 const Site* FindSite(std::string_view keyOrPage);

@@ -1,15 +1,7 @@
 // The step engine over the shared frame.
 #include "sites/steps.h"
 
-#include <array>
-
 namespace shuhai {
-namespace {
-
-// The loader allows no more fields than this, so a row's fields live on the stack.
-constexpr size_t kMaxFields = 32;
-
-} // namespace
 
 StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regionEnd, std::string row,
     std::vector<Step> steps, std::vector<EntryPiece> entry, std::vector<std::string> fieldNames)
@@ -26,12 +18,20 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     layout_.row = row_;
     for (const EntryPiece& piece : entry_)
         literalSize_ += piece.literal.size();
+    for (Step& step : steps_)
+        if (!step.replace.empty() || step.stripBlanks)
+            step.owned = static_cast<int>(ownedCount_++);
 }
 
-template <bool Tracing> std::string StepParser::ReadRow(RowCursor& row, int rowNumber, const StepTracer* tracer) const
+StepParser::RowState StepParser::NewRowState() const
 {
-    std::array<std::string_view, kMaxFields> fields {};
-    std::array<std::string, kMaxFields> owned;
+    return RowState { std::vector<std::string_view>(fieldNames_.size()), std::vector<std::string>(ownedCount_) };
+}
+
+template <bool Tracing>
+std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, const StepTracer* tracer) const
+{
+    std::string_view* const fields = state.fields.data();
     int stepNumber = 0;
     for (const Step& step : steps_) {
         Offset found = kNotFound;
@@ -56,8 +56,8 @@ template <bool Tracing> std::string StepParser::ReadRow(RowCursor& row, int rowN
             }
             if (!step.cutAt.empty())
                 value = value.substr(0, value.find(step.cutAt));
-            if (!step.replace.empty() || step.stripBlanks) {
-                std::string& text = owned[static_cast<size_t>(step.field)];
+            if (step.owned >= 0) {
+                std::string& text = state.owned[static_cast<size_t>(step.owned)];
                 text.assign(value);
                 for (const auto& [old, with] : step.replace)
                     ReplaceAll(text, old, with);
@@ -65,7 +65,7 @@ template <bool Tracing> std::string StepParser::ReadRow(RowCursor& row, int rowN
                     StripBlanks(text);
                 value = text;
             }
-            fields[static_cast<size_t>(step.field)] = value;
+            fields[step.field] = value;
             break;
         }
         }
@@ -75,11 +75,11 @@ template <bool Tracing> std::string StepParser::ReadRow(RowCursor& row, int rowN
     size_t size = literalSize_;
     for (const EntryPiece& piece : entry_)
         if (piece.field >= 0)
-            size += fields[static_cast<size_t>(piece.field)].size();
+            size += fields[piece.field].size();
     std::string entry(size, '\0');
     char* out = entry.data();
     for (const EntryPiece& piece : entry_) {
-        const std::string_view bytes = piece.field >= 0 ? fields[static_cast<size_t>(piece.field)] : piece.literal;
+        const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
         CopyPiece(out, bytes.data(), bytes.size());
         out += bytes.size();
     }
@@ -88,18 +88,20 @@ template <bool Tracing> std::string StepParser::ReadRow(RowCursor& row, int rowN
 
 BookList StepParser::Parse(std::string_view page, FrameCheck* endedBy) const
 {
+    RowState state = NewRowState();
     return ScanFrame(
-        page, layout_, [this](RowCursor& row) { return ReadRow<false>(row, 0, nullptr); }, endedBy);
+        page, layout_, [this, &state](RowCursor& row) { return ReadRow<false>(row, state, 0, nullptr); }, endedBy);
 }
 
 BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tracer) const
 {
+    RowState state = NewRowState();
     int rowNumber = 0;
     return ScanFrame(page, layout_, [&](RowCursor& row) {
         const int number = rowNumber++;
         if (number < rows)
-            return ReadRow<true>(row, number, &tracer);
-        return ReadRow<false>(row, number, nullptr);
+            return ReadRow<true>(row, state, number, &tracer);
+        return ReadRow<false>(row, state, number, nullptr);
     });
 }
 

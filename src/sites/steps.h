@@ -34,6 +34,8 @@ struct Step {
     std::string cutAt; // the field ends before the first of these bytes
     std::vector<std::pair<std::string, std::string>> replace; // every `first` becomes `second`
     bool stripBlanks = false; // bytes up to the blank (32) go
+    // Set by the parser: the buffer of a field that is changed, -1 for one that is not.
+    int owned = -1;
 };
 
 // One piece of an entry: literal bytes, or the field with this index.
@@ -70,7 +72,14 @@ public:
     const std::vector<std::string>& fieldNames() const { return fieldNames_; }
 
 private:
-    template <bool Tracing> std::string ReadRow(RowCursor& row, int rowNumber, const StepTracer* tracer) const;
+    // What one parse reuses from row to row: the fields and the buffers of changed ones.
+    struct RowState {
+        std::vector<std::string_view> fields;
+        std::vector<std::string> owned;
+    };
+    RowState NewRowState() const;
+    template <bool Tracing>
+    std::string ReadRow(RowCursor& row, RowState& state, int rowNumber, const StepTracer* tracer) const;
 
     std::string anchor_;
     std::string regionEnd_;
@@ -80,6 +89,7 @@ private:
     std::vector<EntryPiece> entry_;
     std::vector<std::string> fieldNames_;
     size_t literalSize_ = 0; // the entry's literal bytes
+    size_t ownedCount_ = 0; // steps that change their field
 };
 
 } // namespace shuhai

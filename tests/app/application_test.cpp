@@ -28,14 +28,14 @@ TEST(ApplicationTest, VersionAndHelpPrintAndEnd)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunShuhai({ "--data-dir", "/nowhere", "--help" }), 0);
     const std::string help = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE] [--demo]\n", 0), 0u) << help;
+    EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE] [--sites DIR] [--demo]\n", 0), 0u) << help;
     EXPECT_NE(help.find("HostName=value"), std::string::npos);
 }
 
 TEST(ApplicationTest, OptionWithoutItsValueOrWithAnEmptyOneIsAnError)
 {
-    for (const auto& args : std::vector<std::vector<std::string>> {
-             { "--data-dir" }, { "--hosts" }, { "--data-dir", "" }, { "--hosts", "" } }) {
+    for (const auto& args : std::vector<std::vector<std::string>> { { "--data-dir" }, { "--hosts" }, { "--sites" },
+             { "--data-dir", "" }, { "--hosts", "" }, { "--sites", "" } }) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(RunShuhai(args), 2) << args[0];
         EXPECT_NE(::testing::internal::GetCapturedStderr().find(args[0] + " needs a value"), std::string::npos);

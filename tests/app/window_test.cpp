@@ -45,7 +45,7 @@ TEST_F(WindowTest, OpensOnTheSearchPageWithEverythingEmpty)
     EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
     EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
     EXPECT_FALSE(form->Memo1->isVisible());
-    for (int page = 1; page <= 12; ++page) {
+    for (int page = 1; page < form->SearchPage(); ++page) {
         EXPECT_EQ(form->BookList(page)->model()->rowCount(), 0) << page;
         EXPECT_EQ(form->LeftList(page)->SelectedRow(), -1) << page;
     }

@@ -1,6 +1,7 @@
 // Every saved page under tests/fixtures/<site key>/ against its expected stored list.
 // A case is "NN-name.html" (NN: the list index whose parse mode applies) beside
-// "NN-name.expected.txt", the exact bytes of the list file the parse must give.
+// "NN-name.expected.txt", the exact bytes of the list file the parse must give. Every
+// folder is a site's and every page has its expected list, or the test fails.
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ std::vector<FixtureCase> Cases()
     namespace fs = std::filesystem;
     std::vector<FixtureCase> cases;
     for (const auto& dir : fs::directory_iterator(SHUHAI_FIXTURE_DIR)) {
-        if (!dir.is_directory() || FindSite(dir.path().filename().string()) == nullptr)
+        if (!dir.is_directory())
             continue;
         for (const auto& file : fs::directory_iterator(dir.path())) {
             if (file.path().extension() != ".html")
@@ -46,7 +47,7 @@ TEST_P(SiteFixture, ParsesToTheExpectedStoredList)
 {
     const FixtureCase& c = GetParam();
     const Site* site = FindSite(c.site);
-    ASSERT_NE(site, nullptr);
+    ASSERT_NE(site, nullptr) << "the fixture folder " << c.site << " is no site's";
     ASSERT_TRUE(FileExists(c.expected)) << "missing " << c.expected;
     const std::string got = FormatCacheText(ParseBody(*site, c.index, ReadWholeFile(c.page)));
     const std::string want = ReadWholeFile(c.expected);
@@ -64,7 +65,22 @@ std::string CaseName(const ::testing::TestParamInfo<FixtureCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, SiteFixture, ::testing::ValuesIn(Cases()), CaseName);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SiteFixture);
+
+// A folder without pages adds no case above: every folder is a site's, and every
+// site has saved pages.
+TEST(SiteFixtures, EveryFolderIsASitesAndEverySiteHasPages)
+{
+    for (const auto& dir : std::filesystem::directory_iterator(SHUHAI_FIXTURE_DIR)) {
+        if (dir.is_directory()) {
+            EXPECT_NE(FindSite(dir.path().filename().string()), nullptr) << dir.path();
+        }
+    }
+    const std::vector<FixtureCase> cases = Cases();
+    for (const Site& site : SiteTab())
+        EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&site](const FixtureCase& c) {
+            return FindSite(c.site) == &site;
+        })) << site.key;
+}
 
 } // namespace
 } // namespace shuhai

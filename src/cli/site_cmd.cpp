@@ -1,0 +1,113 @@
+// shuhai-cli site check / site try: help for the person writing a site file.
+#include "cli/command.h"
+
+#include <algorithm>
+
+#include "scan/encoding.h"
+#include "sites/refresh.h"
+#include "sites/site_file.h"
+#include "sites/site_table.h"
+#include "sites/steps.h"
+
+namespace shuhai::cli {
+namespace {
+
+// The rows whose steps `site try --trace` shows.
+constexpr int kTracedRows = 3;
+
+// The file loaded as it would be in a site folder: a key of a built-in site mends it.
+Site LoadFileArg(const Context& ctx, size_t i)
+{
+    const std::string& path = ctx.Arg(i, "FILE");
+    const std::string text = ReadFileArg(ctx, i);
+    SiteRegistry builtIn = LoadSites({});
+    SiteFileResult result = LoadSiteFile(text, path, [&builtIn](std::string_view key) -> const Site* {
+        for (const Site& site : builtIn.sites)
+            if (SameSiteKey(site.key, key))
+                return &site;
+        return nullptr;
+    });
+    if (!result.site) {
+        for (const std::string& error : result.errors)
+            ctx.err << error << '\n';
+        throw CliError(path + " is not a usable site file");
+    }
+    return std::move(*result.site);
+}
+
+// The program's hosts and the file's, so that every address of the file builds.
+HostTable HostsWith(const Site& site)
+{
+    HostSettings settings = HostDefaults();
+    for (const auto& host : site.hosts)
+        if (std::none_of(settings.begin(), settings.end(), [&host](const auto& s) { return s.first == host.first; }))
+            settings.push_back(host);
+    return HostTable(std::move(settings));
+}
+
+std::string Describe(const Step& step, const std::vector<std::string>& fields)
+{
+    switch (step.kind) {
+    case StepKind::Take:
+        return "take " + fields[static_cast<size_t>(step.field)] + " from \"" + GbkToUtf8(step.from) + "\"";
+    case StepKind::Skip:
+        return "skip to \"" + GbkToUtf8(step.from) + "\"";
+    case StepKind::Advance:
+        return "advance " + std::to_string(step.plus);
+    }
+    return {};
+}
+
+int RunCheck(Context& ctx)
+{
+    const Site site = LoadFileArg(ctx, 1);
+    ctx.ExpectArgs(2);
+    const HostTable hosts = HostsWith(site);
+    ctx.out << "key\t" << site.key << "\ncaption\t" << GbkToUtf8(site.caption) << "\nfolder\t" << GbkToUtf8(site.folder)
+            << "\nlists\t" << site.lists.size() << '\n';
+    for (size_t i = 0; i < site.lists.size(); ++i)
+        ctx.out << i << '\t' << GbkToUtf8(site.lists[i]) << '\t' << site.address(static_cast<int>(i), hosts) << '\n';
+    return 0;
+}
+
+int RunTry(Context& ctx)
+{
+    const bool trace = !ctx.args.empty() && ctx.args.back() == "--trace";
+    if (trace)
+        ctx.args.pop_back();
+    const Site site = LoadFileArg(ctx, 1);
+    const int index = ListIndexArg(ctx, 2, site);
+    const std::string body = ReadFileArg(ctx, 3);
+    ctx.ExpectArgs(4);
+    const PageParser& parser = site.parser(index);
+    if (trace && parser.steps) {
+        const StepParser& steps = *parser.steps;
+        steps.Trace(PageText(site, body), kTracedRows, [&](const StepTrace& t) {
+            ctx.err << "row " << t.row << ", step " << t.step << " ("
+                    << Describe(steps.steps()[static_cast<size_t>(t.step)], steps.fieldNames()) << "): ";
+            if (t.found == kNotFound)
+                ctx.err << "not found";
+            else
+                ctx.err << "found at " << t.found;
+            ctx.err << ", cursor " << t.cursor << '\n';
+        });
+    } else if (trace) {
+        ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
+    }
+    ctx.PrintLines(ParseBody(site, index, body));
+    return 0;
+}
+
+} // namespace
+
+int RunSite(Context& ctx)
+{
+    const std::string& what = ctx.Arg(0, "check or try");
+    if (what == "check")
+        return RunCheck(ctx);
+    if (what == "try")
+        return RunTry(ctx);
+    throw CliError("unknown site verb \"" + what + "\" (check or try)");
+}
+
+} // namespace shuhai::cli

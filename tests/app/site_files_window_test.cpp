@@ -1,0 +1,68 @@
+// The window with site files: a page for an added site, and one message for bad files.
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+
+#include "form_fixture.h"
+#include "support/loopback_server.h"
+#include "support/novel_site.h"
+
+namespace shuhai::testing {
+namespace {
+
+class SiteFilesWindow : public FormTest {
+protected:
+    void WriteSiteFile(const std::string& name, std::string_view text)
+    {
+        MakeFolders(DataRoot() + "sites");
+        WriteFileAtomic(DataRoot() + "sites/" + name, std::string(text));
+    }
+};
+
+TEST_F(SiteFilesWindow, AnAddedSiteGetsAPageAfterTheLastSiteAndRefreshes)
+{
+    LoopbackHttpServer server;
+    server.http.Get("/top/1.html",
+        [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(kNovelPage), "text/html"); });
+    server.Start();
+    WriteSiteFile("novel.toml", kNovelSiteFile);
+    MakeForm("HostForum=forum.example.test\nHostNovel=" + server.host() + "\n");
+    ASSERT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
+
+    QTabWidget* pages = form->PageControlMain;
+    ASSERT_EQ(pages->count(), 15);
+    EXPECT_EQ(pages->tabText(12), QStringLiteral("快眼看书"));
+    EXPECT_EQ(pages->tabText(13), QStringLiteral("新书网"));
+    EXPECT_EQ(pages->widget(13)->objectName(), QStringLiteral("TabSheet_novel"));
+    EXPECT_EQ(pages->tabText(14), QStringLiteral("驿站搜书通道"));
+    EXPECT_EQ(pages->widget(14), form->TabSheet14);
+    EXPECT_EQ(pages->currentIndex(), 14);
+    EXPECT_NE(form->findChild<QSplitter*>(QStringLiteral("Splitter_novel")), nullptr);
+    ASSERT_NE(List("Left_novel"), nullptr);
+    EXPECT_EQ(EntriesOf(List("Left_novel")), (BookList { G("总榜"), G("月榜") }));
+
+    SelectList(13, 0);
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
+    messages.shown.clear();
+    QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+    EXPECT_TRUE(messages.shown.empty());
+    const BookList want = { G("『天书』   作者:【某人】"), G("『地书』   作者:【无名】") };
+    EXPECT_EQ(EntriesOf(List("Right_novel")), want);
+    EXPECT_EQ(LoadCacheFile(CacheFilePath(DataRoot(), G("新书网"), G("总榜"))), want);
+}
+
+TEST_F(SiteFilesWindow, BadFilesAreListedInOneMessageAndTheSitesStay)
+{
+    WriteSiteFile("a.toml", "[site]\nkey = \"xs520\"\nfolder = \"..\"\n");
+    WriteSiteFile("b.toml", "[site\n");
+    MakeForm();
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const std::string text = messages.shown[0].text.toStdString();
+    EXPECT_NE(text.find(DataRoot() + "sites/a.toml:3:10: the folder \"..\""), std::string::npos) << text;
+    EXPECT_NE(text.find(DataRoot() + "sites/b.toml:1:6: "), std::string::npos) << text;
+    EXPECT_EQ(form->PageControlMain->count(), 14);
+    EXPECT_EQ(EntriesOf(List("Left_xs520")).size(), 12u);
+}
+
+} // namespace
+} // namespace shuhai::testing

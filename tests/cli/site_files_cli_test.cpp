@@ -1,0 +1,107 @@
+// shuhai-cli with site files: a site added by a file, a bad file, and the site verbs.
+#include <gtest/gtest.h>
+
+#include "scan/encoding.h"
+#include "scan/files.h"
+#include "support/loopback_server.h"
+#include "support/novel_site.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace shuhai {
+namespace {
+
+using testing::LoopbackHttpServer;
+using testing::RunCli;
+using testing::TempDir;
+
+class SiteFilesCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MakeFolders(dir.root() + "sites");
+        WriteFileAtomic(dir.root() + "sites/novel.toml", std::string(testing::kNovelSiteFile));
+    }
+    std::string NovelFile() const { return dir.root() + "sites/novel.toml"; }
+
+    TempDir dir;
+};
+
+TEST_F(SiteFilesCli, AnAddedSiteIsTheNextPageAndRefreshesLikeAnyOther)
+{
+    LoopbackHttpServer server;
+    server.http.Get("/top/2.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(testing::kNovelPage), "text/html");
+    });
+    server.Start();
+    WriteFileAtomic(dir.root() + "hosts.ini", "HostNovel=" + server.host() + "\n");
+
+    auto r = RunCli({ "--data-dir", dir.root(), "sites" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\n13\tnovel\t新书网\t新书网\t2\t" + NovelFile() + "\n"), std::string::npos) << r.out;
+    r = RunCli({ "--data-dir", dir.root(), "hosts" });
+    EXPECT_NE(r.out.find("HostNovel=" + server.host() + "\n"), std::string::npos) << r.out;
+
+    r = RunCli({ "--data-dir", dir.root(), "refresh", "13", "1" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, testing::kNovelListUtf8);
+    EXPECT_EQ(GbkToUtf8(ReadWholeFile(dir.root() + "新书网/月榜.txt")),
+        "『天书』   作者:【某人】\r\n『地书』   作者:【无名】\r\n");
+    r = RunCli({ "--data-dir", dir.root(), "show", "NOVEL", "1" });
+    EXPECT_EQ(r.out, testing::kNovelListUtf8);
+}
+
+TEST_F(SiteFilesCli, ABadFileIsNamedAndOnlyTheVerbsThatNeedItFail)
+{
+    TempDir other;
+    WriteFileAtomic(other.root() + "xs520.toml", "[site]\nkey = \"xs520\"\nfolder = \"..\"\n");
+    const std::vector<std::string> options = { "--data-dir", dir.root(), "--sites", other.root() };
+    const auto run = [&options](std::vector<std::string> verb) {
+        verb.insert(verb.begin(), options.begin(), options.end());
+        return RunCli(verb);
+    };
+    auto r = run({ "sites" });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("6\txs520\t小说520\t小说520\t12\tbuilt-in\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err,
+        "shuhai-cli: skipped " + other.root()
+            + "xs520.toml:3:10: the folder \"..\" is not a safe single "
+              "file name\n");
+    EXPECT_EQ(run({ "url", "novel", "0" }).status, 0);
+    r = run({ "url", "6", "0" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("the site file of \"xs520\" was skipped"), std::string::npos) << r.err;
+}
+
+TEST_F(SiteFilesCli, SiteCheckAndTryHelpTheAuthor)
+{
+    auto r = RunCli({ "site", "check", NovelFile() });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+        "key\tnovel\ncaption\t新书网\nfolder\t新书网\nlists\t2\n0\t总榜\thttp://novel.invalid/top/1.html\n"
+        "1\t月榜\thttp://novel.invalid/top/2.html\n");
+
+    const std::string page = dir.root() + "page.html";
+    WriteFileAtomic(page, std::string(testing::kNovelPage));
+    r = RunCli({ "site", "try", NovelFile(), "0", page, "--trace" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, testing::kNovelListUtf8);
+    EXPECT_NE(r.err.find("row 0, step 0 (take title from \"<td class=\"t\">\"): found at 29"), std::string::npos)
+        << r.err;
+
+    // A changed page: the author's marker is gone, and the trace says where.
+    WriteFileAtomic(page, "<table class=\"top\"><tr><td class=\"t\">x</td><td>y</td></tr></table>");
+    r = RunCli({ "site", "try", NovelFile(), "0", page, "--trace" });
+    EXPECT_NE(r.err.find("row 0, step 1 (take author from \"<td class=\"a\">\"): not found"), std::string::npos)
+        << r.err;
+
+    const std::string bad = dir.root() + "bad.toml";
+    WriteFileAtomic(bad, std::string(testing::kNovelSiteFile) + "[extra]\n");
+    r = RunCli({ "site", "check", bad });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(bad + ":21:2: unknown key \"extra\" in the file\n"), std::string::npos) << r.err;
+}
+
+} // namespace
+} // namespace shuhai

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -60,19 +59,17 @@ ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, Movemen
     , pages_(pages)
     , status_(status)
     , window_(window)
-    , recorder_([this](const StoredList& list, const RecordStatus& recorded) {
-        // A batch stores on its own thread; what the window shows changes on its own.
-        if (QThread::currentThread() == thread()) {
-            Recorded(list.site.key, list.index, list.entries, recorded);
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, key = list.site.key, index = list.index, entries = list.entries, recorded] {
-                Recorded(key, index, entries, recorded);
-            },
-            Qt::QueuedConnection);
-    })
+    , recorder_(
+          [this](const StoredList& list, const RecordStatus& recorded) {
+              // Recorded on the recorder's thread; what the window shows changes on its own.
+              QMetaObject::invokeMethod(
+                  this,
+                  [this, key = list.site.key, index = list.index, entries = list.entries, recorded] {
+                      Recorded(key, index, entries, recorded);
+                  },
+                  Qt::QueuedConnection);
+          },
+          RecordOn::OwnThread)
 {
     connect(pages_, &QTabWidget::currentChanged, this, &ListHistory::ShowStatus);
     connect(status_, &MovementLine::LastGoodWanted, this, [this] {
@@ -123,12 +120,13 @@ void ListHistory::Recorded(const std::string& siteKey, int index, const BookList
 {
     if (!status.message.empty())
         Tell(QString::fromStdString(status.message));
-    Page* page = PageOfSite(siteKey);
     // Only the rows that were recorded get the markers, not a list shown since.
-    if (!page || page->left->SelectedRow() != index || page->book->Items()->Entries() != entries)
-        return;
-    page->markers->SetMovement(status.movement);
-    ShowStatus();
+    Page* page = PageOfSite(siteKey);
+    if (page && page->left->SelectedRow() == index && page->book->Items()->Entries() == entries) {
+        page->markers->SetMovement(status.movement);
+        ShowStatus();
+    }
+    emit SnapshotTold();
 }
 
 void ListHistory::Refilled(Page& page)
@@ -184,16 +182,24 @@ void ListHistory::ShowLastGood()
 
 void ListHistory::Tell(const QString& text)
 {
-    if (untold_.contains(text))
+    if (untold_.contains(text) || showing_.contains(text))
         return;
     untold_.push_back(text);
-    if (untold_.size() > 1)
+    if (untold_.size() > 1 || !showing_.isEmpty())
         return;
-    QTimer::singleShot(0, this, [this] {
-        const QString text = QStringLiteral("历史记录：\n") + untold_.join(QLatin1Char('\n'));
-        untold_.clear();
-        MessageBox::Show(window_, text);
-    });
+    QTimer::singleShot(0, this, &ListHistory::ShowUntold);
+}
+
+void ListHistory::ShowUntold()
+{
+    // While the box is open, the lists recorded meanwhile saying the same are not told
+    // again; what they say anew follows once it is closed.
+    showing_ = untold_;
+    untold_.clear();
+    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + showing_.join(QLatin1Char('\n')));
+    showing_.clear();
+    if (!untold_.isEmpty())
+        QTimer::singleShot(0, this, &ListHistory::ShowUntold);
 }
 
 std::vector<FindHit> ListHistory::Find(const std::string& utf8Text)

@@ -1,7 +1,7 @@
-// The history in the window: every list the window stores is recorded; each site page's
-// book list gets a filter box and the markers of how it moved; the book-list popup finds
-// a book across all lists and draws its rank over time; a list shown as "没有" offers
-// its last good snapshot, read-only.
+// The history in the window: every list the window stores is recorded, off the window's
+// thread; each site page's book list gets a filter box and the markers of how it moved;
+// the book-list popup finds a book across all lists and draws its rank over time; a list
+// shown as "没有" offers its last good snapshot, read-only.
 #pragma once
 
 #include <optional>
@@ -49,6 +49,8 @@ public:
 signals:
     // A hit double-clicked in the find dialog: the site page and the row of its list.
     void ListChosen(int page, int row);
+    // What recording a stored list said has reached the window (markers, message).
+    void SnapshotTold();
 
 private:
     struct Page {
@@ -69,6 +71,7 @@ private:
     // Tells the user `text` once, after the handler under way, however many lists
     // say the same meanwhile.
     void Tell(const QString& text);
+    void ShowUntold();
     std::vector<FindHit> Find(const std::string& utf8Text);
     Page* PageOfSite(const std::string& siteKey);
     Page* ShownPage();
@@ -83,6 +86,7 @@ private:
     QDialog* trendDialog_ = nullptr;
     RankChart* chart_ = nullptr;
     QStringList untold_;
+    QStringList showing_; // what the open message box says
     HistoryRecorder recorder_; // last: it stops before the rest goes
 };
 

@@ -1,7 +1,9 @@
 // shuhai-cli refresh all / refresh SITE all: every list stored without printing, and a
 // summary of what came out.
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
@@ -16,6 +18,61 @@ namespace shuhai::cli {
 namespace {
 
 constexpr int kExitSomeNone = 1;
+
+// What a signal handler may touch: lock-free atomics only.
+std::atomic<int> caughtSignal { 0 };
+std::atomic<CancelFlag*> cancelOnSignal { nullptr };
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<CancelFlag*>::is_always_lock_free
+    && CancelFlag::is_always_lock_free);
+
+void CancelBatch(int signal)
+{
+    caughtSignal.store(signal);
+    if (CancelFlag* cancel = cancelOnSignal.load())
+        cancel->store(true);
+}
+
+// While it lives, SIGINT and SIGTERM cancel the batch as the window's 取消 does, rather
+// than ending the process in the middle of a save: the lists saved stay, the rest stop,
+// the summary is printed. A signal the caller ignores (a job started with nohup) stays
+// ignored.
+class CancelledBySignals {
+public:
+    explicit CancelledBySignals(CancelFlag& cancel)
+    {
+        caughtSignal.store(0);
+        cancelOnSignal.store(&cancel);
+        struct sigaction action { };
+        action.sa_handler = CancelBatch;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (size_t i = 0; i < std::size(kSignals); ++i) {
+            sigaction(kSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler != SIG_IGN)
+                sigaction(kSignals[i], &action, nullptr);
+        }
+    }
+    ~CancelledBySignals()
+    {
+        for (size_t i = 0; i < std::size(kSignals); ++i)
+            sigaction(kSignals[i], &previous_[i], nullptr);
+        cancelOnSignal.store(nullptr);
+    }
+    CancelledBySignals(const CancelledBySignals&) = delete;
+    CancelledBySignals& operator=(const CancelledBySignals&) = delete;
+
+    // 128 + the signal that cancelled the batch, as a shell reports a program the signal
+    // ended; 0 when none came.
+    static int ExitStatus()
+    {
+        const int signal = caughtSignal.load();
+        return signal == 0 ? 0 : 128 + signal;
+    }
+
+private:
+    static constexpr int kSignals[] = { SIGINT, SIGTERM };
+    struct sigaction previous_[std::size(kSignals)] {};
+};
 
 // "小说520 · 周点击榜", UTF-8.
 std::string ListName(const BatchList& list)
@@ -52,6 +109,7 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
         };
     }
     CancelFlag cancel { false };
+    const CancelledBySignals signals(cancel);
     SteadyBatchClock clock;
     BatchReport report;
     try {
@@ -64,6 +122,8 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     if (terminal)
         ctx.err << "\r\033[K" << std::flush;
     PrintSummary(ctx, report, hosts);
+    if (const int status = signals.ExitStatus())
+        return status;
     return report.failed.empty() && report.stored == report.total ? 0 : kExitSomeNone;
 }
 

@@ -261,7 +261,8 @@ ORDER BY s.taken_at, s.id, e.rank)sql");
     return points;
 }
 
-RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock)
+RecordStatus RecordSnapshot(
+    const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock, int busyTimeoutMs)
 {
     const std::string path = HistoryFilePath(dataRoot);
     RecordStatus status;
@@ -269,7 +270,7 @@ RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& sna
     const auto tell = [&notice](const std::string& what) { notice += (notice.empty() ? "" : "; ") + what; };
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            History history(path, clock);
+            History history(path, clock, busyTimeoutMs);
             if (!history.notice().empty())
                 tell(history.notice());
             status.movement.reset();

@@ -102,9 +102,10 @@ private:
 };
 
 // The one call of a refresh: opens the history under `dataRoot`, compares the list with
-// its last good snapshot and records it. Never throws; a failure only costs this
-// snapshot, and the status says why.
-RecordStatus RecordSnapshot(
-    const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock = SystemClock);
+// its last good snapshot and records it, waiting up to `busyTimeoutMs` for another
+// program's write. Never throws; a failure only costs this snapshot, and the status says
+// why.
+RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock = SystemClock,
+    int busyTimeoutMs = History::kBusyTimeoutMs);
 
 } // namespace shuhai

@@ -1,24 +1,86 @@
-// Recording every stored list.
+// Recording every stored list, at once or in order on a thread of its own.
 #include "history/recorder.h"
+
+#include <algorithm>
 
 namespace shuhai {
 
-HistoryRecorder::HistoryRecorder(Told told, Clock clock)
+HistoryRecorder::HistoryRecorder(Told told, RecordOn where, Clock clock)
     : told_(std::move(told))
     , clock_(std::move(clock))
 {
+    if (where == RecordOn::OwnThread)
+        worker_ = std::thread([this] { RecordInOrder(); });
+    observing_.emplace(*this);
+}
+
+HistoryRecorder::~HistoryRecorder()
+{
+    observing_.reset(); // no list comes in any more
+    {
+        const std::lock_guard lock(lock_);
+        goingSince_ = std::chrono::steady_clock::now();
+    }
+    wake_.notify_one();
+    if (worker_.joinable())
+        worker_.join();
 }
 
 void HistoryRecorder::ListStored(const StoredList& list) noexcept
 {
+    if (!worker_.joinable()) {
+        Record(list, History::kBusyTimeoutMs);
+        return;
+    }
+    try {
+        {
+            const std::lock_guard lock(lock_);
+            pending_.push_back({ &list.site, list.index, list.dataRoot, list.entries, list.fetchError });
+        }
+        wake_.notify_one();
+    } catch (...) {
+        // No memory for the copy: only this snapshot is lost; the list is stored.
+    }
+}
+
+void HistoryRecorder::Record(const StoredList& list, int busyTimeoutMs) noexcept
+{
     try {
         const RecordStatus status = RecordSnapshot(list.dataRoot,
-            { list.site.key, list.site.lists[static_cast<size_t>(list.index)], list.entries, list.fetchError }, clock_);
+            { list.site.key, list.site.lists[static_cast<size_t>(list.index)], list.entries, list.fetchError }, clock_,
+            busyTimeoutMs);
         if (told_)
             told_(list, status);
     } catch (...) {
         // Only copying the snapshot or telling can throw (no memory); the list is stored.
     }
+}
+
+void HistoryRecorder::RecordInOrder()
+{
+    for (;;) {
+        Pending next;
+        int busyTimeoutMs = 0;
+        {
+            std::unique_lock lock(lock_);
+            wake_.wait(lock, [this] { return !pending_.empty() || goingSince_; });
+            if (pending_.empty())
+                return;
+            next = std::move(pending_.front());
+            pending_.pop_front();
+            busyTimeoutMs = BusyTimeoutMs();
+        }
+        Record(StoredList { *next.site, next.index, next.dataRoot, next.entries, next.fetchError }, busyTimeoutMs);
+    }
+}
+
+int HistoryRecorder::BusyTimeoutMs() const
+{
+    if (!goingSince_)
+        return History::kBusyTimeoutMs;
+    const auto spent
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *goingSince_);
+    return static_cast<int>(std::max<int64_t>(0, History::kBusyTimeoutMs - spent.count()));
 }
 
 } // namespace shuhai

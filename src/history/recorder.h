@@ -2,28 +2,63 @@
 // snapshot, and what the recording said goes to the program (markers, messages).
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "history/history.h"
 #include "sites/refresh.h"
 
 namespace shuhai {
 
+// Where a list is recorded: on the thread that stored it (shuhai-cli, whose verbs print
+// what the recording said), or on the recorder's own thread, in the order the lists were
+// stored (the window, which must not wait for the database).
+enum class RecordOn { StoringThread, OwnThread };
+
 // Records each list RankingList::Save stores into the history of its data folder, and
-// hands the outcome to `told` on the thread that stored the list. Installed for as long
-// as it lives.
+// hands the outcome to `told` on the thread that recorded it. Installed for as long as
+// it lives. Going, it still records the lists it holds, waiting for a busy history no
+// longer than its time-out in all.
 class HistoryRecorder final : public StoredListObserver {
 public:
     using Told = std::function<void(const StoredList& list, const RecordStatus& status)>;
 
-    explicit HistoryRecorder(Told told, Clock clock = SystemClock);
+    explicit HistoryRecorder(Told told, RecordOn where = RecordOn::StoringThread, Clock clock = SystemClock);
+    ~HistoryRecorder();
+    HistoryRecorder(const HistoryRecorder&) = delete;
+    HistoryRecorder& operator=(const HistoryRecorder&) = delete;
 
     void ListStored(const StoredList& list) noexcept override;
 
 private:
+    // A stored list kept until its turn; the site lives as long as the site table.
+    struct Pending {
+        const Site* site;
+        int index;
+        std::string dataRoot;
+        BookList entries;
+        std::string fetchError;
+    };
+
+    void Record(const StoredList& list, int busyTimeoutMs) noexcept;
+    void RecordInOrder();
+    // The wait a busy history may cost the next list: the whole time-out, or once the
+    // recorder is going, what is left of it.
+    int BusyTimeoutMs() const;
+
     Told told_;
     Clock clock_;
-    ObservingStoredLists observing_ { *this };
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::deque<Pending> pending_;
+    std::optional<std::chrono::steady_clock::time_point> goingSince_;
+    std::thread worker_;
+    std::optional<ObservingStoredLists> observing_;
 };
 
 } // namespace shuhai

@@ -2,21 +2,27 @@
 // moved, the filter and the find dialog act on the right entries, a failed refresh
 // offers the last good list, and every refresh is recorded; the entries, the memo and
 // the stored file keep their bytes throughout.
+#include <chrono>
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 #include "app/file_dialog.h"
 #include "app/find_panel.h"
 #include "app/list_filter.h"
+#include "app/list_history.h"
 #include "app/movement_delegate.h"
 #include "app/movement_line.h"
 #include "app/rank_chart.h"
 #include "app/status_line.h"
 #include "form_fixture.h"
 #include "history/history.h"
+#include "history/sqlite.h"
 #include "support/loopback_server.h"
 #include "support/moving_pages.h"
 
@@ -60,13 +66,34 @@ protected:
         messages.shown.clear();
     }
 
-    // A refresh, as the button makes it; the queued messages of the history follow.
-    void Refresh(const std::string& answer)
+    // A refresh, as the button makes it; returns how long the window was busy with it.
+    std::chrono::milliseconds Click(const std::string& answer)
     {
         page = answer;
+        QElapsedTimer clicked;
+        clicked.start();
         QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+        return std::chrono::milliseconds(clicked.elapsed());
+    }
+
+    // Waits until the recording of `count` more lists has reached the window; the queued
+    // messages of the history follow.
+    static void AwaitTold(QSignalSpy& told, int count = 1)
+    {
+        while (told.count() < count)
+            ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
         QCoreApplication::processEvents();
     }
+
+    // A refresh and its recording.
+    void Refresh(const std::string& answer)
+    {
+        QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
+        Click(answer);
+        AwaitTold(told);
+    }
+
+    gui::ListHistory* History() const { return form->findChild<gui::ListHistory*>(); }
 
     ListBox* Book() const { return form->BookList(kXs520); }
     gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
@@ -75,7 +102,7 @@ protected:
     std::string Stored() const { return ReadWholeFile(StoredPath(kXs520, 0)); }
     std::vector<SnapshotInfo> Snapshots() const
     {
-        return History(HistoryFilePath(DataRoot())).Snapshots("xs520", SiteAt(kXs520).lists[0]);
+        return shuhai::History(HistoryFilePath(DataRoot())).Snapshots("xs520", SiteAt(kXs520).lists[0]);
     }
 
     MovingPages pages;
@@ -227,6 +254,39 @@ TEST_F(HistoryWindowTest, ADamagedHistoryIsToldOnceAndTheRefreshStands)
     Refresh(pages.second);
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+}
+
+TEST_F(HistoryWindowTest, ABusyHistoryNeverHoldsTheWindowAndIsToldOnce)
+{
+    Refresh(pages.first);
+    sql::Database other(HistoryFilePath(DataRoot()), 0);
+    auto writing = std::make_unique<sql::Transaction>(other); // another program writes
+
+    QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
+    EXPECT_LT(Click(pages.second), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
+    EXPECT_EQ(EntriesOf(Book()), kMoved);
+    EXPECT_EQ(Stored(), FileBytes(kMoved));
+    EXPECT_LT(Click(pages.first), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
+    const std::string list = ReadFixture("xs520/00-wellformed.expected.txt");
+    EXPECT_EQ(Stored(), list);
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The first busy list is told while the second still waits; the box stays open
+    // until the second has met the same.
+    messages.onShow = [&](const QString&) { AwaitTold(told, 2); };
+    AwaitTold(told);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("busy"))) << messages.Texts()[0].toStdString();
+    AwaitTold(told, 2);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(Markers()->MarkerAt(0), QString()); // nothing recorded, nothing compared
+
+    messages.onShow = nullptr;
+    writing.reset();
+    Refresh(pages.second);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+    EXPECT_EQ(Snapshots().size(), 2u);
 }
 
 } // namespace

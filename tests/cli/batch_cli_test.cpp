@@ -1,5 +1,9 @@
 // shuhai-cli refresh all, refresh SITE all and check against loopback servers: what is
 // stored, the summary, the exit status, and a dead host told from a changed page.
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "scan/files.h"
@@ -65,6 +69,65 @@ TEST(BatchCli, RefreshSiteAllStoresEveryListAndNamesThoseThatGaveNone)
     for (int i = 0; i < 12; ++i) {
         const std::string stored = ReadWholeFile(dir.root() + "79文学网/" + kWx79Names[i] + ".txt");
         EXPECT_EQ(stored, i == 3 || i == 6 ? G("没有") + "\r\n" : expected) << i;
+    }
+}
+
+// The `.txt` files under `folder`, and whether anything else (a save's temporary file)
+// is there.
+struct FolderContent {
+    int lists = 0;
+    int others = 0;
+};
+
+FolderContent ContentOf(const std::string& folder)
+{
+    FolderContent content;
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(folder, error))
+        ++(file.path().extension() == ".txt" ? content.lists : content.others);
+    return content;
+}
+
+TEST(BatchCli, ASignalCancelsTheBatchKeepingWhatIsStoredAndStillSums)
+{
+    const struct {
+        int signal;
+        int status;
+    } cases[] = { { SIGINT, 130 }, { SIGTERM, 143 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.signal);
+        Wx79Site site;
+        site.server.http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400)); // a slow site
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        TempDir dir;
+        WriteFileAtomic(dir.root() + "hosts.ini", "Host79wx=" + site.server.host() + "\nMinIntervalMs=0\n");
+        const std::string folder = dir.root() + "79文学网";
+        std::thread signaller;
+        const auto r = RunCli({ "--data-dir", dir.root(), "refresh", "79wx", "all" }, -1, [&](pid_t pid) {
+            signaller = std::thread([&folder, pid, signal = c.signal] {
+                while (ContentOf(folder).lists < 2)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ::kill(pid, signal);
+            });
+        });
+        signaller.join();
+
+        EXPECT_EQ(r.status, c.status) << r.err;
+        const FolderContent stored = ContentOf(folder);
+        EXPECT_GE(stored.lists, 2);
+        EXPECT_LT(stored.lists, 12); // two at a time, 400 ms each: the rest never came
+        EXPECT_EQ(stored.others, 0); // no save was cut short
+        const std::string summary = std::to_string(stored.lists) + " of 12 lists refreshed in ";
+        EXPECT_EQ(r.out.rfind(summary, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find(" gave 没有 (cancelled)\n"), std::string::npos) << r.out;
+        const std::string expected = testing::ReadFixture("79wx/00-wellformed.expected.txt");
+        for (int i = 0; i < 12; ++i) {
+            const std::string path = folder + "/" + kWx79Names[i] + ".txt";
+            if (FileExists(path))
+                EXPECT_EQ(ReadWholeFile(path), i == 3 ? G("没有") + "\r\n" : expected) << i;
+        }
     }
 }
 

@@ -1,5 +1,9 @@
 // The history's recorder: every list stored while it lives becomes a snapshot, with its
 // movement and the history's message handed on; the stored file never waits on it.
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "history/recorder.h"
@@ -17,9 +21,23 @@ using testing::TempDir;
 const BookList kFirst = { G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】"), G("【仙侠】『仙逆』 作者:【耳根】") };
 const BookList kSecond = { G("【仙侠】『仙逆』 作者:【耳根】"), G("【历史】『大唐』   作者:【甲】") };
 
+using std::chrono::steady_clock;
+
 struct Outcome {
     std::string siteKey;
     RecordStatus status;
+    std::thread::id thread;
+};
+
+// Another program's write under way: the history's write lock held.
+struct BusyHistory {
+    explicit BusyHistory(const std::string& path)
+        : other(path, 0)
+        , writing(other)
+    {
+    }
+    sql::Database other;
+    sql::Transaction writing;
 };
 
 class Recorder : public ::testing::Test {
@@ -27,11 +45,22 @@ protected:
     HistoryRecorder::Told Keep()
     {
         return [this](const StoredList& list, const RecordStatus& status) {
-            outcomes.push_back({ list.site.key, status });
+            const std::lock_guard lock(outcomesLock);
+            outcomes.push_back({ list.site.key, status, std::this_thread::get_id() });
         };
     }
+    size_t Told()
+    {
+        const std::lock_guard lock(outcomesLock);
+        return outcomes.size();
+    }
+    std::string Path() const { return HistoryFilePath(dir.root()); }
+    std::string Stored() const { return ReadWholeFile(list.path()); }
+    static std::string FileOf(const BookList& entries) { return entries[0] + "\r\n" + entries[1] + "\r\n"; }
+
     TempDir dir;
     const RankingList list { *FindSite("xs520"), 0, dir.root() };
+    std::mutex outcomesLock; // told on the recorder's thread
     std::vector<Outcome> outcomes;
     int64_t now = 1'700'000'000;
     Clock clock = [this] { return now += 60; };
@@ -40,7 +69,7 @@ protected:
 TEST_F(Recorder, EveryStoredListIsASnapshotWithItsMovement)
 {
     {
-        const HistoryRecorder recorder(Keep(), clock);
+        const HistoryRecorder recorder(Keep(), RecordOn::StoringThread, clock);
         list.Save(kFirst);
         list.Save(kSecond);
         list.Save({ G("没有") }, "HTTP 500");
@@ -66,12 +95,61 @@ TEST_F(Recorder, EveryStoredListIsASnapshotWithItsMovement)
 TEST_F(Recorder, ADamagedHistoryIsSaidAndTheListIsStoredAnyway)
 {
     WriteFileAtomic(HistoryFilePath(dir.root()), std::string(4096, 'x'));
-    const HistoryRecorder recorder(Keep(), clock);
+    const HistoryRecorder recorder(Keep(), RecordOn::StoringThread, clock);
     list.Save(kFirst);
-    EXPECT_EQ(ReadWholeFile(list.path()), kFirst[0] + "\r\n" + kFirst[1] + "\r\n");
+    EXPECT_EQ(Stored(), FileOf(kFirst));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].status.recorded);
     EXPECT_NE(outcomes[0].status.message.find("damaged"), std::string::npos) << outcomes[0].status.message;
+}
+
+TEST_F(Recorder, OnItsOwnThreadASaveNeverWaitsForABusyHistoryAndTheOrderIsKept)
+{
+    History { Path() }; // an existing history, in WAL mode
+    auto busy = std::make_unique<BusyHistory>(Path());
+    {
+        const HistoryRecorder recorder(Keep(), RecordOn::OwnThread, clock);
+        const auto start = steady_clock::now();
+        list.Save(kFirst);
+        EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(History::kBusyTimeoutMs / 2));
+        EXPECT_EQ(Stored(), FileOf(kFirst));
+        while (Told() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        busy.reset();
+        list.Save(kSecond);
+        list.Save(kFirst);
+    } // the lists still held are recorded before the recorder goes
+
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_NE(outcomes[0].thread, std::this_thread::get_id());
+    EXPECT_FALSE(outcomes[0].status.recorded);
+    EXPECT_NE(outcomes[0].status.message.find("busy"), std::string::npos) << outcomes[0].status.message;
+    EXPECT_TRUE(outcomes[1].status.recorded);
+    EXPECT_FALSE(outcomes[1].status.movement);
+    ASSERT_TRUE(outcomes[2].status.movement); // against kSecond, recorded before it
+    EXPECT_EQ(SummaryText(*outcomes[2].status.movement), "新上榜 1 · 上升 0 · 下降 1 · 跌出 1");
+    const History history(Path());
+    const auto snapshots = history.Snapshots("xs520", FindSite("xs520")->lists[0]);
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(history.Entries(snapshots[0].id), kFirst);
+    EXPECT_EQ(history.Entries(snapshots[1].id), kSecond);
+}
+
+TEST_F(Recorder, GoingWhileTheHistoryStaysBusyWaitsNoLongerThanTheTimeOutInAll)
+{
+    History { Path() };
+    const BusyHistory busy(Path());
+    std::optional<HistoryRecorder> recorder(std::in_place, Keep(), RecordOn::OwnThread, clock);
+    for (int i = 0; i < 4; ++i)
+        list.Save(i % 2 ? kFirst : kSecond);
+    const auto start = steady_clock::now();
+    recorder.reset();
+    // One list after another would wait four time-outs.
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(History::kBusyTimeoutMs + 1000));
+    ASSERT_EQ(outcomes.size(), 4u); // every list is told, none recorded
+    for (const Outcome& outcome : outcomes)
+        EXPECT_FALSE(outcome.status.recorded);
+    EXPECT_EQ(Stored(), FileOf(kFirst));
 }
 
 } // namespace

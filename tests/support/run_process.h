@@ -1,6 +1,7 @@
 // Runs a program with arguments (no shell) and collects its output and exit status.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ struct ProcessResult {
 };
 
 // With `stdoutFd` 0 or above, the program writes its output there instead of to `out`.
-inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, int stdoutFd = -1)
+// `started` is told the program's id once it runs, before its output is read.
+inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, int stdoutFd = -1,
+    const std::function<void(pid_t)>& started = {})
 {
     int outPipe[2];
     int errPipe[2];
@@ -42,6 +45,8 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+    if (spawned == 0 && started)
+        started(pid);
     ProcessResult result;
     // Read both pipes without letting one fill up while the other is drained.
     ::fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
@@ -74,9 +79,10 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
 }
 
 // shuhai-cli of this build.
-inline ProcessResult RunCli(const std::vector<std::string>& args, int stdoutFd = -1)
+inline ProcessResult RunCli(
+    const std::vector<std::string>& args, int stdoutFd = -1, const std::function<void(pid_t)>& started = {})
 {
-    return RunProcess(SHUHAI_CLI_PATH, args, stdoutFd);
+    return RunProcess(SHUHAI_CLI_PATH, args, stdoutFd, started);
 }
 
 } // namespace shuhai::testing

@@ -125,8 +125,9 @@ TEST(BatchCli, ASignalCancelsTheBatchKeepingWhatIsStoredAndStillSums)
         const std::string expected = testing::ReadFixture("79wx/00-wellformed.expected.txt");
         for (int i = 0; i < 12; ++i) {
             const std::string path = folder + "/" + kWx79Names[i] + ".txt";
-            if (FileExists(path))
+            if (FileExists(path)) {
                 EXPECT_EQ(ReadWholeFile(path), i == 3 ? G("没有") + "\r\n" : expected) << i;
+            }
         }
     }
 }

@@ -44,12 +44,11 @@ BatchOutcome RunListBatch(const std::vector<BatchList>& lists, FetchEnv& env, co
     CancelFlag& cancel, BatchClock& clock)
 {
     const BatchClock::TimePoint start = clock.Now();
-    const HostPace pace = PaceWithOverrides(HostPace {}, env.hosts.Pace());
     std::vector<std::string> hosts;
     std::vector<BatchFetch> batch;
     for (const BatchList& list : lists) {
         hosts.push_back(ListHost(*list.site, list.index, env.hosts));
-        batch.push_back(BatchFetch { hosts.back(), pace,
+        batch.push_back(BatchFetch { hosts.back(), PaceWithOverrides(list.site->pace, env.hosts.Pace()),
             [&env, list](const CancelFlag* stop) { return FetchListPage(*list.site, list.index, env, stop); } });
     }
 

@@ -42,9 +42,9 @@ struct BatchOutcome {
     std::chrono::milliseconds elapsed { 0 };
 };
 
-// Fetches and parses the lists of `lists`: per host at the default pace with the hosts
-// file's settings applied, the hosts side by side. Setting `cancel` (from any thread) stops the lists not yet done;
-// an `onDone` that throws sets it too. Nothing is stored.
+// Fetches and parses the lists of `lists`: per host at its site's pace with the hosts
+// file's settings applied, the hosts side by side. Setting `cancel` (from any thread)
+// stops the lists not yet done; an `onDone` that throws sets it too. Nothing is stored.
 BatchOutcome RunListBatch(const std::vector<BatchList>& lists, FetchEnv& env, const BatchCallbacks& callbacks,
     CancelFlag& cancel, BatchClock& clock);
 

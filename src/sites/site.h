@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/fetch_scheduler.h"
 #include "scan/frame.h"
 #include "scan/hosts.h"
 
@@ -57,6 +58,7 @@ struct Site {
     std::string hostSetting; // the site's host setting
     std::vector<std::pair<std::string, std::string>> hosts; // every host setting the site declares, with its default
     int leftWidth = 145; // the left list's width in the window
+    HostPace pace; // how politely a batch fetches the site's lists
     std::string tabSheetName; // object names of the window page
     std::string splitterName;
     std::string source = std::string(kBuiltInSource); // "built-in" or the path of the site file

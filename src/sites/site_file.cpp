@@ -1,11 +1,12 @@
 // The site-file loader: TOML in, a checked Site out, every fault named with its place.
 #include "sites/site_file.h"
 
-#include <toml++/toml.h>
-
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <initializer_list>
+
+#include <toml++/toml.h>
 
 #include "scan/encoding.h"
 #include "sites/forms.h"
@@ -202,7 +203,8 @@ bool IsHostPrefix(std::string_view prefix)
 void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNew)
 {
     load.CheckKeys(table,
-        { "key", "caption", "folder", "host", "default_host", "encoding", "left_width", "tab_sheet", "splitter" },
+        { "key", "caption", "folder", "host", "default_host", "encoding", "left_width", "tab_sheet", "splitter",
+            "max_per_host", "min_interval_ms" },
         "[site]");
     if (auto caption = load.GbkString(table, "caption", isNew)) {
         site.caption = *caption;
@@ -233,6 +235,11 @@ void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNe
     }
     if (auto width = load.Integer(table, "left_width", 40, 1000))
         site.leftWidth = static_cast<int>(*width);
+    // The same bounds as the hosts file's MaxPerHost= and MinIntervalMs=, which win.
+    if (auto count = load.Integer(table, "max_per_host", 1, 16))
+        site.pace.maxPerHost = static_cast<int>(*count);
+    if (auto interval = load.Integer(table, "min_interval_ms", 0, 600000))
+        site.pace.minInterval = std::chrono::milliseconds(*interval);
     for (const auto& [key, name] :
         { std::pair { "tab_sheet", &site.tabSheetName }, { "splitter", &site.splitterName } })
         if (auto value = load.String(table, key)) {

@@ -75,6 +75,8 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
         { "wrong type", With(valid, "caption = \"新书网\"", "caption = 3"),
             "novel.toml:3:11: \"caption\" must be a string" },
         { "missing field", With(valid, "host = \"HostNovel\"\n", ""), "novel.toml:1:1: missing \"host\"" },
+        { "pace out of bounds", With(valid, "host =", "max_per_host = 0\nhost ="),
+            "novel.toml:4:16: \"max_per_host\" must lie from 1 to 16" },
         { "missing lists", std::string(kSiteHead) + std::string(kPage), "novel.toml:1:1: missing the lists" },
         { "missing page", std::string(kSiteHead) + std::string(kLists), "novel.toml:1:1: missing [page]" },
         { "two lists with one name", With(valid, "\"月榜\"]", "\"总榜\"]"),
@@ -132,6 +134,8 @@ TEST(SiteFile, ANewSiteTakesTheDefaults)
     EXPECT_EQ(site.folder, site.caption);
     EXPECT_EQ(site.route, PageRoute::Gbk);
     EXPECT_EQ(site.leftWidth, 145);
+    EXPECT_EQ(site.pace.maxPerHost, 2);
+    EXPECT_EQ(site.pace.minInterval, std::chrono::milliseconds(500));
     EXPECT_EQ(site.source, "novel.toml");
     EXPECT_EQ(site.lists, (std::vector<std::string> { G("总榜"), G("月榜") }));
     const HostTable hosts(site.hosts);

@@ -9,6 +9,7 @@
 
 namespace shuhai {
 
+BookList ParseQidianScript(std::string_view page, FrameCheck* endedBy = nullptr);
 BookList ParseBookSkyValues(std::string_view page, FrameCheck* endedBy = nullptr);
 BookList ParseXsydTwoSections(std::string_view page, FrameCheck* endedBy = nullptr);
 

@@ -8,6 +8,7 @@ namespace shuhai {
 const std::vector<NamedForm>& BuiltInForms()
 {
     static const std::vector<NamedForm> forms = {
+        { "qidian-script", ParseQidianScript },
         { "booksky-values", ParseBookSkyValues },
         { "xsyd-two-sections", ParseXsydTwoSections },
     };

@@ -1,0 +1,85 @@
+// 起点中文网's script page: one call "new Book(...)" a book. Its rows are a plain run of
+// argument steps, but a regular call is read in one pass over its quotes, which the
+// steps of a site file cannot say; the steps stay the fallback for any other call.
+#include "scan/frame.h"
+#include "sites/form_parsers.h"
+
+namespace shuhai {
+namespace {
+
+constexpr std::string_view kScriptRow = "new Book";
+constexpr std::string_view kArgument = ",'"; // the start of a quoted argument
+constexpr std::string_view kQuote = "'";
+
+std::string QidianEntry(std::string_view category, std::string_view title, std::string_view author,
+    std::string_view chapter, std::string_view time)
+{
+    using namespace label;
+    return Compose({ kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
+        kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kClose });
+}
+
+// The quoted arguments 2 to 12 of a call that is a plain run of them, one comma apart
+// and without a quote inside, in one pass; false (and the cursor unmoved) otherwise.
+// The pass ends where the steps would.
+bool ReadRegularCall(RowCursor& row, std::string& entry)
+{
+    constexpr int kQuoted = 11;
+    const std::string_view page = row.page();
+    const Offset argument = row.Find(kArgument);
+    if (argument == kNotFound)
+        return false;
+    std::string_view values[kQuoted];
+    size_t open = static_cast<size_t>(argument) + 1;
+    for (int k = 0; k < kQuoted; ++k) {
+        const size_t close = page.find('\'', open + 1);
+        if (close == std::string_view::npos)
+            return false;
+        values[k] = page.substr(open + 1, close - open - 1);
+        if (k == kQuoted - 1) {
+            row.Advance(static_cast<Offset>(close) - row.at());
+            entry = QidianEntry(values[9], values[0], values[2], values[5], values[10]);
+            return true;
+        }
+        if (close + 2 >= page.size() || page[close + 1] != ',' || page[close + 2] != '\'')
+            return false;
+        open = close + 2;
+    }
+    return false;
+}
+
+// One row. On a call whose arguments after the first are all quoted and separated by
+// single commas, the steps take arguments 2, 4, 7, 11 and 12; a missing ",'" leaves
+// the cursor at 0 (+1), so the search starts again at the top.
+std::string ReadScriptRow(RowCursor& row)
+{
+    if (std::string entry; ReadRegularCall(row, entry))
+        return entry;
+    const std::string_view title = row.Take(kArgument, kQuote);
+    row.MoveTo(kArgument, 1);
+    row.MoveTo(kArgument, 1);
+    const std::string_view author = row.Take(kQuote, kQuote);
+    row.Advance(2);
+    row.MoveTo(kArgument, 1);
+    row.MoveTo(kArgument);
+    const std::string_view chapter = row.Take(kArgument, kQuote);
+    row.MoveTo(kArgument, 1);
+    row.MoveTo(kArgument, 1);
+    row.MoveTo(kArgument, 1);
+    row.MoveTo(kArgument);
+    const std::string_view category = row.Take(kArgument, kQuote);
+    const std::string_view time = row.Take(kArgument, kQuote);
+    return QidianEntry(category, title, author, chapter, time);
+}
+
+} // namespace
+
+// No anchor and no region end: the rows start at the first call after offset 100, and
+// a page without one is an empty list.
+BookList ParseQidianScript(std::string_view page, FrameCheck* endedBy)
+{
+    const FrameLayout layout { .row = kScriptRow, .firstRowMissing = OnMissing::EmptyList };
+    return ScanFrame(page, layout, ReadScriptRow, endedBy);
+}
+
+} // namespace shuhai

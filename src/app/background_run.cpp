@@ -7,11 +7,9 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QProgressDialog>
 #include <QTimer>
 
-#include "app/input_outside.h"
-#include "app/message_box.h"
+#include "app/progress_dialog.h"
 
 namespace shuhai::gui {
 
@@ -49,16 +47,8 @@ void BackgroundRun::Run(const std::function<void(const CancelFlag& cancel)>& wor
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     if (!done.load() && !cancelled()) {
-        QProgressDialog dialog(label_, QStringLiteral("取消"), 0, 0, parent_);
-        dialog.setWindowTitle(ApplicationTitle());
-        // Not modal: a modal dialog makes the platform drop the window manager's close
-        // request for the window below. The user's input outside the dialog is held
-        // off by the filter instead, and a close request cancels the work.
-        dialog.setWindowModality(Qt::NonModal);
-        InputOutside holdOff(&dialog);
-        dialog.setMinimumDuration(0);
-        dialog.setAutoClose(false);
-        dialog.setAutoReset(false);
+        // A close request from the window manager reaches the window and cancels the work.
+        WorkProgressDialog dialog(label_, 0, parent_);
         QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [this] { Cancel(); });
         QObject::connect(&dialog, &QDialog::rejected, &loop, [this] { Cancel(); });
         dialog.show();

@@ -10,10 +10,8 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QProgressDialog>
 
-#include "app/input_outside.h"
-#include "app/message_box.h"
+#include "app/progress_dialog.h"
 #include "scan/encoding.h"
 
 namespace shuhai::gui {
@@ -35,16 +33,8 @@ BatchDialog::BatchDialog(QWidget* parent)
 BatchReport BatchDialog::Run(const std::vector<BatchList>& lists, FetchEnv& env, const ListDone& onDone)
 {
     const int total = static_cast<int>(lists.size());
-    QProgressDialog dialog(QString(), QStringLiteral("取消"), 0, total, parent_);
+    WorkProgressDialog dialog(QString(), total, parent_);
     dialog.setObjectName(QStringLiteral("BatchDialog"));
-    dialog.setWindowTitle(ApplicationTitle());
-    // Not modal, so that a close request from the window manager reaches the window and
-    // ends the batch; the input outside the dialog is held off instead.
-    dialog.setWindowModality(Qt::NonModal);
-    InputOutside holdOff(&dialog);
-    dialog.setMinimumDuration(0);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
     dialog.setMinimumWidth(360);
     // The state the label shows; touched on the window's thread only.
     struct Shown {

@@ -1,9 +1,11 @@
-// Holding off the user's input outside one dialog.
-#include "app/input_outside.h"
+// The progress dialog of work the window waits for.
+#include "app/progress_dialog.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+
+#include "app/message_box.h"
 
 namespace shuhai::gui {
 namespace {
@@ -51,6 +53,16 @@ bool InputOutside::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     return widget != nullptr && widget != dialog_ && !dialog_->isAncestorOf(widget);
+}
+
+WorkProgressDialog::WorkProgressDialog(const QString& label, int maximum, QWidget* parent)
+    : QProgressDialog(label, QStringLiteral("取消"), 0, maximum, parent)
+{
+    setWindowTitle(ApplicationTitle());
+    setWindowModality(Qt::NonModal);
+    setMinimumDuration(0);
+    setAutoClose(false);
+    setAutoReset(false);
 }
 
 } // namespace shuhai::gui

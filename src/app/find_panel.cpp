@@ -2,7 +2,9 @@
 #include "app/find_panel.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -23,6 +25,7 @@ FindPanel::FindPanel(Search search, QWidget* parent)
     , search_(std::move(search))
     , field_(new QLineEdit(this))
     , table_(new QTableWidget(0, 5, this))
+    , state_(new QLabel(QStringLiteral("查找中…"), this))
 {
     setWindowTitle(QStringLiteral("在所有榜单中查找"));
     field_->setObjectName(QStringLiteral("findField"));
@@ -35,8 +38,11 @@ FindPanel::FindPanel(Search search, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setStretchLastSection(true);
+    state_->setObjectName(QStringLiteral("findState"));
+    state_->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(field_);
+    layout->addWidget(state_);
     layout->addWidget(table_);
     connect(field_, &QLineEdit::returnPressed, this, &FindPanel::Run);
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
@@ -52,14 +58,28 @@ void FindPanel::SearchFor(const QString& text)
     Run();
 }
 
+bool FindPanel::Searching() const
+{
+    return !state_->isHidden();
+}
+
 void FindPanel::Run()
 {
+    const uint64_t search = ++searches_;
     const std::string text = field_->text().trimmed().toStdString();
-    Show(text.empty() ? std::vector<FindHit> {} : search_(text));
+    Show({});
+    if (text.empty())
+        return;
+    state_->show();
+    search_(text, [panel = QPointer(this), search](std::vector<FindHit> hits) {
+        if (panel && panel->searches_ == search)
+            panel->Show(std::move(hits));
+    });
 }
 
 void FindPanel::Show(std::vector<FindHit> hits)
 {
+    state_->hide();
     hits_ = std::move(hits);
     table_->setRowCount(static_cast<int>(hits_.size()));
     for (int row = 0; row < static_cast<int>(hits_.size()); ++row) {

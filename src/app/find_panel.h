@@ -2,6 +2,7 @@
 // of where the book stands, with its rank and the time; double-click opens that list.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "history/history.h"
 
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 
@@ -19,14 +21,18 @@ class FindPanel final : public QWidget {
     Q_OBJECT
 
 public:
-    // `search` gives the hits of a UTF-8 text (History::Find, or a stand-in in tests).
-    using Search = std::function<std::vector<FindHit>(const std::string& utf8Text)>;
+    // `search` looks up a UTF-8 text (History::Find off the window's thread, or a
+    // stand-in in tests) and hands its hits to `found` on the window's thread, at once
+    // or later; the panel says "查找中…" meanwhile.
+    using Found = std::function<void(std::vector<FindHit> hits)>;
+    using Search = std::function<void(const std::string& utf8Text, Found found)>;
 
     explicit FindPanel(Search search, QWidget* parent = nullptr);
 
     // Fills the field with `text` and searches at once.
     void SearchFor(const QString& text);
     const std::vector<FindHit>& Hits() const { return hits_; }
+    bool Searching() const;
     QTableWidget* table() const { return table_; }
 
 signals:
@@ -40,7 +46,9 @@ private:
     Search search_;
     QLineEdit* field_;
     QTableWidget* table_;
+    QLabel* state_;
     std::vector<FindHit> hits_;
+    uint64_t searches_ = 0; // the hits of an older search are not shown
 };
 
 } // namespace shuhai::gui

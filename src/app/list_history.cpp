@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -98,22 +99,42 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     layout->addWidget(book, 1);
 
     const size_t n = sitePages_.size();
-    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt });
+    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt, 0 });
     // After the markers have cleared themselves: the offer belongs to the rows too.
-    connect(book->Items(), &QAbstractItemModel::modelReset, this, [this, n] { Refilled(sitePages_[n]); });
+    connect(book->Items(), &QAbstractItemModel::modelReset, this, [this, n] { Refilled(n); });
     connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
     return holder;
 }
 
-std::optional<History> ListHistory::Open()
+template <typename Result>
+void ListHistory::ReadHistory(
+    std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done)
 {
-    const std::string path = HistoryFilePath(dataRoot_);
-    if (!FileExists(path))
-        return std::nullopt;
-    std::optional<History> history(std::in_place, path);
-    if (!history->notice().empty())
-        Tell(QString::fromStdString(history->notice()));
-    return history;
+    recorder_.Read([this, path = HistoryFilePath(dataRoot_), read = std::move(read), done = std::move(done)] {
+        try {
+            Result result {};
+            QString notice, error;
+            try {
+                if (FileExists(path)) {
+                    const History history(path);
+                    notice = QString::fromStdString(history.notice());
+                    result = read(history);
+                }
+            } catch (const std::exception& e) {
+                error = QString::fromUtf8(e.what());
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, result = std::move(result), notice, error, done] {
+                    if (!notice.isEmpty())
+                        Tell(notice);
+                    done(result, error);
+                },
+                Qt::QueuedConnection);
+        } catch (...) {
+            // No memory for the answer: nothing is shown, as if nothing were found.
+        }
+    });
 }
 
 void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)
@@ -129,16 +150,22 @@ void ListHistory::Recorded(const std::string& siteKey, int index, const BookList
     emit SnapshotTold();
 }
 
-void ListHistory::Refilled(Page& page)
+void ListHistory::Refilled(size_t n)
 {
+    Page& page = sitePages_[n];
     page.lastGood.reset();
+    const uint64_t refill = ++page.refills;
     if (IsNone(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
-        try {
-            if (auto history = Open())
-                page.lastGood = history->LastGood(page.site->key, page.left->SelectedItem());
-        } catch (const std::exception&) {
-            // A history that cannot be read has nothing to offer; recording says why.
-        }
+        ReadHistory<std::optional<SnapshotInfo>>([key = page.site->key, name = page.left->SelectedItem()](
+                                                     const History& history) { return history.LastGood(key, name); },
+            [this, n, refill](std::optional<SnapshotInfo> found, const QString&) {
+                // A history that cannot be read has nothing to offer; recording says why.
+                Page& page = sitePages_[n];
+                if (page.refills != refill)
+                    return; // the list has changed meanwhile
+                page.lastGood = std::move(found);
+                ShowStatus();
+            });
     }
     ShowStatus();
 }
@@ -162,22 +189,30 @@ void ListHistory::ShowLastGood()
     const Page* page = ShownPage();
     if (!page || !page->lastGood)
         return;
-    auto history = Open();
-    if (!history)
-        return;
     auto* list = new ListBox;
     list->setObjectName(QStringLiteral("LastGoodList"));
-    list->Items()->SetEntries(history->Entries(page->lastGood->id));
     QDialog* dialog = SmallDialog(window_, "LastGoodDialog", QStringLiteral("上次成功的榜单"), list);
-    auto* caption = new QLabel(QStringLiteral("%1 · %2 · %3（只读，已保存的榜单不变）")
-                                   .arg(Shown(page->site->caption), Shown(page->left->SelectedItem()),
-                                       QString::fromStdString(FormatTime(page->lastGood->time))),
-        dialog);
+    const QString about = QStringLiteral("%1 · %2 · %3")
+                              .arg(Shown(page->site->caption), Shown(page->left->SelectedItem()),
+                                  QString::fromStdString(FormatTime(page->lastGood->time)));
+    auto* caption = new QLabel(about + QStringLiteral("（查找中…）"), dialog);
     caption->setObjectName(QStringLiteral("LastGoodCaption"));
     static_cast<QVBoxLayout*>(dialog->layout())->insertWidget(0, caption);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(window_->width() * 3 / 4, window_->height() * 3 / 4);
     Present(dialog);
+    ReadHistory<BookList>([id = page->lastGood->id](const History& history) { return history.Entries(id); },
+        [this, dialog = QPointer(dialog), list, caption, about](const BookList& entries, const QString& error) {
+            if (!dialog)
+                return; // closed meanwhile
+            if (!error.isEmpty()) {
+                dialog->close();
+                TellReadError(error);
+                return;
+            }
+            list->Items()->SetEntries(entries);
+            caption->setText(about + QStringLiteral("（只读，已保存的榜单不变）"));
+        });
 }
 
 void ListHistory::Tell(const QString& text)
@@ -202,21 +237,22 @@ void ListHistory::ShowUntold()
         QTimer::singleShot(0, this, &ListHistory::ShowUntold);
 }
 
-std::vector<FindHit> ListHistory::Find(const std::string& utf8Text)
+void ListHistory::TellReadError(const QString& error)
 {
-    try {
-        auto history = Open();
-        return history ? history->Find(utf8Text) : std::vector<FindHit> {};
-    } catch (const std::exception& e) {
-        MessageBox::Show(window_, QStringLiteral("历史记录：\n") + QString::fromUtf8(e.what()));
-        return {};
-    }
+    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + error);
 }
 
 void ListHistory::FindBook(const std::string& entry)
 {
     if (!findDialog_) {
-        findPanel_ = new FindPanel([this](const std::string& text) { return Find(text); });
+        findPanel_ = new FindPanel([this](const std::string& text, const FindPanel::Found& found) {
+            ReadHistory<std::vector<FindHit>>([text](const History& history) { return history.Find(text); },
+                [this, found](std::vector<FindHit> hits, const QString& error) {
+                    if (!error.isEmpty())
+                        TellReadError(error);
+                    found(std::move(hits));
+                });
+        });
         findDialog_ = SmallDialog(window_, "FindDialog", findPanel_->windowTitle(), findPanel_);
         findDialog_->resize(window_->width() * 3 / 4, window_->height() / 2);
         connect(findPanel_, &FindPanel::ListChosen, this, [this](const QString& siteKey, const QByteArray& name) {
@@ -242,15 +278,23 @@ void ListHistory::ShowTrend(const std::string& entry)
     }
     const std::string title = GbkToUtf8(book.title);
     const std::optional<std::string> author = book.author ? std::optional(GbkToUtf8(*book.author)) : std::nullopt;
-    auto history = Open();
-    const auto points = history ? history->Trend(title, author) : std::vector<TrendPoint> {};
     if (!trendDialog_) {
         chart_ = new RankChart;
         trendDialog_ = SmallDialog(window_, "TrendDialog", QStringLiteral("排名走势"), chart_);
         trendDialog_->resize(720, 460);
     }
-    chart_->SetTrend(QString::fromStdString(title), points);
+    const uint64_t trend = ++trends_;
+    chart_->ShowSearching(QString::fromStdString(title));
     Present(trendDialog_);
+    ReadHistory<std::vector<TrendPoint>>(
+        [title, author](const History& history) { return history.Trend(title, author); },
+        [this, trend, title](const std::vector<TrendPoint>& points, const QString& error) {
+            if (trend != trends_)
+                return; // another book was asked for since
+            if (!error.isEmpty())
+                TellReadError(error);
+            chart_->SetTrend(QString::fromStdString(title), points);
+        });
 }
 
 ListHistory::Page* ListHistory::PageOfSite(const std::string& siteKey)

@@ -1,9 +1,11 @@
-// The history in the window: every list the window stores is recorded, off the window's
-// thread; each site page's book list gets a filter box and the markers of how it moved;
-// the book-list popup finds a book across all lists and draws its rank over time; a list
+// The history in the window: every list the window stores is recorded, and everything
+// the window shows from the history is read, off the window's thread; each site page's book list gets a filter box and
+// the markers of how it moved; the book-list popup finds a book across all lists and draws its rank over time; a list
 // shown as "没有" offers its last good snapshot, read-only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,19 +62,24 @@ private:
         ListFilterProxy* filter;
         MovementDelegate* markers;
         std::optional<SnapshotInfo> lastGood; // offered while the list shows "没有"
+        uint64_t refills = 0; // what was looked up for older rows is not offered
     };
 
-    // The history file, or nothing when no list has been recorded yet. Throws sql::Error.
-    std::optional<History> Open();
+    // Runs `read` on the history on the recorder's thread, after the lists stored before
+    // it, so that neither a busy history nor its daily check holds the window; `done`
+    // gets the result (empty when no list has been recorded yet), or what went wrong,
+    // on the window's thread.
+    template <typename Result>
+    void ReadHistory(std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done);
     void Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status);
-    void Refilled(Page& page);
+    void Refilled(size_t n);
     void ShowStatus();
     void ShowLastGood();
     // Tells the user `text` once, after the handler under way, however many lists
     // say the same meanwhile.
     void Tell(const QString& text);
     void ShowUntold();
-    std::vector<FindHit> Find(const std::string& utf8Text);
+    void TellReadError(const QString& error);
     Page* PageOfSite(const std::string& siteKey);
     Page* ShownPage();
 
@@ -85,6 +92,7 @@ private:
     FindPanel* findPanel_ = nullptr;
     QDialog* trendDialog_ = nullptr;
     RankChart* chart_ = nullptr;
+    uint64_t trends_ = 0; // only the newest book asked for is drawn
     QStringList untold_;
     QStringList showing_; // what the open message box says
     HistoryRecorder recorder_; // last: it stops before the rest goes

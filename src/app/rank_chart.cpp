@@ -60,6 +60,18 @@ void RankChart::SetTrend(const QString& title, const std::vector<TrendPoint>& po
     rank->setTickInterval(std::max(1, (worst + 9) / 10));
     // A single time still needs a span to be drawn on.
     time->setRange(QDateTime::fromMSecsSinceEpoch(first - 1800'000), QDateTime::fromMSecsSinceEpoch(last + 1800'000));
+    Replace(chart);
+}
+
+void RankChart::ShowSearching(const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("排名走势：%1（查找中…）").arg(title));
+    Replace(chart);
+}
+
+void RankChart::Replace(QChart* chart)
+{
     // The view gives up the chart it showed; it is deleted here.
     QChart* old = this->chart();
     setChart(chart);

@@ -18,6 +18,11 @@ public:
 
     // Draws the points of one book (History::Trend), titled with the book's name.
     void SetTrend(const QString& title, const std::vector<TrendPoint>& points);
+    // An empty chart saying that the points of `title` are being looked up.
+    void ShowSearching(const QString& title);
+
+private:
+    void Replace(QChart* chart);
 };
 
 } // namespace shuhai::gui

@@ -35,12 +35,26 @@ void HistoryRecorder::ListStored(const StoredList& list) noexcept
     try {
         {
             const std::lock_guard lock(lock_);
-            pending_.push_back({ &list.site, list.index, list.dataRoot, list.entries, list.fetchError });
+            pending_.push_back(
+                { Pending { &list.site, list.index, list.dataRoot, list.entries, list.fetchError }, {} });
         }
         wake_.notify_one();
     } catch (...) {
         // No memory for the copy: only this snapshot is lost; the list is stored.
     }
+}
+
+void HistoryRecorder::Read(std::function<void()> read)
+{
+    if (!worker_.joinable()) {
+        read();
+        return;
+    }
+    {
+        const std::lock_guard lock(lock_);
+        pending_.push_back({ std::nullopt, std::move(read) });
+    }
+    wake_.notify_one();
 }
 
 void HistoryRecorder::Record(const StoredList& list, int busyTimeoutMs) noexcept
@@ -59,7 +73,7 @@ void HistoryRecorder::Record(const StoredList& list, int busyTimeoutMs) noexcept
 void HistoryRecorder::RecordInOrder()
 {
     for (;;) {
-        Pending next;
+        Job next;
         int busyTimeoutMs = 0;
         {
             std::unique_lock lock(lock_);
@@ -68,9 +82,16 @@ void HistoryRecorder::RecordInOrder()
                 return;
             next = std::move(pending_.front());
             pending_.pop_front();
+            if (!next.list && goingSince_)
+                continue; // nobody waits for what it reads any more
             busyTimeoutMs = BusyTimeoutMs();
         }
-        Record(StoredList { *next.site, next.index, next.dataRoot, next.entries, next.fetchError }, busyTimeoutMs);
+        if (!next.list) {
+            next.read();
+            continue;
+        }
+        const Pending& list = *next.list;
+        Record(StoredList { *list.site, list.index, list.dataRoot, list.entries, list.fetchError }, busyTimeoutMs);
     }
 }
 

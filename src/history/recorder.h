@@ -35,6 +35,11 @@ public:
 
     void ListStored(const StoredList& list) noexcept override;
 
+    // Runs `read` where the lists are recorded: at once, or on the recorder's thread
+    // after every list stored before it, so that it sees them. A read still waiting
+    // when the recorder goes is dropped. `read` must not throw.
+    void Read(std::function<void()> read);
+
 private:
     // A stored list kept until its turn; the site lives as long as the site table.
     struct Pending {
@@ -43,6 +48,11 @@ private:
         std::string dataRoot;
         BookList entries;
         std::string fetchError;
+    };
+    // A list to record, or a read (which has no list).
+    struct Job {
+        std::optional<Pending> list;
+        std::function<void()> read;
     };
 
     void Record(const StoredList& list, int busyTimeoutMs) noexcept;
@@ -55,7 +65,7 @@ private:
     Clock clock_;
     std::mutex lock_;
     std::condition_variable wake_;
-    std::deque<Pending> pending_;
+    std::deque<Job> pending_;
     std::optional<std::chrono::steady_clock::time_point> goingSince_;
     std::thread worker_;
     std::optional<ObservingStoredLists> observing_;

@@ -93,18 +93,22 @@ TEST(ListFilter, NarrowsTheShownRowsLiveAndFollowsARefill)
     EXPECT_EQ(model.Entries(), kAfter);
 }
 
-TEST(FindPanel, ShowsEveryHitAndOpensTheChosenList)
+TEST(FindPanel, ShowsEveryHitOfTheNewestSearchAndOpensTheChosenList)
 {
-    std::string asked;
-    FindPanel panel([&asked](const std::string& text) {
-        asked = text;
-        return std::vector<FindHit> { { "xs520", G("总点击榜"), 1, 1'700'000'000, kBefore[1] },
-            { "xs8", G("周点击榜"), 4, 1'700'003'600, kBefore[1] } };
-    });
+    // The stand-in answers when the test says so, as the history's thread would.
+    std::vector<std::pair<std::string, FindPanel::Found>> asked;
+    FindPanel panel([&asked](const std::string& text, FindPanel::Found found) { asked.emplace_back(text, found); });
     QSignalSpy chosen(&panel, &FindPanel::ListChosen);
+    panel.SearchFor(QStringLiteral("旧"));
     panel.SearchFor(QStringLiteral(" 仙逆 "));
-    EXPECT_EQ(asked, "仙逆");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].first, "仙逆");
+    EXPECT_TRUE(panel.Searching());
     QTableWidget* table = panel.table();
+    asked[1].second({ { "xs520", G("总点击榜"), 1, 1'700'000'000, kBefore[1] },
+        { "xs8", G("周点击榜"), 4, 1'700'003'600, kBefore[1] } });
+    EXPECT_FALSE(panel.Searching());
+    asked[0].second({ { "xs8", G("旧榜"), 9, 1'600'000'000, kBefore[0] } }); // too late: not shown
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("xs520"));
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("总点击榜"));
@@ -117,8 +121,11 @@ TEST(FindPanel, ShowsEveryHitAndOpensTheChosenList)
     EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("xs8"));
     EXPECT_EQ(chosen[0][1].toByteArray().toStdString(), G("周点击榜"));
 
+    // An empty field asks nothing and shows nothing.
     panel.SearchFor(QString());
+    EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_FALSE(panel.Searching());
 }
 
 TEST(RankChart, OneLineAListWithRankOneAtTheTop)

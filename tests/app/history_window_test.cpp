@@ -3,10 +3,12 @@
 // offers the last good list, and every refresh is recorded; the entries, the memo and
 // the stored file keep their bytes throughout.
 #include <chrono>
+#include <functional>
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -84,6 +86,14 @@ protected:
             ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
         QCoreApplication::processEvents();
     }
+
+    // Waits for what the history's thread reads for the window.
+    static void AwaitRead(const std::function<bool()>& arrived)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(arrived, 5000)) << "the history's answer did not reach the window";
+    }
+
+    bool Offered() const { return Status()->LastGoodButton()->isVisible(); }
 
     // A refresh and its recording.
     void Refresh(const std::string& answer)
@@ -178,6 +188,7 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     auto* panel = form->findChild<gui::FindPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->window()->isVisible());
+    AwaitRead([panel] { return !panel->Searching(); });
     ASSERT_EQ(panel->Hits().size(), 1u);
     EXPECT_EQ(panel->Hits()[0].siteKey, "xs520");
     EXPECT_EQ(panel->Hits()[0].listName, SiteAt(kXs520).lists[0]);
@@ -187,6 +198,7 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     form->NTrend->trigger();
     auto* chart = form->findChild<gui::RankChart*>();
     ASSERT_NE(chart, nullptr);
+    AwaitRead([chart] { return !chart->chart()->series().isEmpty(); });
     ASSERT_EQ(chart->chart()->series().size(), 1);
     auto* line = qobject_cast<QLineSeries*>(chart->chart()->series()[0]);
     ASSERT_EQ(line->count(), 2);
@@ -216,8 +228,8 @@ TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
     EXPECT_TRUE(form->StatusLine1->text().startsWith(QStringLiteral("更新失败：")))
         << form->StatusLine1->text().toStdString();
     EXPECT_EQ(Status()->Text(), QString());
+    AwaitRead([this] { return Offered(); });
     QPushButton* offer = Status()->LastGoodButton();
-    ASSERT_TRUE(offer->isVisible());
     const auto snapshots = Snapshots();
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_EQ(offer->text(),
@@ -227,16 +239,21 @@ TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
     auto* dialog = form->findChild<QDialog*>(QStringLiteral("LastGoodDialog"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(EntriesOf(dialog->findChild<ListBox*>(QStringLiteral("LastGoodList"))), good);
+    auto* list = dialog->findChild<ListBox*>(QStringLiteral("LastGoodList"));
+    AwaitRead([list] { return !EntriesOf(list).empty(); });
+    EXPECT_EQ(EntriesOf(list), good);
+    EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("LastGoodCaption"))
+                    ->text()
+                    .endsWith(QStringLiteral("（只读，已保存的榜单不变）")));
     EXPECT_EQ(EntriesOf(Book()), BookList { G("没有") });
     EXPECT_EQ(Stored(), G("没有") + "\r\n");
     dialog->close();
 
     // The stored "没有", shown again later, still has the offer.
     SelectList(kXs520, 1); // never stored
-    EXPECT_FALSE(Status()->LastGoodButton()->isVisible());
+    EXPECT_FALSE(Offered());
     SelectList(kXs520, 0);
-    EXPECT_TRUE(Status()->LastGoodButton()->isVisible());
+    AwaitRead([this] { return Offered(); });
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
 }
 
@@ -287,6 +304,50 @@ TEST_F(HistoryWindowTest, ABusyHistoryNeverHoldsTheWindowAndIsToldOnce)
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
     EXPECT_EQ(Snapshots().size(), 2u);
+}
+
+TEST_F(HistoryWindowTest, ALockedHistoryNeverHoldsTheOfferAndItFollowsTheListsRecordedBefore)
+{
+    Refresh(pages.first);
+    sql::Database other(HistoryFilePath(DataRoot()), 0);
+    other.Execute("UPDATE checks SET checked_at = 0"); // the daily check is due, and writes
+    auto writing = std::make_unique<sql::Transaction>(other);
+
+    // A good list recorded while the history is locked, then a failed one: the window
+    // shows "没有" at once, and offers the good list once the lock is gone.
+    EXPECT_LT(Click(pages.second), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
+    EXPECT_LT(Click(""), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
+    ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Offered());
+    writing.reset();
+    AwaitRead([this] { return Offered(); });
+    QTest::mouseClick(Status()->LastGoodButton(), Qt::LeftButton);
+    auto* list = form->findChild<ListBox*>(QStringLiteral("LastGoodList"));
+    ASSERT_NE(list, nullptr);
+    AwaitRead([list] { return !EntriesOf(list).empty(); });
+    EXPECT_EQ(EntriesOf(list), kMoved);
+    list->window()->close();
+
+    // The answer for a list shown no longer is not offered on the list shown since.
+    other.Execute("UPDATE checks SET checked_at = 0");
+    writing = std::make_unique<sql::Transaction>(other);
+    QElapsedTimer shown;
+    shown.start();
+    SelectList(kXs520, 2); // never stored
+    SelectList(kXs520, 0); // "没有" again
+    SelectList(kXs520, 1); // never stored
+    EXPECT_LT(shown.elapsed(), shuhai::History::kBusyTimeoutMs / 2);
+    writing.reset();
+    form->NFind->trigger();
+    auto* panel = form->findChild<gui::FindPanel*>();
+    ASSERT_NE(panel, nullptr);
+    panel->SearchFor(QStringLiteral("斗破")); // read after the offer's look-up, so answered after it
+    AwaitRead([panel] { return !panel->Searching(); });
+    EXPECT_EQ(panel->Hits().size(), 1u);
+    EXPECT_FALSE(Offered());
+    EXPECT_EQ(Stored(), G("没有") + "\r\n");
+    EXPECT_TRUE(messages.Texts() == std::vector<QString>(2, kNoData)) << messages.Texts().size();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The history's recorder: every list stored while it lives becomes a snapshot, with its
 // movement and the history's message handed on; the stored file never waits on it.
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -150,6 +151,37 @@ TEST_F(Recorder, GoingWhileTheHistoryStaysBusyWaitsNoLongerThanTheTimeOutInAll)
     for (const Outcome& outcome : outcomes)
         EXPECT_FALSE(outcome.status.recorded);
     EXPECT_EQ(Stored(), FileOf(kFirst));
+}
+
+TEST_F(Recorder, AReadSeesTheListsStoredBeforeItAndIsDroppedWhenTheRecorderGoes)
+{
+    History { Path() };
+    auto busy = std::make_unique<BusyHistory>(Path());
+    std::optional<HistoryRecorder> recorder(std::in_place, Keep(), RecordOn::OwnThread, clock);
+    list.Save(kFirst);
+    list.Save(kSecond);
+    std::atomic<bool> read = false;
+    std::thread::id readOn;
+    size_t snapshotsRead = 0;
+    recorder->Read([&] {
+        readOn = std::this_thread::get_id();
+        snapshotsRead = History(Path()).Snapshots("xs520", FindSite("xs520")->lists[0]).size();
+        read = true;
+    });
+    busy.reset();
+    while (!read)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(snapshotsRead, 2u);
+    EXPECT_NE(readOn, std::this_thread::get_id());
+
+    // Going, the recorder still tries the list it holds, and reads nothing for nobody.
+    busy = std::make_unique<BusyHistory>(Path());
+    list.Save(kFirst);
+    bool readLate = false;
+    recorder->Read([&] { readLate = true; });
+    recorder.reset();
+    EXPECT_FALSE(readLate);
+    EXPECT_EQ(outcomes.size(), 3u);
 }
 
 } // namespace

@@ -70,11 +70,14 @@ std::vector<milliseconds> GapsOfABatch(const std::string& hostsFileLines)
 
 TEST(BatchPace, ASiteFileSetsItsOwnPaceAndTheHostsFileWins)
 {
-    // The site's 300 ms hold between any two starts, however fast the answers come.
+    // The site's 300 ms hold between any two starts, however fast the answers come. The server sees
+    // arrivals, not starts: a request may spend some time on its way (a first connection, a loaded
+    // machine), so a gap may come out shorter than the hold by that time, never near the zero of no hold.
     const std::vector<milliseconds> own = GapsOfABatch("");
     ASSERT_EQ(own.size(), 2u);
     for (const milliseconds gap : own)
-        EXPECT_GE(gap, milliseconds(290)) << gap.count();
+        EXPECT_GE(gap, milliseconds(200)) << gap.count();
+    EXPECT_GE(own[0] + own[1], milliseconds(500));
 
     // MinIntervalMs=0 and MaxPerHost=3 for every host: the three start together.
     const std::vector<milliseconds> overridden = GapsOfABatch("MinIntervalMs=0\nMaxPerHost=3\n");

@@ -13,13 +13,61 @@ namespace shuhai {
 // The entries of one ranking list, in page order; each is one line of GBK bytes.
 using BookList = std::vector<std::string>;
 
-// Room for the entries of the rows still to come, guessed from the distance between
-// the first two rows, so that the list of a large page is not moved as it grows. Only
-// address space is reserved: what an overestimate leaves unused is never touched.
-inline void ReserveForRows(BookList& entries, size_t rowBytes, size_t bytesLeft)
+// Where a parse puts its entries, one at a time in page order: a list, or a consumer that
+// takes each entry as it comes (shuhai-cli writes it out), so that the entries of a large
+// page need never be held together.
+class EntrySink {
+public:
+    virtual ~EntrySink() = default;
+
+    void Add(std::string&& entry)
+    {
+        ++added_;
+        Take(std::move(entry));
+    }
+    void Add(std::string_view entry) { Add(std::string(entry)); }
+    size_t added() const { return added_; }
+
+    // Room for the entries of the rows still to come, guessed from the distance between
+    // the first two rows, so that the list of a large page is not moved as it grows. Only
+    // address space is reserved: what an overestimate leaves unused is never touched.
+    void ExpectRows(size_t rowBytes, size_t bytesLeft)
+    {
+        constexpr size_t kShortestRow = 16;
+        Expect(1 + bytesLeft / std::max(rowBytes, kShortestRow));
+    }
+
+protected:
+    virtual void Take(std::string&& entry) = 0;
+    virtual void Expect(size_t /*moreEntries*/) { }
+
+private:
+    size_t added_ = 0;
+};
+
+// The sink that keeps the entries in a list.
+class ListSink final : public EntrySink {
+public:
+    explicit ListSink(BookList& list)
+        : list_(list)
+    {
+    }
+
+protected:
+    void Take(std::string&& entry) override { list_.push_back(std::move(entry)); }
+    void Expect(size_t moreEntries) override { list_.reserve(list_.size() + moreEntries); }
+
+private:
+    BookList& list_;
+};
+
+// The entries `parse` gives to the sink it is handed, as a list.
+template <typename Parse> BookList CollectEntries(Parse&& parse)
 {
-    constexpr size_t kShortestRow = 16;
-    entries.reserve(entries.size() + 1 + bytesLeft / std::max(rowBytes, kShortestRow));
+    BookList list;
+    ListSink sink(list);
+    parse(static_cast<EntrySink&>(sink));
+    return list;
 }
 
 // The single entry of a list whose page could not be fetched or held no list.

@@ -7,23 +7,25 @@ namespace shuhai {
 namespace {
 
 // Applies one check; true when the parse goes on.
-bool Passes(bool failed, OnMissing rule, BookList& verdict)
+bool Passes(bool failed, OnMissing rule, EntrySink& verdict)
 {
     if (!failed || rule == OnMissing::NotTested)
         return true;
-    verdict.clear();
     if (rule == OnMissing::NoneEntry)
-        verdict.emplace_back(kNoneEntry);
+        verdict.Add(kNoneEntry);
     return false;
 }
 
 } // namespace
 
-bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict)
+bool LocateRegion(
+    std::string_view page, const FrameLayout& layout, Region& region, EntrySink& verdict, FrameCheck* endedBy)
 {
     // Applies one check and records it when it ends the parse.
     const auto check = [&](FrameCheck which, bool failed, OnMissing rule) {
         region.endedBy = Passes(failed, rule, verdict) ? FrameCheck::None : which;
+        if (endedBy)
+            *endedBy = region.endedBy;
         return region.endedBy == FrameCheck::None;
     };
     region.endedBy = FrameCheck::None;
@@ -47,36 +49,36 @@ bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& regi
 }
 
 void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
-    BookList& out)
+    EntrySink& out)
 {
     Offset row = first;
     bool firstRow = true;
     while (row > 0 && row < end) {
         RowCursor cursor(page, row);
-        out.push_back(readRow(cursor));
+        out.Add(readRow(cursor));
         const Offset next = FindMarker(rowMarker, page, cursor.at());
         if (next <= row)
             return;
         if (firstRow) {
             const auto limit = static_cast<Offset>(std::min<size_t>(page.size(), static_cast<size_t>(end)));
-            ReserveForRows(out, static_cast<size_t>(next - row), static_cast<size_t>(std::max(limit - next, 0)));
+            out.ExpectRows(static_cast<size_t>(next - row), static_cast<size_t>(std::max(limit - next, 0)));
             firstRow = false;
         }
         row = next;
     }
 }
 
+void ScanFrame(
+    std::string_view page, const FrameLayout& layout, const RowReader& readRow, EntrySink& out, FrameCheck* endedBy)
+{
+    Region region;
+    if (LocateRegion(page, layout, region, out, endedBy))
+        ScanRows(page, layout.row, region.first, region.end, readRow, out);
+}
+
 BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow, FrameCheck* endedBy)
 {
-    BookList entries;
-    Region region;
-    const bool located = LocateRegion(page, layout, region, entries);
-    if (endedBy)
-        *endedBy = region.endedBy;
-    if (!located)
-        return entries;
-    ScanRows(page, layout.row, region.first, region.end, readRow, entries);
-    return entries;
+    return CollectEntries([&](EntrySink& out) { ScanFrame(page, layout, readRow, out, endedBy); });
 }
 
 } // namespace shuhai

@@ -79,19 +79,24 @@ struct Region {
 };
 
 // Locates anchor, region end and first row as `layout` says. When a check ends the
-// parse it returns false, `verdict` holds the list to give ("没有" or nothing) and
-// `region.endedBy` names the check.
-bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, BookList& verdict);
+// parse it returns false, the list to give ("没有" or nothing) has gone to `verdict`
+// (empty before) and `region.endedBy` names the check; so does `endedBy`, when given.
+bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& region, EntrySink& verdict,
+    FrameCheck* endedBy = nullptr);
 
 // Walks the rows from `first` while 0 < cursor < `end`: reads each row, adds its entry,
 // and goes on from the next `rowMarker` after where the row left the cursor. The loop
 // also ends when that next row does not lie beyond the row just read, since a row with
 // missing markers can send the cursor back to rows already read.
 void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
-    BookList& out);
+    EntrySink& out);
 
 // LocateRegion, then ScanRows: the whole frame for a parser without deviations. When
 // `endedBy` is given it receives the check that ended the parse (FrameCheck::None if none).
+void ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow, EntrySink& out,
+    FrameCheck* endedBy = nullptr);
+
+// The same, the entries as a list.
 BookList ScanFrame(
     std::string_view page, const FrameLayout& layout, const RowReader& readRow, FrameCheck* endedBy = nullptr);
 

@@ -33,16 +33,12 @@ constexpr ValueMarkers kValues[kValueCount] = {
 // The rows are not bounded by a region: the scan goes on while every value ends at or
 // after the one before it, and ends at the first that does not (a value whose close
 // is missing sends the cursor to -1), without adding that row.
-BookList ParseBookSkyValues(std::string_view page, FrameCheck* endedBy)
+void ParseBookSkyValues(std::string_view page, EntrySink& entries, FrameCheck* endedBy)
 {
     const FrameLayout layout { .anchor = kAnchor, .regionEnd = {}, .row = kRow };
-    BookList entries;
     Region region;
-    const bool located = LocateRegion(page, layout, region, entries);
-    if (endedBy)
-        *endedBy = region.endedBy;
-    if (!located)
-        return entries;
+    if (!LocateRegion(page, layout, region, entries, endedBy))
+        return;
     RowCursor row(page, region.first);
     Offset accepted = region.first;
     for (;;) {
@@ -50,20 +46,20 @@ BookList ParseBookSkyValues(std::string_view page, FrameCheck* endedBy)
         for (int v = 0; v < kValueCount; ++v) {
             values[v] = row.Take(kValues[v].open, kValues[v].close);
             if (row.at() < accepted)
-                return entries;
+                return;
             accepted = row.at();
         }
         using namespace label;
-        entries.push_back(Compose({ kFieldOpen, values[kLeadValue], kClose, kTitleOpen, values[kTitleValue],
+        entries.Add(Compose({ kFieldOpen, values[kLeadValue], kClose, kTitleOpen, values[kTitleValue],
             kTitleCloseOneSpace, kAuthor, values[kAuthorValue], kCloseSpace, kPopularity, values[kPopularityValue],
             kClose, kLatestChapter, values[kChapterValue], kClose }));
         // The next row is searched from the popularity's ");"; the accepted offset stays.
         row.MoveTo(kRow);
         if (row.at() <= 0)
-            return entries;
-        if (entries.size() == 1)
-            ReserveForRows(
-                entries, static_cast<size_t>(row.at() - region.first), page.size() - static_cast<size_t>(row.at()));
+            return;
+        if (entries.added() == 1)
+            entries.ExpectRows(
+                static_cast<size_t>(row.at() - region.first), page.size() - static_cast<size_t>(row.at()));
     }
 }
 

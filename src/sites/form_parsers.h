@@ -9,8 +9,8 @@
 
 namespace shuhai {
 
-BookList ParseQidianScript(std::string_view page, FrameCheck* endedBy = nullptr);
-BookList ParseBookSkyValues(std::string_view page, FrameCheck* endedBy = nullptr);
-BookList ParseXsydTwoSections(std::string_view page, FrameCheck* endedBy = nullptr);
+void ParseQidianScript(std::string_view page, EntrySink& out, FrameCheck* endedBy);
+void ParseBookSkyValues(std::string_view page, EntrySink& out, FrameCheck* endedBy);
+void ParseXsydTwoSections(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 
 } // namespace shuhai

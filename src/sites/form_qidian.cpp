@@ -76,10 +76,10 @@ std::string ReadScriptRow(RowCursor& row)
 
 // No anchor and no region end: the rows start at the first call after offset 100, and
 // a page without one is an empty list.
-BookList ParseQidianScript(std::string_view page, FrameCheck* endedBy)
+void ParseQidianScript(std::string_view page, EntrySink& out, FrameCheck* endedBy)
 {
     const FrameLayout layout { .row = kScriptRow, .firstRowMissing = OnMissing::EmptyList };
-    return ScanFrame(page, layout, ReadScriptRow, endedBy);
+    ScanFrame(page, layout, ReadScriptRow, out, endedBy);
 }
 
 } // namespace shuhai

@@ -34,9 +34,8 @@ std::string ReadTopRow(RowCursor& row)
 // The two ranked lists of the top page, each under its header, sought from the anchor
 // (from -1 without it). A missing block start or block end ends the whole parse; the
 // entries of an earlier section stay.
-BookList ParseXsydTwoSections(std::string_view page, FrameCheck*)
+void ParseXsydTwoSections(std::string_view page, EntrySink& entries, FrameCheck*)
 {
-    BookList entries;
     Offset previousEnd = FindMarker(kAnchor, page, kAnchorSearchStart);
     for (int section = 0; section < 2; ++section) {
         // The second block is sought from the first block's end, not from where the
@@ -49,16 +48,15 @@ BookList ParseXsydTwoSections(std::string_view page, FrameCheck*)
             break;
         const Offset first = FindMarker(kTopRow, page, blockStart);
         if (section == 0) {
-            entries.emplace_back(kWeekHeader);
+            entries.Add(kWeekHeader);
         } else {
             for (int i = 0; i < 3; ++i)
-                entries.emplace_back(kBlankLine);
-            entries.emplace_back(kTotalHeader);
+                entries.Add(kBlankLine);
+            entries.Add(kTotalHeader);
         }
         ScanRows(page, kTopRow, first, blockEnd, ReadTopRow, entries);
         previousEnd = blockEnd;
     }
-    return entries;
 }
 
 } // namespace shuhai

@@ -17,9 +17,12 @@ std::string Site::address(int index, const HostTable& hosts) const
     return "http://" + list.hostPrefix + host + list.path;
 }
 
-BookList PageParser::Parse(std::string_view page, FrameCheck* endedBy) const
+void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
 {
-    return form != nullptr ? form(page, endedBy) : steps->Parse(page, endedBy);
+    if (form != nullptr)
+        form(page, out, endedBy);
+    else
+        steps->Parse(page, out, endedBy);
 }
 
 const PageParser& Site::parser(int index) const
@@ -30,9 +33,14 @@ const PageParser& Site::parser(int index) const
 
 BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy) const
 {
+    return CollectEntries([&](EntrySink& out) { parse(text, index, out, endedBy); });
+}
+
+void Site::parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy) const
+{
     if (endedBy)
         *endedBy = FrameCheck::None;
-    return parser(index).Parse(text, endedBy);
+    parser(index).Parse(text, out, endedBy);
 }
 
 } // namespace shuhai

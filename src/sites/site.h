@@ -26,7 +26,7 @@ enum class PageRoute {
 
 // A page form kept as code, for rows that are not a fixed sequence of steps. A form that
 // locates its rows with the frame sets `endedBy` (when given) to the check that ended it.
-using PageForm = BookList (*)(std::string_view page, FrameCheck* endedBy);
+using PageForm = void (*)(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 
 // A page's parser: the steps of a site file, or a built-in form.
 struct PageParser {
@@ -34,7 +34,7 @@ struct PageParser {
     PageForm form = nullptr;
 
     bool empty() const { return !steps && form == nullptr; }
-    BookList Parse(std::string_view page, FrameCheck* endedBy = nullptr) const;
+    void Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr) const;
 };
 
 // Where one list's page is and which parser reads it.
@@ -71,6 +71,8 @@ struct Site {
     // The entries of the page text of list `index`; never throws. `endedBy`, when given,
     // receives the frame check that ended the parse (FrameCheck::None if none).
     BookList parse(std::string_view text, int index, FrameCheck* endedBy = nullptr) const;
+    // The same, each entry given to `out` as it is read.
+    void parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy = nullptr) const;
 };
 
 // "http://" + host + path: every address the program opens.

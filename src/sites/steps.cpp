@@ -86,11 +86,11 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     return entry;
 }
 
-BookList StepParser::Parse(std::string_view page, FrameCheck* endedBy) const
+void StepParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
 {
     RowState state = NewRowState();
-    return ScanFrame(
-        page, layout_, [this, &state](RowCursor& row) { return ReadRow<false>(row, state, 0, nullptr); }, endedBy);
+    ScanFrame(
+        page, layout_, [this, &state](RowCursor& row) { return ReadRow<false>(row, state, 0, nullptr); }, out, endedBy);
 }
 
 BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tracer) const

@@ -63,7 +63,7 @@ public:
     StepParser& operator=(const StepParser&) = delete;
 
     // `endedBy`, when given, receives the frame check that ended the parse.
-    BookList Parse(std::string_view page, FrameCheck* endedBy = nullptr) const;
+    void Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr) const;
     // Parse, reporting each step of the first `rows` rows to `tracer`.
     BookList Trace(std::string_view page, int rows, const StepTracer& tracer) const;
 

@@ -93,7 +93,7 @@ TEST(SitePages, StepsOfANewSiteMakeAPageItsParserReads)
     const auto books = ListBooks("new 0", 9);
     const std::string page = StepsPage(PageStepsOf(parser), books);
     EXPECT_GT(page.find("<tbody>"), size_t { 400 });
-    const BookList entries = parser.Parse(page);
+    const BookList entries = CollectEntries([&](EntrySink& out) { parser.Parse(page, out); });
     ASSERT_EQ(entries.size(), books.size());
     for (size_t i = 0; i < books.size(); ++i)
         EXPECT_EQ(entries[i],

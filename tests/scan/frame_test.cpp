@@ -68,8 +68,11 @@ TEST(Frame, LocateRegionNamesTheCheckThatEndedTheParse)
         Region region;
         region.endedBy = FrameCheck::Anchor; // left over from an earlier page
         BookList verdict;
-        EXPECT_EQ(LocateRegion(c.page, c.layout, region, verdict), c.want == FrameCheck::None) << c.page;
+        ListSink sink(verdict);
+        FrameCheck endedBy = FrameCheck::Anchor;
+        EXPECT_EQ(LocateRegion(c.page, c.layout, region, sink, &endedBy), c.want == FrameCheck::None) << c.page;
         EXPECT_EQ(region.endedBy, c.want) << c.page;
+        EXPECT_EQ(endedBy, c.want) << c.page;
     }
 }
 

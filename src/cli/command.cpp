@@ -98,27 +98,56 @@ void Context::ExpectArgs(size_t count) const
         throw CliError("unexpected argument \"" + args[count] + "\"");
 }
 
+// Lines are converted into one block at a time, which goes out whole.
+constexpr size_t kBlockBytes = size_t { 256 } << 10;
+
+LinePrinter::LinePrinter(std::ostream& out, bool raw)
+    : out_(out)
+    , raw_(raw)
+    , block_(kBlockBytes)
+{
+}
+
+void LinePrinter::Write(std::string_view line)
+{
+    if (!out_)
+        return; // a failed write has ended the output
+    const size_t room = raw_ ? line.size() + 2 : Utf8RoomFor(line.size()) + 1;
+    if (room > block_.size() - used_)
+        Flush();
+    if (room > block_.size()) { // a line longer than a block goes out on its own
+        std::string whole;
+        if (raw_)
+            whole.append(line).append("\r\n");
+        else
+            AppendGbkAsUtf8(whole, line), whole += '\n';
+        out_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+        return;
+    }
+    char* d = block_.data() + used_;
+    if (raw_) {
+        d = std::copy(line.begin(), line.end(), d);
+        *d++ = '\r';
+        *d++ = '\n';
+    } else {
+        d = WriteGbkAsUtf8(d, line);
+        *d++ = '\n';
+    }
+    used_ = static_cast<size_t>(d - block_.data());
+}
+
+void LinePrinter::Flush()
+{
+    out_.write(block_.data(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+}
+
 void Context::PrintLines(const BookList& lines) const
 {
-    // Lines are converted into one block at a time, which goes out whole.
-    constexpr size_t kBlockBytes = size_t { 256 } << 10;
-    std::string block;
-    block.reserve(kBlockBytes + 4096);
-    for (const auto& line : lines) {
-        if (raw) {
-            block += line;
-            block += "\r\n";
-        } else {
-            AppendGbkAsUtf8(block, line);
-            block += '\n';
-        }
-        if (block.size() >= kBlockBytes) {
-            if (!out.write(block.data(), static_cast<std::streamsize>(block.size())))
-                return; // the write error ends the run
-            block.clear();
-        }
-    }
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    LinePrinter printer = Printer();
+    for (const std::string& line : lines)
+        printer.Write(line);
+    printer.Flush();
 }
 
 const Site& SiteArg(const Context& ctx, size_t i)
@@ -148,8 +177,13 @@ int ListIndexArg(const Context& ctx, size_t i, const Site& site)
 
 std::string ReadFileArg(const Context& ctx, size_t i)
 {
+    return std::string(PageFileArg(ctx, i).view());
+}
+
+FileBytes PageFileArg(const Context& ctx, size_t i)
+{
     try {
-        return ReadWholeFile(ctx.Arg(i, "FILE"));
+        return FileBytes(ctx.Arg(i, "FILE"));
     } catch (const FileError& e) {
         throw CliError(e.what());
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/files.h"
 #include "scan/hosts.h"
 #include "sites/site.h"
 
@@ -26,6 +27,26 @@ inline constexpr int kExitError = 2;
 
 class CliHistory;
 
+// Writes entries or names one a line as they come, UTF-8 or (raw) GBK with CR LF, in
+// blocks that go out whole. Given to a parse as its sink, it writes each entry as it is
+// read, so that the entries of a large page are never held together.
+class LinePrinter final : public EntrySink {
+public:
+    LinePrinter(std::ostream& out, bool raw);
+    void Write(std::string_view line);
+    // Writes what the block holds; a failed write has ended the output already.
+    void Flush();
+
+protected:
+    void Take(std::string&& entry) override { Write(entry); }
+
+private:
+    std::ostream& out_;
+    bool raw_;
+    std::vector<char> block_;
+    size_t used_ = 0;
+};
+
 struct Context {
     std::string dataRoot {};
     std::string hostsFile {};
@@ -42,6 +63,7 @@ struct Context {
     void ExpectArgs(size_t count) const;
     // Writes entries or names, one a line, in the form `raw` selects.
     void PrintLines(const BookList& lines) const;
+    LinePrinter Printer() const { return LinePrinter(out, raw); }
 };
 
 struct Command {
@@ -57,7 +79,10 @@ const std::vector<Command>& Commands();
 // Shared argument parsing of the verbs.
 const Site& SiteArg(const Context& ctx, size_t i);
 int ListIndexArg(const Context& ctx, size_t i, const Site& site);
+// The bytes of the file named by args[i].
 std::string ReadFileArg(const Context& ctx, size_t i);
+// The same, mapped rather than copied where it can be: for a page, which may be large.
+FileBytes PageFileArg(const Context& ctx, size_t i);
 // Removes `flag` from the arguments; true when it was there.
 bool TakeFlag(Context& ctx, std::string_view flag);
 // Removes `option` and the value after it from the arguments.

@@ -11,9 +11,11 @@ int RunParse(Context& ctx)
 {
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
-    std::string body = ReadFileArg(ctx, 2);
+    const FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
-    ctx.PrintLines(ParseBody(site, index, std::move(body)));
+    LinePrinter printer = ctx.Printer();
+    ParseBody(site, index, page.view(), printer);
+    printer.Flush();
     return 0;
 }
 

@@ -77,7 +77,8 @@ int RunTry(Context& ctx)
         ctx.args.pop_back();
     const Site site = LoadFileArg(ctx, 1);
     const int index = ListIndexArg(ctx, 2, site);
-    const std::string body = ReadFileArg(ctx, 3);
+    const FileBytes page = PageFileArg(ctx, 3);
+    const std::string_view body = page.view();
     ctx.ExpectArgs(4);
     const PageParser& parser = site.parser(index);
     if (trace && parser.steps) {

@@ -3,6 +3,7 @@
 #include "scan/encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -20,17 +21,46 @@ uint8_t Byte(const char* p)
     return static_cast<uint8_t>(*p);
 }
 
-char* PutUtf8(char* d, uint32_t cp)
+// The UTF-8 form of a code point packed into one word: its bytes in memory order, and
+// its length in the top byte (where a fourth byte would go). 0 for no code point.
+constexpr uint32_t PackUtf8(uint32_t cp)
 {
+    if (cp == 0)
+        return 0;
+    std::array<uint32_t, 3> bytes {};
+    uint32_t size = 3;
     if (cp < 0x800) {
-        d[0] = static_cast<char>(0xC0 | (cp >> 6));
-        d[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return d + 2;
+        bytes = { 0xC0 | cp >> 6, 0x80 | (cp & 0x3F), 0 };
+        size = 2;
+    } else {
+        bytes = { 0xE0 | cp >> 12, 0x80 | (cp >> 6 & 0x3F), 0x80 | (cp & 0x3F) };
     }
-    d[0] = static_cast<char>(0xE0 | (cp >> 12));
-    d[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    d[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return d + 3;
+    if constexpr (std::endian::native == std::endian::little)
+        return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | size << 24;
+    else
+        return bytes[0] << 24 | bytes[1] << 16 | bytes[2] << 8 | size;
+}
+
+template <size_t N> constexpr std::array<uint32_t, N> PackTable(const uint16_t (&codePoints)[N])
+{
+    std::array<uint32_t, N> packed {};
+    for (size_t i = 0; i < N; ++i)
+        packed[i] = PackUtf8(codePoints[i]);
+    return packed;
+}
+
+// The GBK tables as packed UTF-8, made at compile time: a character is written by one
+// look-up and one four-byte store.
+constexpr auto kSingleUtf8 = PackTable(gbk_tables::kSingle);
+constexpr auto kPairUtf8 = PackTable(gbk_tables::kPair);
+constexpr uint32_t kReplacementUtf8 = PackUtf8(0xFFFD);
+
+uint32_t PackedSize(uint32_t packed)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return packed >> 24;
+    else
+        return packed & 0xFF;
 }
 
 // Copies the ASCII byte at `p` to `d` with the ASCII bytes after it, up to sixteen in
@@ -65,27 +95,35 @@ inline void CopyAscii(const char*& p, const char* end, char*& d)
 // character that crosses `stop`; `d` has room for three bytes an input byte before
 // `stop` and sixteen more. Moves both on. A byte that starts no character becomes
 // U+FFFD on its own, so an ASCII marker after a broken lead byte is kept.
-void GbkRunToUtf8(const char*& p, const char* stop, const char* end, char*& d)
+void GbkRunToUtf8(const char*& from, const char* stop, const char* end, char*& to)
 {
+    // Worked on in locals: the bytes written could alias the caller's pointers, which
+    // would then be stored and loaded again for every character.
+    const char* p = from;
+    char* d = to;
     while (p < stop) {
         const uint8_t b = Byte(p);
         if (b < 0x80) {
             CopyAscii(p, end, d);
             continue;
         }
-        uint32_t cp = gbk_tables::kSingle[b - 0x80];
+        uint32_t packed = kSingleUtf8[b - 0x80];
         std::ptrdiff_t used = 1;
-        if (cp == 0 && end - p >= 2) {
-            cp = gbk_tables::kPair[(b - 0x80) << 8 | Byte(p + 1)];
+        if (packed == 0 && end - p >= 2) {
+            packed = kPairUtf8[(b - 0x80) << 8 | Byte(p + 1)];
             used = 2;
         }
-        if (cp == 0) {
-            cp = 0xFFFD;
+        if (packed == 0) {
+            packed = kReplacementUtf8;
             used = 1;
         }
-        d = PutUtf8(d, cp);
+        // The fourth byte lands in the room after the character and is written over next.
+        std::memcpy(d, &packed, 4);
+        d += PackedSize(packed);
         p += used;
     }
+    from = p;
+    to = d;
 }
 
 // The code point of the strict UTF-8 sequence of two or three bytes at `p` (lead byte
@@ -110,6 +148,22 @@ uint32_t DecodeMultiByte(const char* p, const char* end, std::ptrdiff_t& size)
         return cp;
     }
     return 0;
+}
+
+// The code point of a strict three-byte sequence at `p` (nearly every Chinese character),
+// tested in one go; 0 when it is none, for DecodeMultiByte to look at.
+uint32_t ThreeByteCodePoint(const char* p, const char* end)
+{
+    if (end - p < 3)
+        return 0;
+    const uint32_t b0 = Byte(p);
+    const uint32_t b1 = Byte(p + 1);
+    const uint32_t b2 = Byte(p + 2);
+    if ((b0 & 0xF0) != 0xE0 || ((b1 & 0xC0) | (b2 & 0xC0) << 8) != 0x8080)
+        return 0;
+    const uint32_t cp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+    const bool overlongOrSurrogate = cp < 0x800 || cp - 0xD800 < 0x800;
+    return overlongOrSurrogate ? 0 : cp;
 }
 
 // Writes the GBK form of a code point from 0x80, "?" when it has none.
@@ -151,6 +205,11 @@ std::string Utf8Text(std::string_view utf8, bool strict)
                 CopyAscii(p, end, d);
                 continue;
             }
+            if (const uint32_t cp = ThreeByteCodePoint(p, end)) {
+                d = PutGbk(d, cp);
+                p += 3;
+                continue;
+            }
             std::ptrdiff_t size = 0;
             if (const uint32_t cp = DecodeMultiByte(p, end, size)) {
                 d = PutGbk(d, cp);
@@ -188,6 +247,14 @@ void AppendGbkAsUtf8(std::string& out, std::string_view gbk)
         GbkRunToUtf8(p, p + std::min<std::ptrdiff_t>(kPiece, end - p), end, d);
         out.append(buffer, static_cast<size_t>(d - buffer));
     }
+}
+
+char* WriteGbkAsUtf8(char* out, std::string_view gbk)
+{
+    const char* p = gbk.data();
+    const char* end = p + gbk.size();
+    GbkRunToUtf8(p, end, end, out);
+    return out;
 }
 
 std::string GbkToUtf8(std::string_view gbk)

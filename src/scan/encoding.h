@@ -13,6 +13,16 @@ std::string GbkToUtf8(std::string_view gbk);
 // GbkToUtf8 of `gbk` added to the end of `out`, for output built from many pieces.
 void AppendGbkAsUtf8(std::string& out, std::string_view gbk);
 
+// The room WriteGbkAsUtf8 needs for `gbkBytes` of input.
+constexpr size_t Utf8RoomFor(size_t gbkBytes)
+{
+    return gbkBytes * 3 + 16;
+}
+
+// GbkToUtf8 of `gbk` written at `out`, which has Utf8RoomFor(gbk.size()) bytes of room;
+// gives the end of what was written. For output written in blocks of its own.
+char* WriteGbkAsUtf8(char* out, std::string_view gbk);
+
 // UTF-8 to GBK for text typed or given by the user. A character without a GBK form,
 // and any byte that is not valid UTF-8, becomes "?".
 std::string Utf8ToGbk(std::string_view utf8);

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,8 +23,8 @@ std::string Reason(const std::string& what, const std::string& path, int error)
     return what + " \"" + path + "\": " + std::strerror(error);
 }
 
-// The first CR or LF from `p`, or `end`; eight bytes at a time.
-const char* FindLineBreak(const char* p, const char* end)
+// The first CR, LF or NUL from `p`, or `end`; eight bytes at a time.
+const char* FindLineBreakOrNul(const char* p, const char* end)
 {
     constexpr uint64_t kOnes = 0x0101010101010101u;
     constexpr uint64_t kHigh = 0x8080808080808080u;
@@ -34,10 +35,10 @@ const char* FindLineBreak(const char* p, const char* end)
     for (; end - p >= 8; p += 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
-        if (hasByte(word, '\r') || hasByte(word, '\n'))
+        if (hasByte(word, '\r') || hasByte(word, '\n') || hasByte(word, '\0'))
             break;
     }
-    while (p < end && *p != '\r' && *p != '\n')
+    while (p < end && *p != '\r' && *p != '\n' && *p != '\0')
         ++p;
     return p;
 }
@@ -117,6 +118,33 @@ std::string ReadWholeFile(const std::string& path)
     if (fd < 0)
         throw FileError(Reason("Cannot open", path, errno));
     return ReadAndClose(fd, path, std::string().max_size());
+}
+
+FileBytes::FileBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(Reason("Cannot open", path, errno));
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<size_t>(st.st_size);
+        // MAP_POPULATE maps every page at once instead of one fault a page.
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (map != MAP_FAILED) {
+            ::close(fd);
+            mapped_ = map;
+            view_ = std::string_view(static_cast<const char*>(map), size);
+            return;
+        }
+    }
+    read_ = ReadAndClose(fd, path, std::string().max_size());
+    view_ = read_;
+}
+
+FileBytes::~FileBytes()
+{
+    if (mapped_)
+        ::munmap(mapped_, view_.size());
 }
 
 std::string ReadRegularFile(const std::string& path, size_t maxBytes)
@@ -258,27 +286,50 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes)
     ::close(fd);
 }
 
-std::string MemoText(const std::string& bytes)
+std::string OwnedText(std::string_view text, std::string& held)
 {
-    const size_t nul = bytes.find('\0');
+    if (text.data() == held.data() && text.size() == held.size())
+        return std::move(held);
+    return std::string(text);
+}
+
+std::string_view MemoTextView(std::string_view bytes, std::string& held)
+{
     const char* p = bytes.data();
-    const char* end = p + (nul == std::string::npos ? bytes.size() : nul);
-    std::string text;
-    text.reserve(static_cast<size_t>(end - p) + static_cast<size_t>(end - p) / 16);
-    // Runs that need no change, CR LF included, are copied whole; only a lone CR or
-    // a lone LF becomes CR LF.
+    const char* end = p + bytes.size();
+    // Most pages have CR LF line breaks only: their text is the bytes up to the first NUL.
+    const char* q = p;
+    while ((q = FindLineBreakOrNul(q, end)) != end && *q != '\0') {
+        if (*q != '\r' || end - q < 2 || q[1] != '\n')
+            break;
+        q += 2;
+    }
+    if (q == end || *q == '\0')
+        return { p, static_cast<size_t>(q - p) };
+    // A lone CR or LF: the text is made anew, the runs that need no change copied whole.
+    end = static_cast<const char*>(std::memchr(q, '\0', static_cast<size_t>(end - q)));
+    if (end == nullptr)
+        end = bytes.data() + bytes.size();
+    held.clear();
+    held.reserve(static_cast<size_t>(end - p) + static_cast<size_t>(end - p) / 16);
     const char* run = p;
-    while ((p = FindLineBreak(p, end)) != end) {
-        if (*p == '\r' && end - p >= 2 && p[1] == '\n') {
-            p += 2;
+    while ((q = FindLineBreakOrNul(q, end)) != end) {
+        if (*q == '\r' && end - q >= 2 && q[1] == '\n') {
+            q += 2;
             continue;
         }
-        text.append(run, static_cast<size_t>(p - run));
-        text += "\r\n";
-        run = ++p;
+        held.append(run, static_cast<size_t>(q - run));
+        held += "\r\n";
+        run = ++q;
     }
-    text.append(run, static_cast<size_t>(end - run));
-    return text;
+    held.append(run, static_cast<size_t>(end - run));
+    return held;
+}
+
+std::string MemoText(std::string_view bytes)
+{
+    std::string held;
+    return OwnedText(MemoTextView(bytes, held), held);
 }
 
 } // namespace shuhai

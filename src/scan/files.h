@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace shuhai {
 
@@ -33,6 +34,26 @@ bool MakeFolders(const std::string& path);
 // The whole file's bytes; throws FileError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// A file's bytes, read once through. A regular file is mapped rather than copied, so that
+// a large page costs neither the copy nor memory of its own; anything else (a pipe, a
+// device, an empty file) is read. As with any mapped file, one that another process cuts
+// short while it is mapped ends the program.
+class FileBytes {
+public:
+    // Throws FileError when the file cannot be opened or read.
+    explicit FileBytes(const std::string& path);
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::string_view view() const { return view_; }
+
+private:
+    std::string read_;
+    void* mapped_ = nullptr;
+    std::string_view view_;
+};
+
 // The bytes of a regular file of at most `maxBytes`; throws FileError for anything
 // else (a folder, a device, a FIFO: none is waited on) and for a larger file.
 std::string ReadRegularFile(const std::string& path, size_t maxBytes);
@@ -46,6 +67,13 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes);
 
 // The text a multi-line text box holds after loading `bytes`: up to the first NUL,
 // with every CR LF, lone CR and lone LF as CR LF.
-std::string MemoText(const std::string& bytes);
+std::string MemoText(std::string_view bytes);
+
+// The same without a copy where none is needed: a view of `bytes` when every line break
+// before the first NUL is CR LF already, else a view of `held`, which holds the text.
+std::string_view MemoTextView(std::string_view bytes, std::string& held);
+
+// A text such a view gives as a string of its own: moved out of `held` when it is all of it.
+std::string OwnedText(std::string_view text, std::string& held);
 
 } // namespace shuhai

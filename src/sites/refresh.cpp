@@ -32,29 +32,37 @@ void TellStored(const StoredList& list)
 
 } // namespace
 
-std::string PageText(const Site& site, const std::string& body)
+std::string_view PageTextView(const Site& site, std::string_view body, std::string& held)
 {
     switch (site.route) {
     case PageRoute::Utf8:
-        return StrictUtf8PageToGbk(body);
+        return held = StrictUtf8PageToGbk(body);
     case PageRoute::PageFile:
-        return MemoText(body);
+        return MemoTextView(body, held);
     case PageRoute::Gbk:
         break;
     }
     return body;
 }
 
-BookList ParseBody(const Site& site, int index, std::string body)
+std::string PageText(const Site& site, std::string_view body)
 {
-    // A GBK body is the page text as it is: parsed uncopied.
-    if (site.route == PageRoute::Gbk)
-        return site.parse(body, index);
-    const std::string text = PageText(site, body);
-    std::string().swap(body); // frees the body; an assignment would keep its buffer
+    std::string held;
+    return OwnedText(PageTextView(site, body, held), held);
+}
+
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out)
+{
+    std::string held;
+    const std::string_view text = PageTextView(site, body, held);
     if (site.route == PageRoute::PageFile && text.empty())
-        return NoneList();
-    return site.parse(text, index);
+        return out.Add(kNoneEntry);
+    site.parse(text, index, out);
+}
+
+BookList ParseBody(const Site& site, int index, std::string_view body)
+{
+    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out); });
 }
 
 bool ListResult::hasEntries() const

@@ -36,12 +36,16 @@ struct ListResult {
 std::string ListHost(const Site& site, int index, const HostTable& hosts);
 
 // The page text of a fetched body along the site's route.
-std::string PageText(const Site& site, const std::string& body);
+std::string PageText(const Site& site, std::string_view body);
+// The same as a view: of `body` itself where the route leaves it as it is, else of
+// `held`, which holds the text made anew.
+std::string_view PageTextView(const Site& site, std::string_view body, std::string& held);
 
-// The entries of a fetched body for list `index`: the route, then the parser; "没有"
-// for an empty page-file text. The body is taken, so that it is freed once the route has
-// made the page text.
-BookList ParseBody(const Site& site, int index, std::string body);
+// The entries of a fetched body for list `index`, each given to `out` as it is read: the
+// route, then the parser; "没有" for an empty page-file text.
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out);
+// The same, as a list.
+BookList ParseBody(const Site& site, int index, std::string_view body);
 
 // The fetch of list `index` alone: the page, or the page-file download (whose body
 // has been through the route already).

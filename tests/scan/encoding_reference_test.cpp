@@ -63,6 +63,11 @@ TEST(GbkTables, RandomGbkTextsConvertAsIconvDoes)
         std::string appended = "kept";
         AppendGbkAsUtf8(appended, text);
         ASSERT_EQ(appended, "kept" + want) << Hex(text);
+        // In place, with exactly the room it asks for: nothing is written beyond it.
+        std::string room(Utf8RoomFor(text.size()) + 1, '#');
+        char* end = WriteGbkAsUtf8(room.data(), text);
+        ASSERT_EQ(std::string(room.data(), end), want) << Hex(text);
+        ASSERT_EQ(room.back(), '#') << Hex(text);
     }
 }
 
@@ -92,8 +97,17 @@ TEST(MemoText, RandomTextsKeepTheirFormByteForByte)
 {
     const std::vector<std::string> pieces = { "a", "\r", "\n", "\r\n", "\n\r", std::string(1, '\0'), "\xCA\xE9",
         std::string(7, 'x'), std::string(16, 'y'), std::string(33, 'z') };
-    for (const std::string& text : RandomTexts(pieces, 5000))
-        ASSERT_EQ(MemoText(text), reference::MemoText(text)) << Hex(text);
+    for (const std::string& text : RandomTexts(pieces, 5000)) {
+        const std::string want = reference::MemoText(text);
+        ASSERT_EQ(MemoText(text), want) << Hex(text);
+        // A text that is a part of the bytes as they are is viewed there, not copied.
+        std::string held;
+        const std::string_view view = MemoTextView(text, held);
+        ASSERT_EQ(view, want) << Hex(text);
+        if (text.compare(0, want.size(), want) == 0) {
+            ASSERT_EQ(view.data(), text.data()) << Hex(text);
+        }
+    }
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // Atomic writes beyond the single save: temporary files a killed save leaves, saves
-// running beside each other, and the mode a stored file gets.
+// running beside each other, and the mode a stored file gets. Reads of a whole page.
 #include <csignal>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,6 +143,37 @@ TEST(FileMode, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
         struct stat st { };
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.expected) << std::oct << "mode " << (st.st_mode & 07777);
+    }
+}
+
+TEST(FileBytes, MappedOrReadEveryKindOfFileGivesItsBytes)
+{
+    TempDir dir;
+    const std::string page = dir.root() + "page.html";
+    const std::string bytes = kBig + std::string("\0\xCA\xE9 end", 7);
+    WriteFileAtomic(page, bytes);
+    EXPECT_EQ(FileBytes(page).view(), bytes);
+    WriteFileAtomic(page, "");
+    EXPECT_EQ(FileBytes(page).view(), "");
+
+    // A pipe cannot be mapped: it is read to its end.
+    const std::string fifo = dir.root() + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(::write(fd, "0123456789", 10), 10);
+        ::close(fd);
+    });
+    const FileBytes piped(fifo);
+    writer.join();
+    EXPECT_EQ(piped.view(), "0123456789012345678901234567890123456789");
+
+    try {
+        FileBytes missing(dir.root() + "none.html");
+        ADD_FAILURE() << "a missing file gave bytes";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("none.html\": No such file"), std::string::npos) << e.what();
     }
 }
 

@@ -101,10 +101,9 @@ std::string Number(uint64_t n)
     return std::to_string(n);
 }
 
-std::string DayText(int64_t dayOffset, int hour, int minute, bool withTime)
+std::string DayText(std::chrono::sys_days date, int hour, int minute, bool withTime)
 {
-    using namespace std::chrono;
-    const year_month_day day { sys_days { year { 2024 } / March / 1 } + days { dayOffset } };
+    const std::chrono::year_month_day day { date };
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
         static_cast<unsigned>(day.day()));
@@ -116,7 +115,7 @@ std::string DayText(int64_t dayOffset, int hour, int minute, bool withTime)
     return out;
 }
 
-SampleBook MakeBook(const PoolBook& b, int rank, int64_t tick, uint64_t listSeed)
+SampleBook MakeBook(const PoolBook& b, int rank, int64_t tick, uint64_t listSeed, std::chrono::sys_days today)
 {
     const uint64_t h = b.seed;
     const uint64_t t = static_cast<uint64_t>(std::max<int64_t>(tick, 0));
@@ -127,7 +126,8 @@ SampleBook MakeBook(const PoolBook& b, int rank, int64_t tick, uint64_t listSeed
     book.category = Pick(kCategories, (h >> 11) % 3 == 0 ? h >> 13 : listSeed >> 5);
     const uint64_t chapter = 40 + (h >> 17) % 900 + t * (1 + (h >> 23) % 3);
     book.chapter = Utf8ToGbk("第") + Number(chapter) + Utf8ToGbk("章 ") + Pick(kChapterWords, chapter);
-    const int64_t day = static_cast<int64_t>(t) - static_cast<int64_t>((h >> 27) % 4);
+    // The last update lies up to three days back, as on a live list.
+    const std::chrono::sys_days day = today - std::chrono::days { static_cast<int>((h >> 27) % 4) };
     const int hour = static_cast<int>((h >> 29) % 24);
     const int minute = static_cast<int>((h >> 34) + t * 7) % 60;
     book.date = DayText(day, hour, minute, false);
@@ -168,7 +168,7 @@ std::string SampleBook::Field(std::string_view name) const
     return std::to_string(rank);
 }
 
-std::vector<SampleBook> ListBooks(std::string_view listKey, int64_t tick)
+std::vector<SampleBook> ListBooks(std::string_view listKey, int64_t tick, std::chrono::sys_days today)
 {
     const uint64_t listSeed = HashKey(listKey);
     std::vector<PoolBook> pool = Pool(listSeed);
@@ -176,8 +176,13 @@ std::vector<SampleBook> ListBooks(std::string_view listKey, int64_t tick)
         [tick](const PoolBook& a, const PoolBook& b) { return a.Score(tick) > b.Score(tick); });
     std::vector<SampleBook> books;
     for (int i = 0; i < kShownBooks; ++i)
-        books.push_back(MakeBook(pool[static_cast<size_t>(i)], i + 1, tick, listSeed));
+        books.push_back(MakeBook(pool[static_cast<size_t>(i)], i + 1, tick, listSeed, today));
     return books;
+}
+
+std::chrono::sys_days Today()
+{
+    return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
 }
 
 } // namespace shuhai::demo

@@ -2,6 +2,7 @@
 // ranking, chapters and counts move a little with each fetch of the list.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +17,8 @@ struct SampleBook {
     std::string author;
     std::string category;
     std::string chapter; // "第N章 ..."
-    std::string date; // "2024-03-18"
-    std::string time; // "2024-03-18 21:30"
+    std::string date; // "2026-03-18"
+    std::string time; // "2026-03-18 21:30"
     std::string status; // 连载 or 完本
     std::string words; // "1234K"
     std::string clicks;
@@ -31,9 +32,13 @@ struct SampleBook {
     std::string Field(std::string_view name) const;
 };
 
-// The books shown on list `listKey` at its `tick`-th fetch, best first. The same key
-// and tick always give the same books; the next tick moves a few of them.
-std::vector<SampleBook> ListBooks(std::string_view listKey, int64_t tick);
+// The books shown on list `listKey` at its `tick`-th fetch on day `today`, best first.
+// The same key, tick and day always give the same books; the next tick moves a few of
+// them. Their dates lie in the days up to `today`.
+std::vector<SampleBook> ListBooks(std::string_view listKey, int64_t tick, std::chrono::sys_days today);
+
+// Today's date by the system clock, for the books' dates.
+std::chrono::sys_days Today();
 
 // How many books a sample list shows.
 inline constexpr int kShownBooks = 20;

@@ -37,7 +37,7 @@ std::string RouteKey(const std::string& address)
 std::string ForumPage()
 {
     std::string threads;
-    for (const SampleBook& book : ListBooks("forum", 0))
+    for (const SampleBook& book : ListBooks("forum", 0, Today()))
         if (book.rank <= 8)
             threads += "<tr><td><a href=\"#\">" + GbkToUtf8(book.title) + "</a></td><td>" + GbkToUtf8(book.author)
                 + "</td><td>" + book.votes + "</td><td>" + book.date + "</td></tr>\n";
@@ -94,7 +94,7 @@ void SampleServer::Serve(
     if (route != routes_.end()) {
         const Site& site = *route->second.site;
         const int index = route->second.index;
-        body = SampleBody(site, index, clock_.Tick(ListKey(site, index)));
+        body = SampleBody(site, index, clock_.Tick(ListKey(site, index)), Today());
         type = site.route == PageRoute::Utf8 ? "text/html; charset=utf-8" : "text/html; charset=gbk";
         status = body.empty() ? 404 : 200;
         return;

@@ -64,9 +64,9 @@ std::string SamplePageText(const Site& site, int index, const std::vector<Sample
     return {};
 }
 
-std::string SampleBody(const Site& site, int index, int64_t tick)
+std::string SampleBody(const Site& site, int index, int64_t tick, std::chrono::sys_days today)
 {
-    const std::string text = SamplePageText(site, index, ListBooks(ListKey(site, index), tick));
+    const std::string text = SamplePageText(site, index, ListBooks(ListKey(site, index), tick, today));
     return site.route == PageRoute::Utf8 ? GbkToUtf8(text) : text;
 }
 

@@ -1,6 +1,7 @@
 // The sample page of any list of any loaded site, made from the site's definition.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,9 @@ PageSteps PageStepsOf(const StepParser& parser);
 // page form has no sample maker.
 std::string SamplePageText(const Site& site, int index, const std::vector<SampleBook>& books);
 
-// The page of list `index` at its `tick`-th fetch as the site sends it: UTF-8 for a
-// site on the UTF-8 route, GBK otherwise; empty when no sample can be made.
-std::string SampleBody(const Site& site, int index, int64_t tick);
+// The page of list `index` at its `tick`-th fetch on day `today` as the site sends it:
+// UTF-8 for a site on the UTF-8 route, GBK otherwise; empty when no sample can be made.
+std::string SampleBody(const Site& site, int index, int64_t tick, std::chrono::sys_days today);
 
 // The catalogue key of a list: "site-key index".
 std::string ListKey(const Site& site, int index);

@@ -12,6 +12,8 @@
 namespace shuhai::demo {
 namespace {
 
+constexpr std::chrono::sys_days kDay { std::chrono::year { 2026 } / std::chrono::December / 19 };
+
 // The title between 『 and 』 of an entry; empty when the entry has none.
 std::string TitleOf(const std::string& entry)
 {
@@ -38,11 +40,11 @@ TEST(SitePages, EveryListOfEverySiteParsesToItsSampleBooks)
     for (const Site& site : SiteTab()) {
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i, ++lists) {
             const int64_t tick = 3 + i;
-            const std::string body = SampleBody(site, i, tick);
+            const std::string body = SampleBody(site, i, tick, kDay);
             ASSERT_FALSE(body.empty()) << site.key << ' ' << i;
             const BookList entries = ParseBody(site, i, body);
             std::vector<std::string> expected;
-            for (const SampleBook& book : ListBooks(ListKey(site, i), tick))
+            for (const SampleBook& book : ListBooks(ListKey(site, i), tick, kDay))
                 expected.push_back(book.title);
             ASSERT_EQ(Titles(entries), expected) << site.key << ' ' << i;
             for (const std::string& entry : entries) {
@@ -57,7 +59,7 @@ TEST(SitePages, EveryListOfEverySiteParsesToItsSampleBooks)
 
 TEST(SitePages, UnknownFormHasNoSample)
 {
-    EXPECT_EQ(FormPage("no-such-form", ListBooks("x 0", 0)), "");
+    EXPECT_EQ(FormPage("no-such-form", ListBooks("x 0", 0, kDay)), "");
 }
 
 // A page that only a site file describes: a start beyond 100, a skip that lands past
@@ -90,7 +92,7 @@ TEST(SitePages, StepsOfANewSiteMakeAPageItsParserReads)
         { "", 1 }, { .literal = "|" }, { "", 2 }, { .literal = "|" }, { "", 3 } };
     const StepParser parser(
         FrameLayout { .start = 400, .row = "<tr>" }, "<tbody>", "</tbody>", "<tr>", steps, entry, fields);
-    const auto books = ListBooks("new 0", 9);
+    const auto books = ListBooks("new 0", 9, kDay);
     const std::string page = StepsPage(PageStepsOf(parser), books);
     EXPECT_GT(page.find("<tbody>"), size_t { 400 });
     const BookList entries = CollectEntries([&](EntrySink& out) { parser.Parse(page, out); });

@@ -145,6 +145,11 @@ TEST(Cli, ShowWritesLongListsWhole)
     BookList entries;
     for (int i = 0; i < 20000; ++i)
         entries.push_back(G("【玄幻】『斗破苍穹") + std::to_string(i) + G("』 作者:【天蚕土豆】") + "\xCA");
+    // One entry longer than an output block, in UTF-8 as in GBK, between the others.
+    std::string huge;
+    for (int i = 0; i < 140000; ++i)
+        huge += G("书");
+    entries.insert(entries.begin() + 7000, huge);
     MakeFolders(dir.root() + "小说520");
     SaveCacheFile(dir.root() + "小说520/总点击榜.txt", entries);
     std::string utf8;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "scan/gbk_tables.h"
+#include "scan/large_text.h"
 
 namespace shuhai {
 namespace {
@@ -191,7 +192,7 @@ std::string Utf8Text(std::string_view utf8, bool strict)
 {
     constexpr std::ptrdiff_t kPiece = 65536;
     std::string out;
-    out.reserve(utf8.size());
+    ReserveLargeText(out, utf8.size());
     const char* p = utf8.data();
     const char* end = p + utf8.size();
     size_t written = 0;

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "scan/large_text.h"
+
 namespace shuhai {
 namespace {
 
@@ -311,7 +313,7 @@ std::string_view MemoTextView(std::string_view bytes, std::string& held)
     if (end == nullptr)
         end = bytes.data() + bytes.size();
     held.clear();
-    held.reserve(static_cast<size_t>(end - p) + static_cast<size_t>(end - p) / 16);
+    ReserveLargeText(held, static_cast<size_t>(end - p) + static_cast<size_t>(end - p) / 16);
     const char* run = p;
     while ((q = FindLineBreakOrNul(q, end)) != end) {
         if (*q == '\r' && end - q >= 2 && q[1] == '\n') {

@@ -117,10 +117,12 @@ void LinePrinter::Write(std::string_view line)
         Flush();
     if (room > block_.size()) { // a line longer than a block goes out on its own
         std::string whole;
-        if (raw_)
+        if (raw_) {
             whole.append(line).append("\r\n");
-        else
-            AppendGbkAsUtf8(whole, line), whole += '\n';
+        } else {
+            AppendGbkAsUtf8(whole, line);
+            whole += '\n';
+        }
         out_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
         return;
     }

@@ -56,12 +56,7 @@ protected:
     void SetUp() override
     {
         FormTest::SetUp();
-        server.http.Get("/Book/ShowBookTop.aspx", [this](const httplib::Request&, httplib::Response& res) {
-            if (page.empty())
-                res.status = 500;
-            else
-                res.set_content(page, "text/html");
-        });
+        testing::ServeXs520Page(server, page);
         server.Start();
         MakeForm("HostXs520=" + server.host() + "\n");
         SelectList(kXs520, 0); // 总点击榜

@@ -24,12 +24,7 @@ class HistoryCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.http.Get("/Book/ShowBookTop.aspx", [this](const httplib::Request&, httplib::Response& res) {
-            if (page.empty())
-                res.status = 500;
-            else
-                res.set_content(page, "text/html");
-        });
+        testing::ServeXs520Page(server, page);
         server.Start();
         WriteFileAtomic(dir.root() + "hosts.ini", "HostXs520=" + server.host() + "\n");
     }

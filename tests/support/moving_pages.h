@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/gbk.h"
+#include "support/loopback_server.h"
 
 namespace shuhai::testing {
 
@@ -26,5 +27,17 @@ struct MovingPages {
             second += line;
     }
 };
+
+// Serves `page` (read at each request) as the 小说520 ranking page, or status 500 while
+// it is empty.
+inline void ServeXs520Page(LoopbackHttpServer& server, const std::string& page)
+{
+    server.http.Get("/Book/ShowBookTop.aspx", [&page](const httplib::Request&, httplib::Response& res) {
+        if (page.empty())
+            res.status = 500;
+        else
+            res.set_content(page, "text/html");
+    });
+}
 
 } // namespace shuhai::testing

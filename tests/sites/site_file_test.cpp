@@ -239,8 +239,10 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
             "host =", "folder = \"tmp\"\nhost ="));
     Write("a", "notes.txt", "not a site file");
     const SiteRegistry registry = LoadSites({ Folder("a") });
-    ASSERT_EQ(registry.sites.size(), 13u);
-    EXPECT_EQ(registry.sites[6].folder, G("翠微居"));
+    ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size() + 1); // the built-in ones and novel
+    for (const Site& site : registry.sites)
+        if (site.key == "cwj")
+            EXPECT_EQ(site.folder, G("翠微居"));
     const std::string a = Folder("a") + "/";
     ASSERT_EQ(registry.skipped.size(), 7u) << ::testing::PrintToString(registry.skipped);
     EXPECT_EQ(registry.skipped[0], a + "1-bad.toml:11:2: unknown key \"paeg\" in the file");

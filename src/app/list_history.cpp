@@ -103,6 +103,8 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     // After the markers have cleared themselves: the offer belongs to the rows too.
     connect(book->Items(), &QAbstractItemModel::modelReset, this, [this, n] { Refilled(n); });
     connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
+    // The markers arrive after the rows were painted: the rows are painted again with them.
+    connect(markers, &MovementDelegate::MovementChanged, book->viewport(), qOverload<>(&QWidget::update));
     return holder;
 }
 

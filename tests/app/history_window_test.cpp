@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
 
@@ -67,7 +68,7 @@ protected:
     // A refresh, as the button makes it; returns how long the window was busy with it.
     std::chrono::milliseconds Click(const std::string& answer)
     {
-        page = answer;
+        page.Set(answer);
         QElapsedTimer clicked;
         clicked.start();
         QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
@@ -112,7 +113,7 @@ protected:
     }
 
     MovingPages pages;
-    std::string page;
+    ServedPage page;
     LoopbackHttpServer server;
 };
 
@@ -145,6 +146,40 @@ TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
     ClickRow(Book(), 1);
     EXPECT_EQ(form->Memo2Text(), kMoved[1]);
     EXPECT_EQ(form->Memo2->toPlainText().toStdString(), GbkToUtf8(kMoved[1]));
+}
+
+// Pixels in the marker colour of rising and new books at the right end of each shown
+// row of the book list, read from what the window last painted: the screen's copy of
+// its backing store, which nothing repaints for the test.
+std::vector<int> PaintedMarkerInk(TForm1& window, ListBox& book)
+{
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+    const QPoint origin = book.viewport()->mapTo(&window, QPoint(0, 0));
+    std::vector<int> ink;
+    for (int row = 0; row < book.model()->rowCount(); ++row) {
+        const QRect rect = book.visualRect(book.model()->index(row, 0)).translated(origin);
+        int red = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.right() - 40; x <= rect.right(); ++x) {
+                const QColor pixel = shown.pixelColor(x, y);
+                red += pixel.red() > 150 && pixel.green() < 90 && pixel.blue() < 90 ? 1 : 0;
+            }
+        ink.push_back(red);
+    }
+    return ink;
+}
+
+TEST_F(HistoryWindowTest, MarkersArePaintedAsSoonAsTheRecordingTellsThem)
+{
+    Refresh(pages.first);
+    Refresh(pages.second);
+    ASSERT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
+    QCoreApplication::processEvents(); // the paints the window has asked for, nothing more
+    const std::vector<int> ink = PaintedMarkerInk(*form, *Book());
+    ASSERT_EQ(ink.size(), 3u);
+    EXPECT_GT(ink[0], 0) << "↑2 is not painted";
+    EXPECT_EQ(ink[1], 0) << "a falling book's marker is green";
+    EXPECT_GT(ink[2], 0) << "新 is not painted";
 }
 
 TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry)

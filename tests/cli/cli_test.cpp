@@ -91,8 +91,9 @@ TEST(Cli, ParsePrintsTheStoredListBytesWithRaw)
 
 TEST(Cli, RefreshStoresTheExactListAndShowReadsItBack)
 {
-    LoopbackHttpServer server;
+    // Declared first, so the server has stopped before the page it serves goes.
     const std::string page = testing::ReadFixture("79wx/00-wellformed.html");
+    LoopbackHttpServer server;
     server.http.Get("/Book/ShowBookTop.aspx", [&](const httplib::Request& req, httplib::Response& res) {
         if (req.get_param_value("id") == "3")
             res.set_content(page, "text/html");

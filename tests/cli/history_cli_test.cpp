@@ -36,7 +36,7 @@ protected:
     std::string Stored() { return ReadWholeFile(dir.root() + "小说520/总点击榜.txt"); }
 
     testing::MovingPages pages;
-    std::string page = pages.first;
+    testing::ServedPage page { pages.first };
     LoopbackHttpServer server;
     TempDir dir;
 };
@@ -52,7 +52,7 @@ TEST_F(HistoryCli, RefreshesAreRecordedWithTheirMovement)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(Stored(), firstList);
 
-    page = pages.second;
+    page.Set(pages.second);
     r = Cli({ "refresh", "xs520", "0", "--changes" });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
@@ -68,7 +68,7 @@ TEST_F(HistoryCli, RefreshesAreRecordedWithTheirMovement)
           "【都市】『新书』   作者:【某人】 最新章节：【第九章】更新日期：【2009-06-02】状态：【"
           "完成】\r\n"));
 
-    page.clear();
+    page.Set("");
     r = Cli({ "refresh", "xs520", "0", "--changes" });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "\t没有\n"); // a failed fetch says nothing about where books stand

@@ -20,8 +20,9 @@ using testing::TempDir;
 
 TEST(CliDiskFault, RefreshThatCannotSaveExitsTwoAndKeepsTheStoredList)
 {
-    LoopbackHttpServer server;
+    // Declared first, so the server has stopped before the page it serves goes.
     const std::string page = testing::ReadFixture("xs520/00-wellformed.html");
+    LoopbackHttpServer server;
     server.http.Get("/Book/ShowBookTop.aspx",
         [&](const httplib::Request&, httplib::Response& res) { res.set_content(page, "text/html"); });
     server.Start();

@@ -3,7 +3,9 @@
 // one, 重生之路 dropped off and 新书 came in.
 #pragma once
 
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/gbk.h"
@@ -28,15 +30,40 @@ struct MovingPages {
     }
 };
 
+// The page a test server answers with: the test changes it between fetches while the
+// server's threads read it.
+class ServedPage {
+public:
+    explicit ServedPage(std::string page = {})
+        : page_(std::move(page))
+    {
+    }
+    void Set(std::string page)
+    {
+        std::lock_guard lock(mutex_);
+        page_ = std::move(page);
+    }
+    std::string Get() const
+    {
+        std::lock_guard lock(mutex_);
+        return page_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string page_;
+};
+
 // Serves `page` (read at each request) as the 小说520 ranking page, or status 500 while
 // it is empty.
-inline void ServeXs520Page(LoopbackHttpServer& server, const std::string& page)
+inline void ServeXs520Page(LoopbackHttpServer& server, const ServedPage& page)
 {
     server.http.Get("/Book/ShowBookTop.aspx", [&page](const httplib::Request&, httplib::Response& res) {
-        if (page.empty())
+        const std::string answer = page.Get();
+        if (answer.empty())
             res.status = 500;
         else
-            res.set_content(page, "text/html");
+            res.set_content(answer, "text/html");
     });
 }
 

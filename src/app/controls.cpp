@@ -80,6 +80,18 @@ int ListBox::SelectedRow() const
     return proxy_ ? proxy_->mapToSource(rows.front()).row() : rows.front().row();
 }
 
+bool ListBox::SelectRow(int row)
+{
+    QModelIndex index = items_->index(row, 0);
+    if (proxy_)
+        index = proxy_->mapFromSource(index);
+    if (!index.isValid())
+        return false;
+    setCurrentIndex(index);
+    scrollTo(index);
+    return true;
+}
+
 template <typename Handle> void ListBox::AsUser(Handle&& handle)
 {
     ++userDepth_;

@@ -45,6 +45,8 @@ public:
     void ShowThrough(QAbstractProxyModel* proxy);
     // The selected row of Items(), or -1.
     int SelectedRow() const;
+    // Selects row `row` of Items() and scrolls to it; false when no such row is shown.
+    bool SelectRow(int row);
     // The selected item's bytes; only valid when SelectedRow() >= 0.
     const std::string& SelectedItem() const { return items_->At(SelectedRow()); }
 

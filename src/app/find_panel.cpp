@@ -20,9 +20,10 @@ QString Utf8(const std::string& gbk)
 
 } // namespace
 
-FindPanel::FindPanel(Search search, QWidget* parent)
+FindPanel::FindPanel(Search search, SiteCaption caption, QWidget* parent)
     : QWidget(parent)
     , search_(std::move(search))
+    , caption_(std::move(caption))
     , field_(new QLineEdit(this))
     , table_(new QTableWidget(0, 5, this))
     , state_(new QLabel(QStringLiteral("查找中…"), this))
@@ -47,8 +48,9 @@ FindPanel::FindPanel(Search search, QWidget* parent)
     connect(field_, &QLineEdit::returnPressed, this, &FindPanel::Run);
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const FindHit& hit = hits_.at(static_cast<size_t>(row));
-        emit ListChosen(QString::fromStdString(hit.siteKey),
-            QByteArray(hit.listName.data(), static_cast<qsizetype>(hit.listName.size())));
+        emit HitChosen(QString::fromStdString(hit.siteKey),
+            QByteArray(hit.listName.data(), static_cast<qsizetype>(hit.listName.size())),
+            QByteArray(hit.entry.data(), static_cast<qsizetype>(hit.entry.size())));
     });
 }
 
@@ -84,7 +86,7 @@ void FindPanel::Show(std::vector<FindHit> hits)
     table_->setRowCount(static_cast<int>(hits_.size()));
     for (int row = 0; row < static_cast<int>(hits_.size()); ++row) {
         const FindHit& hit = hits_[static_cast<size_t>(row)];
-        const QString cells[] = { QString::fromStdString(hit.siteKey), Utf8(hit.listName), QString::number(hit.rank),
+        const QString cells[] = { caption_(hit.siteKey), Utf8(hit.listName), QString::number(hit.rank),
             QString::fromStdString(FormatTime(hit.time)), Utf8(hit.entry) };
         for (int column = 0; column < 5; ++column)
             table_->setItem(row, column, new QTableWidgetItem(cells[column]));

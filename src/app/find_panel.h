@@ -27,7 +27,10 @@ public:
     using Found = std::function<void(std::vector<FindHit> hits)>;
     using Search = std::function<void(const std::string& utf8Text, Found found)>;
 
-    explicit FindPanel(Search search, QWidget* parent = nullptr);
+    // The caption a site is shown by (its key for a site the window has no page of).
+    using SiteCaption = std::function<QString(const std::string& siteKey)>;
+
+    FindPanel(Search search, SiteCaption caption, QWidget* parent = nullptr);
 
     // Fills the field with `text` and searches at once.
     void SearchFor(const QString& text);
@@ -36,14 +39,15 @@ public:
     QTableWidget* table() const { return table_; }
 
 signals:
-    // The list of a double-clicked hit: site key and list name (GBK bytes).
-    void ListChosen(const QString& siteKey, const QByteArray& listName);
+    // A double-clicked hit: its site key, list name and entry (GBK bytes).
+    void HitChosen(const QString& siteKey, const QByteArray& listName, const QByteArray& entry);
 
 private:
     void Run();
     void Show(std::vector<FindHit> hits);
 
     Search search_;
+    SiteCaption caption_;
     QLineEdit* field_;
     QTableWidget* table_;
     QLabel* state_;

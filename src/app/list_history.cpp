@@ -273,25 +273,31 @@ void ListHistory::TellReadError(const QString& error)
 void ListHistory::FindBook(const std::string& entry)
 {
     if (!findDialog_) {
-        findPanel_ = new FindPanel([this](const std::string& text, const FindPanel::Found& found) {
-            ReadHistory<std::vector<FindHit>>([text](const History& history) { return history.Find(text); },
-                [this, found](std::vector<FindHit> hits, const QString& error) {
-                    if (!error.isEmpty())
-                        TellReadError(error);
-                    found(std::move(hits));
-                });
-        });
+        findPanel_ = new FindPanel(
+            [this](const std::string& text, const FindPanel::Found& found) {
+                ReadHistory<std::vector<FindHit>>([text](const History& history) { return history.Find(text); },
+                    [this, found](std::vector<FindHit> hits, const QString& error) {
+                        if (!error.isEmpty())
+                            TellReadError(error);
+                        found(std::move(hits));
+                    });
+            },
+            [this](const std::string& siteKey) { return SiteCaption(siteKey); });
         findDialog_ = SmallDialog(window_, "FindDialog", findPanel_->windowTitle(), findPanel_);
         findDialog_->resize(window_->width() * 3 / 4, window_->height() / 2);
-        connect(findPanel_, &FindPanel::ListChosen, this, [this](const QString& siteKey, const QByteArray& name) {
-            const Page* page = PageOfSite(siteKey.toStdString());
-            if (!page)
-                return;
-            const auto& lists = page->site->lists;
-            const auto row = std::find(lists.begin(), lists.end(), name.toStdString());
-            if (row != lists.end())
-                emit ListChosen(page->site->page, static_cast<int>(row - lists.begin()));
-        });
+        connect(findPanel_, &FindPanel::HitChosen, this,
+            [this](const QString& siteKey, const QByteArray& name, const QByteArray& entry) {
+                const Page* page = PageOfSite(siteKey.toStdString());
+                if (!page)
+                    return;
+                const auto& lists = page->site->lists;
+                const auto row = std::find(lists.begin(), lists.end(), name.toStdString());
+                if (row == lists.end())
+                    return;
+                // The dialog steps aside for the list it opens; the menu brings it back.
+                findDialog_->hide();
+                emit BookChosen(page->site->page, static_cast<int>(row - lists.begin()), entry.toStdString());
+            });
     }
     findPanel_->SearchFor(Shown(BookFieldsOf(entry).title));
     Present(findDialog_);
@@ -307,7 +313,7 @@ void ListHistory::ShowTrend(const std::string& entry)
     const std::string title = GbkToUtf8(book.title);
     const std::optional<std::string> author = book.author ? std::optional(GbkToUtf8(*book.author)) : std::nullopt;
     if (!trendDialog_) {
-        chart_ = new RankChart;
+        chart_ = new RankChart([this](const std::string& siteKey) { return SiteCaption(siteKey); });
         trendDialog_ = SmallDialog(window_, "TrendDialog", QStringLiteral("排名走势"), chart_);
         trendDialog_->resize(720, 460);
     }
@@ -323,6 +329,12 @@ void ListHistory::ShowTrend(const std::string& entry)
                 TellReadError(error);
             chart_->SetTrend(QString::fromStdString(title), points);
         });
+}
+
+QString ListHistory::SiteCaption(const std::string& siteKey)
+{
+    const Page* page = PageOfSite(siteKey);
+    return page ? QString::fromStdString(GbkToUtf8(page->site->caption)) : QString::fromStdString(siteKey);
 }
 
 ListHistory::Page* ListHistory::PageOfSite(const std::string& siteKey)

@@ -54,8 +54,9 @@ public:
     void ShowTrend(const std::string& entry);
 
 signals:
-    // A hit double-clicked in the find dialog: the site page and the row of its list.
-    void ListChosen(int page, int row);
+    // A hit double-clicked in the find dialog: the site page, the row of its list and
+    // the entry (GBK bytes) of the book as the snapshot held it.
+    void BookChosen(int page, int row, const std::string& entry);
     // What recording a stored list said has reached the window (markers, message).
     void SnapshotTold();
 
@@ -87,6 +88,8 @@ private:
     void ShowUntold();
     void TellReadError(const QString& error);
     Page* PageOfSite(const std::string& siteKey);
+    // The caption of the site with this key, UTF-8; the key itself for a site without a page.
+    QString SiteCaption(const std::string& siteKey);
     Page* ShownPage();
 
     const std::string& dataRoot_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -13,8 +14,9 @@
 
 namespace shuhai::gui {
 
-RankChart::RankChart(QWidget* parent)
+RankChart::RankChart(SiteCaption caption, QWidget* parent)
     : QChartView(parent)
+    , caption_(std::move(caption))
 {
     setObjectName(QStringLiteral("rankChart"));
     setRenderHint(QPainter::Antialiasing);
@@ -31,6 +33,7 @@ void RankChart::SetTrend(const QString& title, const std::vector<TrendPoint>& po
     auto* rank = new QValueAxis;
     rank->setReverse(true); // rank 1 at the top
     rank->setLabelFormat(QStringLiteral("%d"));
+    rank->setTitleText(QStringLiteral("排名"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(rank, Qt::AlignLeft);
 
@@ -41,7 +44,7 @@ void RankChart::SetTrend(const QString& title, const std::vector<TrendPoint>& po
         QLineSeries*& series = lines[{ p.siteKey, p.listName }];
         if (series == nullptr) {
             series = new QLineSeries;
-            series->setName(QString::fromStdString(p.siteKey + " " + GbkToUtf8(p.listName)));
+            series->setName(caption_(p.siteKey) + QLatin1Char(' ') + QString::fromStdString(GbkToUtf8(p.listName)));
             series->setPointsVisible(true);
             chart->addSeries(series);
             series->attachAxis(time);
@@ -58,8 +61,11 @@ void RankChart::SetTrend(const QString& title, const std::vector<TrendPoint>& po
     rank->setTickType(QValueAxis::TicksDynamic);
     rank->setTickAnchor(1);
     rank->setTickInterval(std::max(1, (worst + 9) / 10));
-    // A single time still needs a span to be drawn on.
-    time->setRange(QDateTime::fromMSecsSinceEpoch(first - 1800'000), QDateTime::fromMSecsSinceEpoch(last + 1800'000));
+    // The points fill the width, with a twentieth of their span to spare at either end
+    // so that the first and last are not on the frame; a single time still needs a
+    // span to be drawn on.
+    const qint64 margin = last > first ? std::max<qint64>((last - first) / 20, 1000) : 1800'000;
+    time->setRange(QDateTime::fromMSecsSinceEpoch(first - margin), QDateTime::fromMSecsSinceEpoch(last + margin));
     Replace(chart);
 }
 

@@ -30,6 +30,7 @@
 #include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
+#include "history/book.h"
 #include "scan/cache_file.h"
 #include "scan/data_root.h"
 #include "scan/encoding.h"
@@ -331,12 +332,14 @@ void TForm1::BindEvents()
     bindItem(N6, &TForm1::N6Click);
     connect(NFind, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(Memo2Text()); }); });
     connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
-    // A list chosen in the find dialog opens as a click on it would.
-    connect(history_, &ListHistory::ListChosen, this, [this](int page, int row) {
+    // A hit chosen in the find dialog opens its list as a click on it would, with the
+    // book selected.
+    connect(history_, &ListHistory::BookChosen, this, [this](int page, int row, const std::string& entry) {
         ListBox* left = LeftList(page);
         PageControlMain->setCurrentIndex(page);
         left->setCurrentIndex(left->model()->index(row, 0));
         Guarded([&] { LeftOnClick(left); });
+        SelectBook(BookList(page), entry);
     });
     bindItem(N7, &TForm1::N7Click);
     bindItem(N8, &TForm1::N8Click);
@@ -482,6 +485,21 @@ void TForm1::FillFromFile(ListBox* list, const std::string& path)
 {
     list->Items()->Clear();
     list->Items()->SetEntries(LoadCacheFile(path));
+}
+
+void TForm1::SelectBook(ListBox* list, const std::string& entry)
+{
+    // The stored list may name the book with other details than the snapshot did.
+    const BookKey book = BookKeyOf(entry);
+    const auto& entries = list->Items()->Entries();
+    auto found = std::find(entries.begin(), entries.end(), entry);
+    if (found == entries.end())
+        found = std::find_if(entries.begin(), entries.end(),
+            [&book](const std::string& shown) { return book.titled && BookKeyOf(shown) == book; });
+    if (found == entries.end() || !list->SelectRow(static_cast<int>(found - entries.begin())))
+        return;
+    list->setFocus();
+    SetMemo2Text(*found);
 }
 
 void TForm1::RightListClick(QObject* sender)

@@ -131,6 +131,8 @@ public slots:
     void btn_RenewClick(QObject* sender);
     void LeftOnClick(QObject* sender);
     void RightListClick(QObject* sender);
+    // Selects the row of `list` that names the book of `entry` and shows it in the memo.
+    void SelectBook(ListBox* list, const std::string& entry);
     void Memo2DblClick(QObject* sender);
     void N2Click(QObject* sender);
     void N4Click(QObject* sender);

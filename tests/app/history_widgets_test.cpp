@@ -2,6 +2,7 @@
 // panel and the rank chart, with the entries under them unchanged.
 #include <gtest/gtest.h>
 
+#include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QListView>
 #include <QSignalSpy>
@@ -24,6 +25,12 @@ const BookList kBefore = { G("【玄幻】『斗破苍穹』   作者:【天蚕�
     G("【都市】『重生之路』   作者:【某人】") };
 const BookList kAfter = { G("【仙侠】『仙逆』 作者:【耳根】"), G("【历史】『大唐』   作者:【甲】"),
     G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】") };
+
+// Captions of the window's pages: one site has a page here, the other has none.
+QString SiteCaptions(const std::string& siteKey)
+{
+    return siteKey == "xs520" ? QStringLiteral("小说520") : QString::fromStdString(siteKey);
+}
 
 QImage Render(QListView& view)
 {
@@ -97,8 +104,9 @@ TEST(FindPanel, ShowsEveryHitOfTheNewestSearchAndOpensTheChosenList)
 {
     // The stand-in answers when the test says so, as the history's thread would.
     std::vector<std::pair<std::string, FindPanel::Found>> asked;
-    FindPanel panel([&asked](const std::string& text, FindPanel::Found found) { asked.emplace_back(text, found); });
-    QSignalSpy chosen(&panel, &FindPanel::ListChosen);
+    FindPanel panel(
+        [&asked](const std::string& text, FindPanel::Found found) { asked.emplace_back(text, found); }, SiteCaptions);
+    QSignalSpy chosen(&panel, &FindPanel::HitChosen);
     panel.SearchFor(QStringLiteral("旧"));
     panel.SearchFor(QStringLiteral(" 仙逆 "));
     ASSERT_EQ(asked.size(), 2u);
@@ -110,7 +118,8 @@ TEST(FindPanel, ShowsEveryHitOfTheNewestSearchAndOpensTheChosenList)
     EXPECT_FALSE(panel.Searching());
     asked[0].second({ { "xs8", G("旧榜"), 9, 1'600'000'000, kBefore[0] } }); // too late: not shown
     ASSERT_EQ(table->rowCount(), 2);
-    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("xs520"));
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("小说520"));
+    EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("xs8")); // a site without a caption
     EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("总点击榜"));
     EXPECT_EQ(table->item(1, 2)->text(), QStringLiteral("4"));
     EXPECT_EQ(table->item(1, 3)->text().toStdString(), FormatTime(1'700'003'600));
@@ -120,6 +129,7 @@ TEST(FindPanel, ShowsEveryHitOfTheNewestSearchAndOpensTheChosenList)
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("xs8"));
     EXPECT_EQ(chosen[0][1].toByteArray().toStdString(), G("周点击榜"));
+    EXPECT_EQ(chosen[0][2].toByteArray().toStdString(), kBefore[1]);
 
     // An empty field asks nothing and shows nothing.
     panel.SearchFor(QString());
@@ -128,9 +138,9 @@ TEST(FindPanel, ShowsEveryHitOfTheNewestSearchAndOpensTheChosenList)
     EXPECT_FALSE(panel.Searching());
 }
 
-TEST(RankChart, OneLineAListWithRankOneAtTheTop)
+TEST(RankChart, OneLineAListWithRankOneAtTheTopOverTheSpanOfItsPoints)
 {
-    RankChart chart;
+    RankChart chart(SiteCaptions);
     chart.SetTrend(QStringLiteral("仙逆"),
         { { 1'700'000'000, "xs520", G("总点击榜"), 2 }, { 1'700'003'600, "xs520", G("总点击榜"), 1 },
             { 1'700'003'600, "xs8", G("周点击榜"), 7 } });
@@ -138,12 +148,26 @@ TEST(RankChart, OneLineAListWithRankOneAtTheTop)
     ASSERT_EQ(series.size(), 2);
     auto* first = qobject_cast<QLineSeries*>(series[0]);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->name(), QStringLiteral("xs520 总点击榜"));
+    EXPECT_EQ(first->name(), QStringLiteral("小说520 总点击榜"));
     ASSERT_EQ(first->count(), 2);
     EXPECT_EQ(first->at(1).y(), 1);
-    const auto axes = chart.chart()->axes(Qt::Vertical);
-    ASSERT_EQ(axes.size(), 1);
-    EXPECT_TRUE(qobject_cast<QValueAxis*>(axes[0])->isReverse());
+    const auto ranks = chart.chart()->axes(Qt::Vertical);
+    ASSERT_EQ(ranks.size(), 1);
+    EXPECT_TRUE(qobject_cast<QValueAxis*>(ranks[0])->isReverse());
+    EXPECT_EQ(ranks[0]->titleText(), QStringLiteral("排名"));
+    // The hour between the points fills nearly all of the time axis.
+    const auto times = chart.chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(times.size(), 1);
+    const auto* time = qobject_cast<QDateTimeAxis*>(times[0]);
+    ASSERT_NE(time, nullptr);
+    const qint64 shown = time->min().msecsTo(time->max());
+    EXPECT_LE(time->min().toSecsSinceEpoch(), 1'700'000'000);
+    EXPECT_GE(time->max().toSecsSinceEpoch(), 1'700'003'600);
+    EXPECT_LE(shown, 3'600'000 * 12 / 10) << shown;
+
+    chart.SetTrend(QStringLiteral("一点"), { { 1'700'000'000, "xs520", G("总点击榜"), 3 } });
+    const auto* single = qobject_cast<QDateTimeAxis*>(chart.chart()->axes(Qt::Horizontal)[0]);
+    EXPECT_LT(single->min(), single->max()); // one time still has a span to stand in
     chart.SetTrend(QStringLiteral("空"), {}); // a book never listed draws an empty chart
     EXPECT_TRUE(chart.chart()->series().isEmpty());
 }

@@ -236,14 +236,22 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     EXPECT_EQ(line->at(0).y(), 1);
     EXPECT_EQ(line->at(1).y(), 2);
 
+    // Sites are shown by their captions.
+    EXPECT_EQ(panel->table()->item(0, 0)->text(), QStringLiteral("小说520"));
+    EXPECT_EQ(line->name(), QStringLiteral("小说520 总点击榜"));
+
     // Double-click opens the list as a click on it would: shown again from its file,
-    // the markers of the refresh gone with the old rows.
+    // the markers of the refresh gone with the old rows, the book selected and in the
+    // memo, and the dialog out of its way.
     SelectList(kWx79, 3);
     emit panel->table()->cellDoubleClicked(0, 0);
     EXPECT_EQ(form->PageControlMain->currentIndex(), kXs520);
     EXPECT_EQ(form->LeftList(kXs520)->SelectedRow(), 0);
     EXPECT_EQ(EntriesOf(Book()), kMoved);
     EXPECT_EQ(form->CurrentListName, SiteAt(kXs520).lists[0]);
+    EXPECT_EQ(Book()->SelectedRow(), 1);
+    EXPECT_EQ(form->Memo2Text(), kMoved[1]);
+    EXPECT_FALSE(panel->window()->isVisible());
     EXPECT_EQ(Markers()->MarkerAt(0), QString());
     EXPECT_EQ(Status()->Text(), QString());
     EXPECT_EQ(Stored(), FileBytes(kMoved));

@@ -37,11 +37,11 @@ protected:
     void RefreshBoth()
     {
         ASSERT_EQ(Cli({ "refresh", "xs520", "0" }).status, 0);
-        page = pages.second;
+        page.Set(pages.second);
     }
 
     testing::MovingPages pages;
-    std::string page = pages.first;
+    testing::ServedPage page { pages.first };
     testing::LoopbackHttpServer server;
     testing::TempDir dir;
 };

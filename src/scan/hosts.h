@@ -45,7 +45,7 @@ public:
     const std::string& Get(std::string_view name) const;
 
     // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost and
-    // MinIntervalMs; "#" starts a comment).
+    // MinIntervalMs, an absolute path of a file for CaFile; "#" starts a comment).
     // `origin` names the source in errors. Throws HostsError naming the bad line.
     void Override(std::string_view text, const std::string& origin);
     void OverrideFromFile(const std::string& path);
@@ -55,9 +55,14 @@ public:
 
     const PaceOverrides& Pace() const { return pace_; }
 
+    // A PEM file of authorities that HTTPS trusts instead of the system's store (CaFile=),
+    // for a private authority; empty: the system's store.
+    const std::string& CaFile() const { return caFile_; }
+
 private:
     HostSettings settings_;
     PaceOverrides pace_;
+    std::string caFile_;
 };
 
 // `defaults`, then DataRoot + "hosts.ini" when present, then `extraFile` when not

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "cli/command.h"
+#include "cli/history_record.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "sites/batch_refresh.h"
@@ -130,6 +131,7 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     PrintSummary(ctx, report, hosts);
     for (const std::string& warning : warnings)
         ctx.err << "shuhai-cli: warning: " << warning << '\n';
+    FollowUpRefresh(ctx, hosts);
     if (const int status = signals.ExitStatus())
         return status;
     return report.failed.empty() && report.stored == report.total ? 0 : kExitSomeNone;

@@ -79,6 +79,8 @@ HostTable Context::Hosts() const
     try {
         HostTable hosts = LoadHosts(HostDefaults(), dataRoot, hostsFile);
         hosts.Override(demoHosts, "--demo");
+        for (const std::string& warning : hosts.Warnings())
+            err << "shuhai-cli: warning: " << warning << '\n';
         return hosts;
     } catch (const HostsError& e) {
         throw CliError(e.what());

@@ -13,6 +13,11 @@ namespace shuhai {
 // The entries of one ranking list, in page order; each is one line of GBK bytes.
 using BookList = std::vector<std::string>;
 
+// What one list may hold, whatever its page and its site file say: a list beyond these
+// bounds would stall the window and fill the disk.
+inline constexpr size_t kMaxEntryBytes = size_t { 64 } << 10;
+inline constexpr size_t kMaxListEntries = 100000;
+
 // Where a parse puts its entries, one at a time in page order: a list, or a consumer that
 // takes each entry as it comes (shuhai-cli writes it out), so that the entries of a large
 // page need never be held together.
@@ -27,6 +32,10 @@ public:
     }
     void Add(std::string_view entry) { Add(std::string(entry)); }
     size_t added() const { return added_; }
+
+    // What the parse had to cut or leave out, one line each, for the person reading it.
+    void Note(std::string message) { notes_.push_back(std::move(message)); }
+    const std::vector<std::string>& notes() const { return notes_; }
 
     // Room for the entries of the rows still to come, guessed from the distance between
     // the first two rows, so that the list of a large page is not moved as it grows. Only
@@ -43,6 +52,7 @@ protected:
 
 private:
     size_t added_ = 0;
+    std::vector<std::string> notes_;
 };
 
 // The sink that keeps the entries in a list.
@@ -60,6 +70,25 @@ protected:
 private:
     BookList& list_;
 };
+
+// Cuts `entry` to at most kMaxEntryBytes, before the GB18030 character that would pass
+// the bound; false when it was short enough.
+inline bool CutLongEntry(std::string& entry)
+{
+    if (entry.size() <= kMaxEntryBytes)
+        return false;
+    size_t end = 0;
+    while (end < entry.size()) {
+        const auto lead = static_cast<unsigned char>(entry[end]);
+        const bool fourBytes = lead >= 0x81 && end + 1 < entry.size() && entry[end + 1] >= '0' && entry[end + 1] <= '9';
+        const size_t length = lead < 0x80 ? 1 : fourBytes ? 4 : 2;
+        if (end + length > kMaxEntryBytes)
+            break;
+        end += length;
+    }
+    entry.resize(end);
+    return true;
+}
 
 // The entries `parse` gives to the sink it is handed, as a list.
 template <typename Parse> BookList CollectEntries(Parse&& parse)

@@ -36,6 +36,13 @@ struct PaceOverrides {
     std::optional<int> minIntervalMs; // between the starts of two fetches, 0 to 600000
 };
 
+// How followed books are told of, when the hosts file says so: RiseAtLeast= (places a
+// book must climb, 1 to 1000) and NotifyCommand= (a command line handed each event).
+struct NoticeSettings {
+    std::optional<int> riseAtLeast;
+    std::string notifyCommand;
+};
+
 class HostTable {
 public:
     // Every setting at its default.
@@ -44,8 +51,9 @@ public:
     // The value of a setting; throws HostsError for a name that is not a setting.
     const std::string& Get(std::string_view name) const;
 
-    // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost and
-    // MinIntervalMs; "#" starts a comment).
+    // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost,
+    // MinIntervalMs and RiseAtLeast, a command line for NotifyCommand; "#" starts a
+    // comment).
     // `origin` names the source in errors. Throws HostsError naming the bad line. A
     // setting no site declares (its site file may have been skipped) is passed over
     // with a warning naming its line.
@@ -56,6 +64,7 @@ public:
     HostSettings All() const { return settings_; }
 
     const PaceOverrides& Pace() const { return pace_; }
+    const NoticeSettings& Notices() const { return notices_; }
 
     // "origin:line: ..." for every line the overrides passed over.
     const std::vector<std::string>& Warnings() const { return warnings_; }
@@ -63,6 +72,7 @@ public:
 private:
     HostSettings settings_;
     PaceOverrides pace_;
+    NoticeSettings notices_;
     std::vector<std::string> warnings_;
 };
 

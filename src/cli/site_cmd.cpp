@@ -7,6 +7,7 @@
 
 #include "scan/encoding.h"
 #include "scan/files.h"
+#include "sites/document.h"
 #include "sites/refresh.h"
 #include "sites/site_file.h"
 #include "sites/site_table.h"
@@ -111,7 +112,11 @@ int RunTry(Context& ctx)
     const std::string_view body = page.view();
     ctx.ExpectArgs(4);
     const PageParser& parser = site.parser(index);
-    if (trace && parser.steps) {
+    const std::string address = site.address(index, HostsWith(site));
+    if (trace && parser.document) {
+        parser.document->Trace(
+            PageText(site, body), address, *trace, [&](const std::string& line) { ctx.err << line << '\n'; });
+    } else if (trace && parser.steps) {
         const StepParser& steps = *parser.steps;
         steps.Trace(PageText(site, body), *trace, [&](const StepTrace& t) {
             ctx.err << "row " << t.row << ", step " << t.step << " ("
@@ -126,7 +131,7 @@ int RunTry(Context& ctx)
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, body, printer);
+    ParseBody(site, index, body, printer, address);
     printer.Flush();
     ctx.PrintNotes(printer);
     return 0;

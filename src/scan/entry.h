@@ -18,59 +18,6 @@ using BookList = std::vector<std::string>;
 inline constexpr size_t kMaxEntryBytes = size_t { 64 } << 10;
 inline constexpr size_t kMaxListEntries = 100000;
 
-// Where a parse puts its entries, one at a time in page order: a list, or a consumer that
-// takes each entry as it comes (shuhai-cli writes it out), so that the entries of a large
-// page need never be held together.
-class EntrySink {
-public:
-    virtual ~EntrySink() = default;
-
-    void Add(std::string&& entry)
-    {
-        ++added_;
-        Take(std::move(entry));
-    }
-    void Add(std::string_view entry) { Add(std::string(entry)); }
-    size_t added() const { return added_; }
-
-    // What the parse had to cut or leave out, one line each, for the person reading it.
-    void Note(std::string message) { notes_.push_back(std::move(message)); }
-    const std::vector<std::string>& notes() const { return notes_; }
-
-    // Room for the entries of the rows still to come, guessed from the distance between
-    // the first two rows, so that the list of a large page is not moved as it grows. Only
-    // address space is reserved: what an overestimate leaves unused is never touched.
-    void ExpectRows(size_t rowBytes, size_t bytesLeft)
-    {
-        constexpr size_t kShortestRow = 16;
-        Expect(1 + bytesLeft / std::max(rowBytes, kShortestRow));
-    }
-
-protected:
-    virtual void Take(std::string&& entry) = 0;
-    virtual void Expect(size_t /*moreEntries*/) { }
-
-private:
-    size_t added_ = 0;
-    std::vector<std::string> notes_;
-};
-
-// The sink that keeps the entries in a list.
-class ListSink final : public EntrySink {
-public:
-    explicit ListSink(BookList& list)
-        : list_(list)
-    {
-    }
-
-protected:
-    void Take(std::string&& entry) override { list_.push_back(std::move(entry)); }
-    void Expect(size_t moreEntries) override { list_.reserve(list_.size() + moreEntries); }
-
-private:
-    BookList& list_;
-};
-
 // Cuts `entry` to at most kMaxEntryBytes, before the GB18030 character that would pass
 // the bound; false when it was short enough.
 inline bool CutLongEntry(std::string& entry)
@@ -89,6 +36,81 @@ inline bool CutLongEntry(std::string& entry)
     entry.resize(end);
     return true;
 }
+
+// Where a parse puts its entries, one at a time in page order: a list, or a consumer that
+// takes each entry as it comes (shuhai-cli writes it out), so that the entries of a large
+// page need never be held together. Whatever the parser, a list stays within the bounds:
+// a longer entry is cut, the entries after the last that fits are left out.
+class EntrySink {
+public:
+    virtual ~EntrySink() = default;
+
+    void Add(std::string&& entry)
+    {
+        if (full()) {
+            leftOut_ = true;
+            return;
+        }
+        if (CutLongEntry(entry))
+            ++cut_;
+        ++added_;
+        Take(std::move(entry));
+    }
+    void Add(std::string_view entry) { Add(std::string(entry)); }
+    size_t added() const { return added_; }
+
+    // True once the list holds as many entries as it may. A parser stops reading there
+    // and says so with LeaveOutTheRest.
+    bool full() const { return added_ == kMaxListEntries; }
+    void LeaveOutTheRest() { leftOut_ = true; }
+
+    // What the bounds cut or left out, one line each, for the person reading the list.
+    std::vector<std::string> notes() const
+    {
+        std::vector<std::string> notes;
+        if (cut_ > 0)
+            notes.push_back(std::to_string(cut_) + (cut_ == 1 ? " entry was" : " entries were") + " longer than "
+                + std::to_string(kMaxEntryBytes >> 10) + " KB and " + (cut_ == 1 ? "was" : "were") + " cut there");
+        if (leftOut_)
+            notes.push_back(
+                "the list ends at " + std::to_string(kMaxListEntries) + " entries; the rows after them are left out");
+        return notes;
+    }
+
+    // Room for the entries of the rows still to come, guessed from the distance between
+    // the first two rows, so that the list of a large page is not moved as it grows. Only
+    // address space is reserved: what an overestimate leaves unused is never touched.
+    void ExpectRows(size_t rowBytes, size_t bytesLeft)
+    {
+        constexpr size_t kShortestRow = 16;
+        Expect(1 + bytesLeft / std::max(rowBytes, kShortestRow));
+    }
+
+protected:
+    virtual void Take(std::string&& entry) = 0;
+    virtual void Expect(size_t /*moreEntries*/) { }
+
+private:
+    size_t added_ = 0;
+    size_t cut_ = 0;
+    bool leftOut_ = false;
+};
+
+// The sink that keeps the entries in a list.
+class ListSink final : public EntrySink {
+public:
+    explicit ListSink(BookList& list)
+        : list_(list)
+    {
+    }
+
+protected:
+    void Take(std::string&& entry) override { list_.push_back(std::move(entry)); }
+    void Expect(size_t moreEntries) override { list_.reserve(list_.size() + moreEntries); }
+
+private:
+    BookList& list_;
+};
 
 // The entries `parse` gives to the sink it is handed, as a list.
 template <typename Parse> BookList CollectEntries(Parse&& parse)

@@ -53,21 +53,16 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
 {
     Offset row = first;
     bool firstRow = true;
-    size_t cut = 0;
     while (row > 0 && row < end) {
-        if (out.added() == kMaxListEntries) {
-            out.Note(
-                "the list ends at " + std::to_string(kMaxListEntries) + " entries; the rows after them are left out");
-            break;
+        if (out.full()) {
+            out.LeaveOutTheRest();
+            return;
         }
-        RowCursor cursor(page, row);
-        std::string entry = readRow(cursor);
-        if (CutLongEntry(entry))
-            ++cut;
-        out.Add(std::move(entry));
+        RowCursor cursor(page, row, end);
+        out.Add(readRow(cursor));
         const Offset next = FindMarker(rowMarker, page, cursor.at());
         if (next <= row)
-            break;
+            return;
         if (firstRow) {
             const auto limit = static_cast<Offset>(std::min<size_t>(page.size(), static_cast<size_t>(end)));
             out.ExpectRows(static_cast<size_t>(next - row), static_cast<size_t>(std::max(limit - next, 0)));
@@ -75,9 +70,6 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
         }
         row = next;
     }
-    if (cut > 0)
-        out.Note(std::to_string(cut) + (cut == 1 ? " entry was" : " entries were") + " longer than "
-            + std::to_string(kMaxEntryBytes >> 10) + " KB and " + (cut == 1 ? "was" : "were") + " cut there");
 }
 
 void ScanFrame(

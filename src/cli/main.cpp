@@ -75,6 +75,8 @@ int main(int argc, char** argv)
             return kExitError;
         }
         ctx.dataRoot = shuhai::ResolveDataRoot(dataDir);
+        ctx.ownDataRoot = ctx.dataRoot;
+        ctx.demo = demo;
         if (!sitesDir.empty())
             if (const std::string problem = shuhai::SitesFolderProblem(sitesDir); !problem.empty())
                 throw CliError("--sites: " + problem);

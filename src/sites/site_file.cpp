@@ -500,7 +500,7 @@ void ReadListArray(Loader& load, const toml::node& node, const NamedPages& pages
         if (path)
             CheckPath(load, *table.get("path"), *path);
         ListSource source;
-        ReadListOptions(load, table, pages, site, source);
+        ReadListOptions(load, table, pages, read.site, source);
         if (name && path) {
             source.path = *path;
             if (!AddList(load, table.source(), read, *name, std::move(source)))
@@ -557,7 +557,7 @@ void ReadListsTable(Loader& load, const toml::table& table, const NamedPages& pa
     if (path && CheckPlaceholders(load, *table.get("path"), *path))
         CheckPath(load, *table.get("path"), ExpandPath(*path, 0));
     ListSource options;
-    ReadListOptions(load, table, pages, site, options);
+    ReadListOptions(load, table, pages, read.site, options);
     if (names == nullptr) {
         load.Error(table.source(), "missing \"names\"");
         return;

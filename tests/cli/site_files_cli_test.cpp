@@ -3,6 +3,7 @@
 
 #include "scan/encoding.h"
 #include "scan/files.h"
+#include "sites/site_table.h"
 #include "support/loopback_server.h"
 #include "support/novel_site.h"
 #include "support/run_process.h"
@@ -38,11 +39,13 @@ TEST_F(SiteFilesCli, AnAddedSiteIsTheNextPageAndRefreshesLikeAnyOther)
 
     auto r = RunCli({ "--data-dir", dir.root(), "sites" });
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\n13\tnovel\t新书网\t新书网\t2\t" + NovelFile() + "\n"), std::string::npos) << r.out;
+    const std::string page = std::to_string(LoadSites({}).sites.size() + 1); // after the built-in sites
+    EXPECT_NE(r.out.find("\n" + page + "\tnovel\t新书网\t新书网\t2\t" + NovelFile() + "\n"), std::string::npos)
+        << r.out;
     r = RunCli({ "--data-dir", dir.root(), "hosts" });
     EXPECT_NE(r.out.find("HostNovel=" + server.host() + "\n"), std::string::npos) << r.out;
 
-    r = RunCli({ "--data-dir", dir.root(), "refresh", "13", "1" });
+    r = RunCli({ "--data-dir", dir.root(), "refresh", page, "1" });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, testing::kNovelListUtf8);
     EXPECT_EQ(GbkToUtf8(ReadWholeFile(dir.root() + "新书网/月榜.txt")),

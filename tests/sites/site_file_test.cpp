@@ -206,17 +206,24 @@ TEST_F(SiteFolders, ANewSiteComesAfterTheBuiltInOnesAndAMendReplacesInPlace)
 {
     Write("a", "novel.toml", Valid());
     Write("b", "xs520.toml", "[site]\nkey = \"xs520\"\ncaption = \"小说520新\"\n");
+    const SiteRegistry builtIn = LoadSites({});
     const SiteRegistry registry = LoadSites({ Folder("a"), Folder("b") });
     ASSERT_TRUE(registry.skipped.empty()) << registry.skipped.front();
-    ASSERT_EQ(registry.sites.size(), 13u);
-    EXPECT_EQ(registry.sites[12].key, "novel");
-    EXPECT_EQ(registry.sites[12].page, 13);
-    EXPECT_EQ(registry.sites[12].tabSheetName, "TabSheet_novel");
-    EXPECT_EQ(registry.sites[12].splitterName, "Splitter_novel");
-    EXPECT_EQ(registry.sites[5].key, "xs520");
-    EXPECT_EQ(registry.sites[5].caption, G("小说520新"));
-    EXPECT_EQ(registry.sites[5].folder, G("小说520"));
-    EXPECT_EQ(registry.sites[5].source, Folder("b") + "/xs520.toml");
+    const size_t added = builtIn.sites.size();
+    ASSERT_EQ(registry.sites.size(), added + 1);
+    EXPECT_EQ(registry.sites[added].key, "novel");
+    EXPECT_EQ(registry.sites[added].page, static_cast<int>(added) + 1);
+    EXPECT_EQ(registry.sites[added].tabSheetName, "TabSheet_novel");
+    EXPECT_EQ(registry.sites[added].splitterName, "Splitter_novel");
+    for (size_t i = 0; i < added; ++i) {
+        const Site& site = registry.sites[i];
+        EXPECT_EQ(site.key, builtIn.sites[i].key);
+        if (site.key != "xs520")
+            continue;
+        EXPECT_EQ(site.caption, G("小说520新"));
+        EXPECT_EQ(site.folder, G("小说520"));
+        EXPECT_EQ(site.source, Folder("b") + "/xs520.toml");
+    }
 }
 
 TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
@@ -232,8 +239,10 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
             "host =", "folder = \"tmp\"\nhost ="));
     Write("a", "notes.txt", "not a site file");
     const SiteRegistry registry = LoadSites({ Folder("a") });
-    ASSERT_EQ(registry.sites.size(), 13u);
-    EXPECT_EQ(registry.sites[6].folder, G("翠微居"));
+    ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size() + 1); // the built-in ones and novel
+    for (const Site& site : registry.sites)
+        if (site.key == "cwj")
+            EXPECT_EQ(site.folder, G("翠微居"));
     const std::string a = Folder("a") + "/";
     ASSERT_EQ(registry.skipped.size(), 7u) << ::testing::PrintToString(registry.skipped);
     EXPECT_EQ(registry.skipped[0], a + "1-bad.toml:11:2: unknown key \"paeg\" in the file");

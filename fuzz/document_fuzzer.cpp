@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kHead = R"([site]
 key = "fuzz"
-caption = "fuzz"
+caption = "模糊"
 host = "HostFuzz"
 default_host = "fuzz.invalid"
 encoding = "utf8"

@@ -191,7 +191,7 @@ bool AllTabsShown(const QTabWidget* pages)
     return bar->tabRect(0).left() == 0;
 }
 
-TEST_F(WindowTest, AllFourteenTabsFitTheStartSize)
+TEST_F(WindowTest, AllTabsFitTheStartSize)
 {
     struct Case {
         int points; // 0: the desktop's font
@@ -220,6 +220,24 @@ TEST_F(WindowTest, AllFourteenTabsFitTheStartSize)
         EXPECT_FALSE(AllTabsShown(form->PageControlMain));
         form.reset();
     }
+    QApplication::setFont(desktop);
+}
+
+// At one and a half times the desktop's font on a 1280 x 800 screen, the window and its
+// frame start inside the part of the screen that windows may take.
+TEST_F(WindowTest, StartsInsideTheScreenAtALargeFont)
+{
+    const QFont desktop = QApplication::font();
+    QFont large = desktop;
+    large.setPointSizeF(desktop.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    MakeForm();
+    QCoreApplication::processEvents();
+    const QRect room = form->screen()->availableGeometry();
+    const QRect frame = form->frameGeometry();
+    EXPECT_TRUE(room.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height() << " in " << room.width() << "x" << room.height();
+    form.reset();
     QApplication::setFont(desktop);
 }
 

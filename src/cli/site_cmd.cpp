@@ -72,6 +72,7 @@ int RunCheck(Context& ctx)
 
 int RunTry(Context& ctx)
 {
+    const std::string contentType = TakeOption(ctx, "--content-type").value_or("");
     const bool trace = !ctx.args.empty() && ctx.args.back() == "--trace";
     if (trace)
         ctx.args.pop_back();
@@ -83,7 +84,7 @@ int RunTry(Context& ctx)
     const PageParser& parser = site.parser(index);
     if (trace && parser.steps) {
         const StepParser& steps = *parser.steps;
-        steps.Trace(PageText(site, body), kTracedRows, [&](const StepTrace& t) {
+        steps.Trace(PageText(site, body, contentType), kTracedRows, [&](const StepTrace& t) {
             ctx.err << "row " << t.row << ", step " << t.step << " ("
                     << Describe(steps.steps()[static_cast<size_t>(t.step)], steps.fieldNames()) << "): ";
             if (t.found == kNotFound)
@@ -95,7 +96,7 @@ int RunTry(Context& ctx)
     } else if (trace) {
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
-    ctx.PrintLines(ParseBody(site, index, body));
+    ctx.PrintLines(ParseBody(site, index, body, contentType));
     return 0;
 }
 

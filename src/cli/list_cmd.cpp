@@ -15,7 +15,7 @@ int RunParse(Context& ctx)
     const FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, page.view(), printer, contentType);
+    ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()), contentType);
     printer.Flush();
     return 0;
 }

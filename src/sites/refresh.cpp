@@ -57,18 +57,20 @@ std::string PageText(const Site& site, std::string_view body, std::string_view c
     return OwnedText(PageTextView(site, body, contentType, held), held);
 }
 
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view contentType)
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
+    std::string_view contentType)
 {
     std::string held;
     const std::string_view text = PageTextView(site, body, contentType, held);
     if (site.route == PageRoute::PageFile && text.empty())
         return out.Add(kNoneEntry);
-    site.parse(text, index, out);
+    site.parse(text, index, out, nullptr, address);
 }
 
-BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view contentType)
+BookList ParseBody(
+    const Site& site, int index, std::string_view body, std::string_view address, std::string_view contentType)
 {
-    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, contentType); });
+    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address, contentType); });
 }
 
 bool ListResult::hasEntries() const
@@ -89,7 +91,8 @@ FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const Canc
                                              : env.client.Fetch(url, cancel);
 }
 
-ListResult ListFromPage(const Site& site, int index, const FetchResult& page, const std::string& host)
+ListResult ListFromPage(
+    const Site& site, int index, const FetchResult& page, const std::string& host, std::string_view address)
 {
     ListResult result;
     if (page.status == FetchStatus::Cancelled) {
@@ -107,11 +110,11 @@ ListResult ListFromPage(const Site& site, int index, const FetchResult& page, co
     FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile) {
         // The downloaded text has been through the route already.
-        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, &endedBy);
+        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, &endedBy, address);
     } else if (site.route == PageRoute::Gbk) {
-        result.entries = site.parse(page.body, index, &endedBy); // uncopied, as above
+        result.entries = site.parse(page.body, index, &endedBy, address); // uncopied, as above
     } else {
-        result.entries = site.parse(PageText(site, page.body, page.contentType), index, &endedBy);
+        result.entries = site.parse(PageText(site, page.body, page.contentType), index, &endedBy, address);
     }
     result.failure = FrameFailure(endedBy, host);
     return result;
@@ -119,7 +122,8 @@ ListResult ListFromPage(const Site& site, int index, const FetchResult& page, co
 
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
-    return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts));
+    return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
+        site.address(index, env.hosts));
 }
 
 RankingList::RankingList(const Site& site, int index, std::string dataRoot)

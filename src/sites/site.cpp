@@ -1,6 +1,7 @@
 // A site's addresses and the choice of parser for each list.
 #include "sites/site.h"
 
+#include "sites/document.h"
 #include "sites/steps.h"
 
 namespace shuhai {
@@ -17,10 +18,12 @@ std::string Site::address(int index, const HostTable& hosts) const
     return "http://" + list.hostPrefix + host + list.path;
 }
 
-void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
+void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy, std::string_view address) const
 {
     if (form != nullptr)
         form(page, out, endedBy);
+    else if (document)
+        document->Parse(page, address, out, endedBy);
     else
         steps->Parse(page, out, endedBy);
 }
@@ -31,16 +34,16 @@ const PageParser& Site::parser(int index) const
     return own.empty() ? pageParser : own;
 }
 
-BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy) const
+BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy, std::string_view address) const
 {
-    return CollectEntries([&](EntrySink& out) { parse(text, index, out, endedBy); });
+    return CollectEntries([&](EntrySink& out) { parse(text, index, out, endedBy, address); });
 }
 
-void Site::parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy) const
+void Site::parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy, std::string_view address) const
 {
     if (endedBy)
         *endedBy = FrameCheck::None;
-    parser(index).Parse(text, out, endedBy);
+    parser(index).Parse(text, out, endedBy, address);
 }
 
 } // namespace shuhai

@@ -66,7 +66,7 @@ TEST(PageEncodingRoute, EachEncodingReadsItsPage)
     };
     for (const auto& c : cases) {
         const Site site = SiteWithEncoding(c.encoding);
-        const BookList entries = ParseBody(site, 0, c.page, c.contentType);
+        const BookList entries = ParseBody(site, 0, c.page, {}, c.contentType);
         ASSERT_EQ(entries.size(), 1u) << c.encoding << " " << c.contentType;
         EXPECT_EQ(GbkToUtf8(entries[0]), c.entry) << c.encoding << " " << c.contentType;
         EXPECT_EQ(entries[0], G(c.entry)) << c.encoding << " " << c.contentType;

@@ -56,6 +56,8 @@ struct Context {
     std::ostream& out;
     std::ostream& err;
     const CliHistory* history = nullptr; // records every list a verb stores
+    bool demo = false; // the sample sites: dataRoot is the demo folder under ownDataRoot
+    std::string ownDataRoot {}; // the data folder as given or found, demo or not
 
     HostTable Hosts() const;
     // args[i] or a CliError naming what is missing.
@@ -87,6 +89,10 @@ FileBytes PageFileArg(const Context& ctx, size_t i);
 bool TakeFlag(Context& ctx, std::string_view flag);
 // Removes `option` and the value after it from the arguments.
 std::optional<std::string> TakeOption(Context& ctx, std::string_view option);
+
+// Removes "--format F" from the arguments: F when it is one of `formats`, the first of
+// them when the option is not given, else a CliError.
+std::string TakeFormat(Context& ctx, std::initializer_list<std::string_view> formats);
 
 // The keys of the site table, lower case, separated by ", ".
 std::string SiteKeys();

@@ -54,6 +54,7 @@ int RunRefresh(Context& ctx)
     } else {
         ctx.PrintLines(result.entries);
     }
+    FollowUpRefresh(ctx, hosts);
     return 0;
 }
 

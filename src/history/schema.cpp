@@ -56,7 +56,24 @@ CREATE TABLE checks(
     checked_at INTEGER NOT NULL);
 )sql";
 
-constexpr const char* kSteps[] = { kCreateVersion1, kVersion1To2, kVersion2To3 };
+// Version 4: the events of followed books, each once for the snapshot that brought it,
+// and the snapshots whose events were looked for, so that none is told twice.
+constexpr const char* kVersion3To4 = R"sql(
+CREATE TABLE event_runs(
+    snapshot_id INTEGER PRIMARY KEY);
+CREATE TABLE events(
+    id INTEGER PRIMARY KEY,
+    snapshot_id INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    rank INTEGER,
+    previous_rank INTEGER,
+    title TEXT NOT NULL,
+    author TEXT,
+    bytes BLOB NOT NULL);
+CREATE INDEX events_by_snapshot ON events(snapshot_id);
+)sql";
+
+constexpr const char* kSteps[] = { kCreateVersion1, kVersion1To2, kVersion2To3, kVersion3To4 };
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 } // namespace

@@ -27,8 +27,6 @@ std::string ChineseReason(const ListFailure& f)
         return "重定向过多";
     case FailureKind::Other:
         return "下载失败";
-    case FailureKind::NotUtf8:
-        return "页面不是有效的 UTF-8";
     case FailureKind::MarkerMissing:
         break;
     }
@@ -71,8 +69,6 @@ std::string EnglishReason(const ListFailure& f)
         return "too many redirects";
     case FailureKind::Other:
         return f.detail;
-    case FailureKind::NotUtf8:
-        return "the page is not valid UTF-8";
     case FailureKind::MarkerMissing:
         break;
     }
@@ -104,28 +100,24 @@ ListFailure FrameFailure(FrameCheck check, std::string host)
     return failure;
 }
 
-ListFailure Utf8RouteFailure(std::string_view body, std::string_view routeText, std::string host)
-{
-    if (body.empty() || !routeText.empty())
-        return {};
-    ListFailure failure;
-    failure.kind = FailureKind::NotUtf8;
-    failure.host = std::move(host);
-    return failure;
-}
-
 std::string ChineseText(const ListFailure& failure)
 {
+    const std::string page = failure.page == 0 ? std::string()
+                                               : "\xE7\xAC\xAC" + std::to_string(failure.page) + "/"
+            + std::to_string(failure.pages) + "\xE9\xA1\xB5 "; // 第3/5页
     if (!failure.failed() || failure.host.empty())
-        return ChineseReason(failure);
-    return failure.host + " " + ChineseReason(failure);
+        return page + ChineseReason(failure);
+    return failure.host + " " + page + ChineseReason(failure);
 }
 
 std::string EnglishText(const ListFailure& failure)
 {
+    const std::string page = failure.page == 0
+        ? std::string()
+        : "page " + std::to_string(failure.page) + " of " + std::to_string(failure.pages) + ": ";
     if (!failure.failed() || failure.host.empty())
-        return EnglishReason(failure);
-    return failure.host + ": " + EnglishReason(failure);
+        return page + EnglishReason(failure);
+    return failure.host + ": " + page + EnglishReason(failure);
 }
 
 } // namespace shuhai

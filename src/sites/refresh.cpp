@@ -6,9 +6,10 @@
 #include <mutex>
 
 #include "scan/cache_file.h"
-#include "scan/encoding.h"
 #include "scan/files.h"
+#include "scan/page_encoding.h"
 #include "scan/page_file.h"
+#include "sites/list_pages.h"
 #include "sites/list_request.h"
 
 namespace shuhai {
@@ -33,11 +34,17 @@ void TellStored(const StoredList& list)
 
 } // namespace
 
-std::string_view PageTextView(const Site& site, std::string_view body, std::string& held)
+std::string_view PageTextView(const Site& site, std::string_view body, std::string_view contentType, std::string& held)
 {
     switch (site.route) {
     case PageRoute::Utf8:
-        return held = StrictUtf8PageToGbk(body);
+        return PageTextIn(PageEncoding::Utf8, body, held);
+    case PageRoute::Gb18030:
+        return PageTextIn(PageEncoding::Gb18030, body, held);
+    case PageRoute::Big5:
+        return PageTextIn(PageEncoding::Big5, body, held);
+    case PageRoute::Auto:
+        return DetectedPageText(body, contentType, held);
     case PageRoute::PageFile:
         return MemoTextView(body, held);
     case PageRoute::Gbk:
@@ -46,24 +53,26 @@ std::string_view PageTextView(const Site& site, std::string_view body, std::stri
     return body;
 }
 
-std::string PageText(const Site& site, std::string_view body)
+std::string PageText(const Site& site, std::string_view body, std::string_view contentType)
 {
     std::string held;
-    return OwnedText(PageTextView(site, body, held), held);
+    return OwnedText(PageTextView(site, body, contentType, held), held);
 }
 
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address)
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
+    std::string_view contentType)
 {
     std::string held;
-    const std::string_view text = PageTextView(site, body, held);
+    const std::string_view text = PageTextView(site, body, contentType, held);
     if (site.route == PageRoute::PageFile && text.empty())
         return out.Add(kNoneEntry);
     site.parse(text, index, out, nullptr, address);
 }
 
-BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address)
+BookList ParseBody(
+    const Site& site, int index, std::string_view body, std::string_view address, std::string_view contentType)
 {
-    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address); });
+    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address, contentType); });
 }
 
 bool ListResult::hasEntries() const
@@ -77,11 +86,12 @@ std::string ListHost(const Site& site, int index, const HostTable& hosts)
     return list.hostPrefix + hosts.Get(list.hostSetting.empty() ? site.hostSetting : list.hostSetting);
 }
 
-FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
+FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel, std::optional<int> page)
 {
+    const int number = page.value_or(site.sources[static_cast<size_t>(index)].firstPage);
     if (site.route == PageRoute::PageFile)
-        return DownloadPageFile(site.address(index, env.hosts), env.dataRoot, env.downloader, cancel);
-    const ListRequest made = MakeListRequest(site, index, env.hosts, env.dataRoot);
+        return DownloadPageFile(site.address(index, env.hosts, number), env.dataRoot, env.downloader, cancel);
+    const ListRequest made = MakeListRequest(site, index, env.hosts, env.dataRoot, number);
     FetchResult result;
     if (made.error.empty())
         result = env.client.Fetch(made.request, cancel);
@@ -115,17 +125,16 @@ ListResult ListFromPage(
     } else if (site.route == PageRoute::Gbk) {
         result.entries = site.parse(page.body, index, &endedBy, address); // uncopied, as above
     } else {
-        const std::string text = PageText(site, page.body);
-        result.failure = Utf8RouteFailure(page.body, text, host);
-        result.entries = site.parse(text, index, &endedBy, address);
+        result.entries = site.parse(PageText(site, page.body, page.contentType), index, &endedBy, address);
     }
-    if (!result.failure.failed())
-        result.failure = FrameFailure(endedBy, host);
+    result.failure = FrameFailure(endedBy, host);
     return result;
 }
 
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
+    if (site.sources[static_cast<size_t>(index)].maxPages > 1)
+        return FetchListPages(site, index, env, cancel);
     return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
         site.address(index, env.hosts));
 }

@@ -101,13 +101,13 @@ ListResult ListFromPage(const Site& site, int index, const FetchResult& page, co
     FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile) {
         // The downloaded text has been through the route already.
-        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, &endedBy);
+        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, result.fields, &endedBy);
     } else if (site.route == PageRoute::Gbk) {
-        result.entries = site.parse(page.body, index, &endedBy); // uncopied, as above
+        result.entries = site.parse(page.body, index, result.fields, &endedBy); // uncopied, as above
     } else {
         const std::string text = PageText(site, page.body);
         result.failure = Utf8RouteFailure(page.body, text, host);
-        result.entries = site.parse(text, index, &endedBy);
+        result.entries = site.parse(text, index, result.fields, &endedBy);
     }
     if (!result.failure.failed())
         result.failure = FrameFailure(endedBy, host);
@@ -153,11 +153,11 @@ ObservingStoredLists::~ObservingStoredLists()
     observers.erase(std::next(newest).base());
 }
 
-void RankingList::Save(const BookList& entries, const std::string& fetchError) const
+void RankingList::Save(const BookList& entries, const std::string& fetchError, const EntryFields& fields) const
 {
     CreateFolders(CacheFolderPath(dataRoot_, site_.folder));
     SaveCacheFile(path_, entries);
-    TellStored(StoredList { site_, index_, dataRoot_, entries, fetchError });
+    TellStored(StoredList { site_, index_, dataRoot_, entries, fetchError, fields });
 }
 
 } // namespace shuhai

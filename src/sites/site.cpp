@@ -1,6 +1,7 @@
 // A site's addresses and the choice of parser for each list.
 #include "sites/site.h"
 
+#include "sites/forms.h"
 #include "sites/steps.h"
 
 namespace shuhai {
@@ -25,6 +26,13 @@ void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedB
         steps->Parse(page, out, endedBy);
 }
 
+std::shared_ptr<const FieldNames> PageParser::fieldNames() const
+{
+    if (form != nullptr)
+        return FormFields(form);
+    return steps ? steps->sharedFieldNames() : nullptr;
+}
+
 const PageParser& Site::parser(int index) const
 {
     const PageParser& own = sources[static_cast<size_t>(index)].page;
@@ -34,6 +42,15 @@ const PageParser& Site::parser(int index) const
 BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy) const
 {
     return CollectEntries([&](EntrySink& out) { parse(text, index, out, endedBy); });
+}
+
+BookList Site::parse(std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy) const
+{
+    fields = EntryFields(parser(index).fieldNames());
+    BookList list;
+    ListSink sink(list, &fields);
+    parse(text, index, sink, endedBy);
+    return list;
 }
 
 void Site::parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy) const

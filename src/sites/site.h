@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 #include "scan/fetch_scheduler.h"
 #include "scan/frame.h"
 #include "scan/hosts.h"
@@ -35,6 +36,8 @@ struct PageParser {
 
     bool empty() const { return !steps && form == nullptr; }
     void Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr) const;
+    // The names of the fields its entries carry.
+    std::shared_ptr<const FieldNames> fieldNames() const;
 };
 
 // Where one list's page is and which parser reads it.
@@ -71,6 +74,8 @@ struct Site {
     // The entries of the page text of list `index`; never throws. `endedBy`, when given,
     // receives the frame check that ended the parse (FrameCheck::None if none).
     BookList parse(std::string_view text, int index, FrameCheck* endedBy = nullptr) const;
+    // The same, with the fields of every entry.
+    BookList parse(std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy = nullptr) const;
     // The same, each entry given to `out` as it is read.
     void parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy = nullptr) const;
 };

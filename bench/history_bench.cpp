@@ -141,33 +141,29 @@ void RecordFifty(benchmark::State& state)
 }
 BENCHMARK(RecordFifty)->Name("history/record-50")->Unit(benchmark::kMillisecond);
 
-// The CLI's one call: open and check the file, compare with the last good snapshot, record.
+// The CLI's one call: open the file, compare with the last good snapshot, record.
 void RecordSnapshotWhole(benchmark::State& state)
 {
     const std::string root = Generated().root();
     const ListSnapshot snapshot { "bench", Utf8ToGbk("榜单"), Snapshot(0, kListEntries), "" };
-    RecordSnapshot(root, snapshot); // the day's integrity check, measured below
     for (auto _ : state) {
         if (!RecordSnapshot(root, snapshot).recorded)
             state.SkipWithError("not recorded");
     }
 }
-BENCHMARK(RecordSnapshotWhole)->Name("history/open-check-record-50")->Unit(benchmark::kMillisecond);
+BENCHMARK(RecordSnapshotWhole)->Name("history/open-record-50")->Unit(benchmark::kMillisecond);
 
-// The integrity check that opening runs once a day, over the whole file.
-void DailyCheck(benchmark::State& state)
+// The full check over the whole file (shuhai-cli history check, the window when idle).
+void FullCheck(benchmark::State& state)
 {
-    const std::string path = HistoryFilePath(Generated().root());
-    // Two days on at every open, across repetitions too, so that every open checks.
-    static int64_t later = SystemClock();
+    const std::string root = Generated().root();
     for (auto _ : state) {
-        later += 2 * 24 * 3600;
-        const History opened(path, [] { return later; });
-        if (!opened.notice().empty())
-            state.SkipWithError(opened.notice().c_str());
+        const IntegrityReport report = CheckHistory(root, CheckWhen::Now);
+        if (!report.checked || !report.notice.empty())
+            state.SkipWithError(report.notice.c_str());
     }
 }
-BENCHMARK(DailyCheck)->Name("history/open-with-daily-check")->Unit(benchmark::kMillisecond);
+BENCHMARK(FullCheck)->Name("history/full-check")->Unit(benchmark::kMillisecond);
 
 // A 10,000-entry list against its previous snapshot: a shuffled tenth, 500 books new.
 void MovementTenThousand(benchmark::State& state)

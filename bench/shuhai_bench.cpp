@@ -64,15 +64,19 @@ std::string CaseName(const PageForm& page)
 void RegisterCompiled(const std::string& name, CompiledParser compiled, const Site& site,
     std::shared_ptr<std::string> text, const PageForm& page)
 {
-    benchmark::RegisterBenchmark(("compiled/" + name).c_str(), [compiled, &site, text, &page](benchmark::State& state) {
-        if (compiled(*text) != site.parse(*text, page.index)) {
-            state.SkipWithError("the compiled parser and the site file disagree");
-            return;
-        }
-        for (auto _ : state)
-            benchmark::DoNotOptimize(compiled(*text));
-        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
-    })->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("compiled/" + name).c_str(),
+        [name, compiled, &site, text, &page](benchmark::State& state) {
+            if (compiled(*text) != site.parse(*text, page.index)) {
+                state.SkipWithError(("the compiled parser of " + name + " in bench/compiled.cpp and sites/" + page.key
+                    + ".toml disagree: mend the compiled parser to the site file, or drop it from CompiledParserOf")
+                                        .c_str());
+                return;
+            }
+            for (auto _ : state)
+                benchmark::DoNotOptimize(compiled(*text));
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
+        })
+        ->Unit(benchmark::kMicrosecond);
 }
 
 void RegisterParsers(const std::vector<PageForm>& pages)
@@ -87,7 +91,7 @@ void RegisterParsers(const std::vector<PageForm>& pages)
         // site's route, keeping the entries' fields as a refresh does; the route is
         // measured on its own below.
         auto text = std::make_shared<std::string>(PageText(*site, page.body));
-        benchmark::RegisterBenchmark(("parse/" + name).c_str(), [site, text, &page](benchmark::State& state) {
+        benchmark::RegisterBenchmark(("parse/" + name).c_str(), [name, site, text, &page](benchmark::State& state) {
             size_t entries = 0;
             for (auto _ : state) {
                 EntryFields fields;
@@ -97,8 +101,9 @@ void RegisterParsers(const std::vector<PageForm>& pages)
                 benchmark::DoNotOptimize(fields);
             }
             if (entries != page.entries)
-                state.SkipWithError(
-                    ("parsed " + std::to_string(entries) + " entries of " + std::to_string(page.entries)).c_str());
+                state.SkipWithError(("parsed " + std::to_string(entries) + " entries of " + std::to_string(page.entries)
+                    + ": update the generated page of " + name + " in bench/pages.cpp to the site's rules")
+                                        .c_str());
             state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text->size()));
             state.counters["rows"] = static_cast<double>(page.rows);
         })->Unit(benchmark::kMicrosecond);

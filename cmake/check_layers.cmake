@@ -5,8 +5,9 @@
 #   actions  scan
 #   history  scan sites
 #   demo     scan sites
-#   app      scan sites actions history demo
-#   cli      scan sites actions history demo
+#   follow   scan sites actions history
+#   app      scan sites actions history demo follow
+#   cli      scan sites actions history demo follow
 # Run as: cmake -DSRC_DIR=<src> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 set(allowed_scan "")
@@ -14,11 +15,12 @@ set(allowed_sites scan)
 set(allowed_actions scan)
 set(allowed_history scan sites)
 set(allowed_demo scan sites)
-set(allowed_app scan sites actions history demo)
-set(allowed_cli scan sites actions history demo)
+set(allowed_follow scan sites actions history)
+set(allowed_app scan sites actions history demo follow)
+set(allowed_cli scan sites actions history demo follow)
 
 set(faults "")
-foreach(folder scan sites actions history demo app cli)
+foreach(folder scan sites actions history demo follow app cli)
   file(GLOB_RECURSE sources "${SRC_DIR}/${folder}/*.h" "${SRC_DIR}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^#include \"[a-z_]+/")

@@ -81,6 +81,21 @@ std::vector<std::string> SplitWords(std::string_view item)
 
 } // namespace
 
+std::optional<BrowserCommand> CommandLine(std::string_view line, std::string_view value)
+{
+    std::vector<std::string> words = SplitWords(line);
+    if (words.empty())
+        return std::nullopt;
+    bool usedValue = false;
+    for (std::string& word : words)
+        word = Expand(word, value, usedValue);
+    if (!usedValue)
+        words.emplace_back(value);
+    BrowserCommand command { std::move(words.front()), {} };
+    command.args.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
+    return command;
+}
+
 std::vector<BrowserCommand> BrowserCommands(std::string_view browser, std::string_view url)
 {
     std::vector<BrowserCommand> commands;
@@ -89,18 +104,9 @@ std::vector<BrowserCommand> BrowserCommands(std::string_view browser, std::strin
         size_t end = browser.find(':', begin);
         if (end == std::string_view::npos)
             end = browser.size();
-        std::vector<std::string> words = SplitWords(browser.substr(begin, end - begin));
+        if (auto command = CommandLine(browser.substr(begin, end - begin), url))
+            commands.push_back(std::move(*command));
         begin = end + 1;
-        if (words.empty())
-            continue;
-        bool usedUrl = false;
-        for (std::string& word : words)
-            word = Expand(word, url, usedUrl);
-        if (!usedUrl)
-            words.emplace_back(url);
-        BrowserCommand command { std::move(words.front()), {} };
-        command.args.assign(std::make_move_iterator(words.begin() + 1), std::make_move_iterator(words.end()));
-        commands.push_back(std::move(command));
     }
     return commands;
 }

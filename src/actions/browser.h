@@ -1,6 +1,7 @@
 // Opening an address in a new external browser window.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ struct BrowserCommand {
     std::vector<std::string> args;
     bool operator==(const BrowserCommand&) const = default;
 };
+
+// One command line in the form of a BROWSER item: split into words at blanks, where
+// quotes ('...' or "...") keep blanks inside a word; in every word "%s" becomes `value`
+// and "%%" a "%"; a line without "%s" gets `value` as its last argument. None for a line
+// without words.
+std::optional<BrowserCommand> CommandLine(std::string_view line, std::string_view value);
 
 // The commands a BROWSER value names, in the order they are tried: the value is a
 // ":"-separated list (empty items skipped), each item split into words at blanks, where

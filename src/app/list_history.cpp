@@ -106,6 +106,32 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     return holder;
 }
 
+void ListHistory::CheckWhenIdle()
+{
+    if (!checkTimer_) {
+        checkTimer_ = new QTimer(this);
+        checkTimer_->setInterval(std::chrono::hours(1));
+        connect(checkTimer_, &QTimer::timeout, this, &ListHistory::QueueCheck);
+        checkTimer_->start();
+    }
+    QueueCheck();
+}
+
+void ListHistory::QueueCheck()
+{
+    recorder_.WhenIdle([this, dataRoot = dataRoot_] {
+        try {
+            const IntegrityReport report = CheckHistory(dataRoot, CheckWhen::WhenDue);
+            if (report.notice.empty())
+                return;
+            QMetaObject::invokeMethod(
+                this, [this, notice = QString::fromStdString(report.notice)] { Tell(notice); }, Qt::QueuedConnection);
+        } catch (...) {
+            // No memory for the notice: the next check or the next recording says it.
+        }
+    });
+}
+
 template <typename Result>
 void ListHistory::ReadHistory(
     std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done)

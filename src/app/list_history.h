@@ -20,6 +20,7 @@
 
 class QDialog;
 class QTabWidget;
+class QTimer;
 class QWidget;
 
 namespace shuhai::gui {
@@ -43,6 +44,10 @@ public:
     // Puts the filter box above `book` and the markers on it; returns the widget that
     // holds both, for the page's splitter.
     QWidget* AddSitePage(const Site& site, ListBox* left, ListBox* book);
+
+    // Starts the history's daily full check, now and every hour after: it runs on the
+    // recorder's thread once no list and no read waits there, and only when it is due.
+    void CheckWhenIdle();
 
     // The popup's items for the book of `entry` (GBK bytes; empty when none is chosen).
     void FindBook(const std::string& entry);
@@ -73,6 +78,7 @@ private:
     void ReadHistory(std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done);
     void Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status);
     void Refilled(size_t n);
+    void QueueCheck();
     void ShowStatus();
     void ShowLastGood();
     // Tells the user `text` once, after the handler under way, however many lists
@@ -93,6 +99,7 @@ private:
     QDialog* trendDialog_ = nullptr;
     RankChart* chart_ = nullptr;
     uint64_t trends_ = 0; // only the newest book asked for is drawn
+    QTimer* checkTimer_ = nullptr;
     QStringList untold_;
     QStringList showing_; // what the open message box says
     HistoryRecorder recorder_; // last: it stops before the rest goes

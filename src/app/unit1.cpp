@@ -409,6 +409,7 @@ void TForm1::FormCreate(QObject*)
     Guarded([this] { hosts_.Override(options_.demoHosts, "--demo"); });
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
+    history_->CheckWhenIdle();
     // The page loads in the background while the window opens on the search page.
     WebBrowser1->Navigate(ForumAddress());
 }

@@ -1,7 +1,9 @@
-// shuhai-cli check [SITE]: does each site still answer with a list? Stores nothing.
+// shuhai-cli check [SITE]: does each site still answer with a list? Stores nothing; the
+// history file gets its full check.
 #include <map>
 
 #include "cli/command.h"
+#include "cli/history_record.h"
 #include "sites/batch_refresh.h"
 #include "sites/site_table.h"
 
@@ -38,7 +40,8 @@ int RunCheck(Context& ctx)
     RunListBatch(lists, env, callbacks, cancel, clock);
     for (const BatchList& list : lists)
         ctx.out << list.site->key << ' ' << lines[list.site] << '\n';
-    return allAnswered ? 0 : 1;
+    const bool historySound = PrintHistoryCheck(ctx, false);
+    return allAnswered && historySound ? 0 : 1;
 }
 
 } // namespace shuhai::cli

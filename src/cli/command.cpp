@@ -45,7 +45,8 @@ const std::vector<Command>& Commands()
         { "show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow },
         { "check", "[SITE]",
             "fetch the first list of every site (or of SITE) and store nothing: one line a site with its host and "
-            "the number of entries or why there are none (exit 1 when some site gave none)",
+            "the number of entries or why there are none, then the history's full check as history check does "
+            "(exit 1 when some site gave none or the history was damaged)",
             &RunCheck },
         { "search-url", "ROW (--title|--author) KEYFILE",
             "the search address of engine ROW (0 to 5) for the GBK keyword held whole in KEYFILE", &RunSearchUrl },
@@ -56,6 +57,10 @@ const std::vector<Command>& Commands()
         { "history", "SITE INDEX [--at N | --last-good] [--raw]",
             "the recorded snapshots of the list, newest (0) first: number, time, entries or failure; --at N the "
             "entries of snapshot N, --last-good those of the newest with entries (exit 1 when there is none)",
+            &RunHistory },
+        { "history", "check",
+            "the full check of every page of the history file, with the time it took; a damaged file is set aside "
+            "and a new history started (exit 1 when it was damaged)",
             &RunHistory },
         { "find", "TEXT [--raw]",
             "every list whose newest good snapshot holds a title or author containing TEXT (UTF-8): site, list, "

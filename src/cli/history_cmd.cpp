@@ -60,8 +60,26 @@ int NothingFound(const Context& ctx, const std::string& what)
 
 } // namespace
 
+bool PrintHistoryCheck(const Context& ctx, bool sayNone)
+{
+    const IntegrityReport report = CheckHistory(ctx.dataRoot, CheckWhen::Now);
+    if (!report.notice.empty())
+        ctx.err << "shuhai-cli: history: " << report.notice << '\n';
+    if (!report.checked) {
+        if (report.notice.empty() && sayNone)
+            ctx.out << "history: none recorded yet\n";
+        return report.notice.empty();
+    }
+    const bool sound = report.notice.empty();
+    ctx.out << "history: " << (sound ? "ok" : "damaged, set aside") << ", checked in " << report.took.count()
+            << " ms\n";
+    return sound;
+}
+
 int RunHistory(Context& ctx)
 {
+    if (ctx.args.size() == 1 && ctx.args[0] == "check")
+        return PrintHistoryCheck(ctx, true) ? 0 : 1;
     const std::optional<std::string> at = TakeOption(ctx, "--at");
     const bool lastGood = TakeFlag(ctx, "--last-good");
     if (at && lastGood)

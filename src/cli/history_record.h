@@ -34,6 +34,11 @@ private:
     HistoryRecorder recorder_; // last, so that it stops before the rest goes
 };
 
+// The full check of the history file: one line on stdout with what it found and the
+// time it took (for no file only when `sayNone`), a damaged file set aside and named on
+// stderr. False when the file was damaged or could not be checked.
+bool PrintHistoryCheck(const Context& ctx, bool sayNone);
+
 // Each entry after its marker and a TAB, then each dropped book after "跌出"; the
 // markers stay empty when there was nothing to compare with.
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement);

@@ -14,7 +14,7 @@ int RunParse(Context& ctx)
     const FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, page.view(), printer);
+    ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()));
     printer.Flush();
     return 0;
 }

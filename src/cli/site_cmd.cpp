@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "scan/encoding.h"
+#include "sites/document.h"
 #include "sites/refresh.h"
 #include "sites/site_file.h"
 #include "sites/site_table.h"
@@ -81,7 +82,11 @@ int RunTry(Context& ctx)
     const std::string_view body = page.view();
     ctx.ExpectArgs(4);
     const PageParser& parser = site.parser(index);
-    if (trace && parser.steps) {
+    const std::string address = site.address(index, HostsWith(site));
+    if (trace && parser.document) {
+        parser.document->Trace(
+            PageText(site, body), address, kTracedRows, [&](const std::string& line) { ctx.err << line << '\n'; });
+    } else if (trace && parser.steps) {
         const StepParser& steps = *parser.steps;
         steps.Trace(PageText(site, body), kTracedRows, [&](const StepTrace& t) {
             ctx.err << "row " << t.row << ", step " << t.step << " ("
@@ -95,7 +100,7 @@ int RunTry(Context& ctx)
     } else if (trace) {
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
-    ctx.PrintLines(ParseBody(site, index, body));
+    ctx.PrintLines(ParseBody(site, index, body, address));
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "history/movement.h"
 #include "history/schema.h"
 #include "scan/encoding.h"
+#include "scan/files.h"
 
 namespace shuhai {
 namespace {
@@ -21,7 +22,17 @@ constexpr const char* kNoListFailure = "the page held no list";
 
 constexpr int64_t kCheckInterval = 24 * 3600;
 
-void CheckIntegrity(sql::Database& db)
+// The full check reads the whole file, seconds for ten million entries, so no command
+// waits for it: it runs before a file of an older schema is migrated (which rewrites it
+// anyway), and otherwise only when asked for. Damage in between shows as an error of
+// the statement that meets it.
+bool CheckBeforeMigrating(sql::Database& db)
+{
+    const int version = history::SchemaVersion(db);
+    return version > 0 && version < history::kSchemaVersion;
+}
+
+void RunQuickCheck(sql::Database& db)
 {
     sql::Statement check(db, "PRAGMA quick_check");
     std::string verdict;
@@ -34,16 +45,11 @@ void CheckIntegrity(sql::Database& db)
         throw sql::Error(SQLITE_CORRUPT, "integrity check: " + verdict);
 }
 
-// The full check reads the whole file, half a second for a million entries: it runs on
-// a file of an older schema, and on others once a day. Damage in between still shows
-// as an error of the statement that meets it.
-bool CheckIsDue(sql::Database& db, int64_t now)
+void NoteChecked(sql::Database& db, int64_t now)
 {
-    const int version = history::SchemaVersion(db);
-    if (version < 3 || version > history::kSchemaVersion)
-        return true;
-    sql::Statement last(db, "SELECT checked_at FROM checks");
-    return !last.Step() || now - last.Int(0) >= kCheckInterval || now < last.Int(0);
+    sql::Statement checked(
+        db, "INSERT INTO checks(id, checked_at) VALUES(1, ?1) ON CONFLICT(id) DO UPDATE SET checked_at = ?1");
+    checked.Bind(1, now).Run();
 }
 
 std::unique_ptr<sql::Database> OpenOnce(const std::string& path, int busyTimeoutMs, int64_t now)
@@ -53,15 +59,12 @@ std::unique_ptr<sql::Database> OpenOnce(const std::string& path, int busyTimeout
     // committed snapshot when a process is killed, only a power cut may lose the last.
     db->Execute("PRAGMA journal_mode = WAL");
     db->Execute("PRAGMA synchronous = NORMAL");
-    const bool check = CheckIsDue(*db, now);
+    const bool check = CheckBeforeMigrating(*db);
     if (check)
-        CheckIntegrity(*db);
+        RunQuickCheck(*db);
     history::Migrate(*db);
-    if (check) {
-        sql::Statement checked(
-            *db, "INSERT INTO checks(id, checked_at) VALUES(1, ?1) ON CONFLICT(id) DO UPDATE SET checked_at = ?1");
-        checked.Bind(1, now).Run();
-    }
+    if (check)
+        NoteChecked(*db, now);
     return db;
 }
 
@@ -231,6 +234,25 @@ void History::OpenOrSetAside(const std::string& path, int busyTimeoutMs)
     db_ = OpenChecked(path, busyTimeoutMs, clock_());
 }
 
+bool History::CheckIsDue() const
+{
+    const int64_t now = clock_();
+    sql::Statement last(*db_, "SELECT checked_at FROM checks");
+    return !last.Step() || now - last.Int(0) >= kCheckInterval || now < last.Int(0);
+}
+
+void History::CheckIntegrity()
+{
+    RunQuickCheck(*db_);
+    try {
+        NoteChecked(*db_, clock_());
+    } catch (const sql::Error& e) {
+        // A file that cannot be written now (read-only, busy) is checked all the same.
+        if (e.IsDamage())
+            throw;
+    }
+}
+
 void History::Record(const ListSnapshot& snapshot)
 {
     const bool good = snapshot.fetchError.empty() && IsRanking(snapshot.entries);
@@ -348,6 +370,36 @@ ORDER BY s.taken_at, s.id, e.rank)sql");
     while (query.Step())
         points.push_back({ query.Int(0), query.Text(1), Utf8ToGbk(query.Text(2)), static_cast<int>(query.Int(3)) });
     return points;
+}
+
+IntegrityReport CheckHistory(const std::string& dataRoot, CheckWhen when, const Clock& clock, int busyTimeoutMs)
+{
+    const std::string path = HistoryFilePath(dataRoot);
+    IntegrityReport report;
+    if (!FileExists(path))
+        return report;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        std::optional<History> history(std::in_place, path, clock, busyTimeoutMs);
+        report.notice = history->notice();
+        try {
+            if (when == CheckWhen::WhenDue && !history->CheckIsDue())
+                return report;
+            report.checked = true;
+            history->CheckIntegrity();
+        } catch (const sql::Error& e) {
+            if (!e.IsDamage())
+                throw;
+            report.checked = true;
+            history.reset();
+            report.notice = SetAside(path, e.what(), clock());
+        }
+    } catch (const std::exception& e) {
+        report.checked = false;
+        report.notice = std::string("the history is not checked: ") + e.what();
+    }
+    report.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    return report;
 }
 
 RecordStatus RecordSnapshot(

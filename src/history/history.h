@@ -2,6 +2,7 @@
 // beside the stored list files, and the queries over it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,9 +66,10 @@ struct TrendPoint {
 };
 
 // An open history file. Opening creates a missing file, brings an older schema up to
-// date, and sets a damaged file (not a database, or failing its quick check) aside
-// under a new name to start afresh; notice() then says so. Throws sql::Error when the
-// file cannot be used (busy beyond the time-out, newer schema, no room).
+// date, and sets a damaged file (not a database, or an older one failing its check before
+// the migration) aside under a new name to start afresh; notice() then says so. Throws
+// sql::Error when the file cannot be used (busy beyond the time-out, newer schema, no
+// room).
 class History {
 public:
     static constexpr int kBusyTimeoutMs = 1500;
@@ -75,6 +77,12 @@ public:
     explicit History(const std::string& path, Clock clock = SystemClock, int busyTimeoutMs = kBusyTimeoutMs);
 
     const std::string& notice() const { return notice_; }
+
+    // True when the file's last full check is a day old or more, or never ran.
+    bool CheckIsDue() const;
+    // The full check of every page of the file (seconds on a long history), then notes
+    // when it ran. Throws sql::Error; damage is one.
+    void CheckIntegrity();
 
     // Writes one snapshot in one transaction. Throws sql::Error.
     void Record(const ListSnapshot& snapshot);
@@ -108,6 +116,21 @@ private:
 // its last good snapshot and records it, waiting up to `busyTimeoutMs` for another
 // program's write. Never throws; a failure only costs this snapshot, and the status says
 // why.
+// What a full check of the history found.
+struct IntegrityReport {
+    bool checked = false; // false: there is no history file, or the check was not due
+    std::string notice; // UTF-8; the file was damaged and set aside, or was not used
+    std::chrono::milliseconds took {};
+};
+
+enum class CheckWhen { Now, WhenDue };
+
+// The full check of the history under `dataRoot`, now or only when it is due. A damaged
+// file is set aside, and the report says so. Never throws: a history that cannot be
+// opened gives its reason as the notice.
+IntegrityReport CheckHistory(const std::string& dataRoot, CheckWhen when, const Clock& clock = SystemClock,
+    int busyTimeoutMs = History::kBusyTimeoutMs);
+
 RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock = SystemClock,
     int busyTimeoutMs = History::kBusyTimeoutMs);
 

@@ -2,6 +2,7 @@
 #include "history/recorder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace shuhai {
 
@@ -57,6 +58,19 @@ void HistoryRecorder::Read(std::function<void()> read)
     wake_.notify_one();
 }
 
+void HistoryRecorder::WhenIdle(std::function<void()> work)
+{
+    if (!worker_.joinable()) {
+        work();
+        return;
+    }
+    {
+        const std::lock_guard lock(lock_);
+        idle_ = std::move(work);
+    }
+    wake_.notify_one();
+}
+
 void HistoryRecorder::Record(const StoredList& list, int busyTimeoutMs) noexcept
 {
     try {
@@ -78,14 +92,18 @@ void HistoryRecorder::RecordInOrder()
         int busyTimeoutMs = 0;
         {
             std::unique_lock lock(lock_);
-            wake_.wait(lock, [this] { return !pending_.empty() || goingSince_; });
-            if (pending_.empty())
-                return;
-            next = std::move(pending_.front());
-            pending_.pop_front();
-            if (!next.list && goingSince_)
-                continue; // nobody waits for what it reads any more
-            busyTimeoutMs = BusyTimeoutMs();
+            wake_.wait(lock, [this] { return !pending_.empty() || idle_ || goingSince_; });
+            if (!pending_.empty()) {
+                next = std::move(pending_.front());
+                pending_.pop_front();
+                if (!next.list && goingSince_)
+                    continue; // nobody waits for what it reads any more
+                busyTimeoutMs = BusyTimeoutMs();
+            } else if (goingSince_) {
+                return; // work for an idle moment is dropped
+            } else {
+                next.read = std::exchange(idle_, nullptr);
+            }
         }
         if (!next.list) {
             next.read();

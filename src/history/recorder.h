@@ -39,6 +39,10 @@ public:
     // after every list stored before it, so that it sees them. A read still waiting
     // when the recorder goes is dropped. `read` must not throw.
     void Read(std::function<void()> read);
+    // Runs `work` where the lists are recorded once nothing else waits there: no list and
+    // no read, queued before or since. A later call replaces work not yet begun; work
+    // still waiting when the recorder goes is dropped. `work` must not throw.
+    void WhenIdle(std::function<void()> work);
 
 private:
     // A stored list kept until its turn; the site lives as long as the site table.
@@ -67,6 +71,7 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Job> pending_;
+    std::function<void()> idle_; // waits for an empty queue
     std::optional<std::chrono::steady_clock::time_point> goingSince_;
     std::thread worker_;
     std::optional<ObservingStoredLists> observing_;

@@ -61,17 +61,34 @@ CREATE TABLE checks(
     checked_at INTEGER NOT NULL);
 )sql";
 
-// Version 4: the fields of each entry (title, author, chapter, ...), as its parser gave
+// Version 4: the events of followed books, each once for the snapshot that brought it,
+// and the snapshots whose events were looked for, so that none is told twice.
+constexpr const char* kVersion3To4 = R"sql(
+CREATE TABLE event_runs(
+    snapshot_id INTEGER PRIMARY KEY);
+CREATE TABLE events(
+    id INTEGER PRIMARY KEY,
+    snapshot_id INTEGER NOT NULL,
+    kind TEXT NOT NULL,
+    rank INTEGER,
+    previous_rank INTEGER,
+    title TEXT NOT NULL,
+    author TEXT,
+    bytes BLOB NOT NULL);
+CREATE INDEX events_by_snapshot ON events(snapshot_id);
+)sql";
+
+// Version 5: the fields of each entry (title, author, chapter, ...), as its parser gave
 // them: the names once a snapshot, the values a blob an entry. Snapshots recorded before
 // have neither; their fields are recovered from the entries' texts, and so are the titles
 // already written where a title holds "』": they are recovered again by the rule the new
 // entries follow, so that a book keeps its identity across the upgrade.
-constexpr const char* kVersion3To4 = R"sql(
+constexpr const char* kVersion4To5 = R"sql(
 ALTER TABLE snapshots ADD COLUMN field_names TEXT;
 ALTER TABLE entries ADD COLUMN fields BLOB;
 )sql";
 
-// The title column of a version 3 entry was cut at the first "』"; where that one is not
+// The title column of an entry recorded before version 5 was cut at the first "』"; where that one is not
 // followed by a blank, the recovered title runs further.
 constexpr const char* kRecoverTitles = R"sql(
 UPDATE entries SET title = recovered_title(bytes), author = recovered_author(bytes)
@@ -113,7 +130,8 @@ constexpr Step kSteps[] = {
     { kCreateVersion1 },
     { kVersion1To2 },
     { kVersion2To3 },
-    { kVersion3To4, RecoverTitles },
+    { kVersion3To4 },
+    { kVersion4To5, RecoverTitles },
 };
 static_assert(std::size(kSteps) == kSchemaVersion);
 

@@ -54,7 +54,7 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
     Offset row = first;
     bool firstRow = true;
     while (row > 0 && row < end) {
-        RowCursor cursor(page, row);
+        RowCursor cursor(page, row, end);
         readRow(cursor, out);
         const Offset next = FindMarker(rowMarker, page, cursor.at());
         if (next <= row)

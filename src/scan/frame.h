@@ -2,6 +2,7 @@
 // rows with a cursor, and end on "没有" or an empty list as the site's checks say.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
@@ -41,9 +42,10 @@ struct FrameLayout {
 // The cursor of one row: the scanning primitives bound to one page.
 class RowCursor {
 public:
-    RowCursor(std::string_view page, Offset at)
+    RowCursor(std::string_view page, Offset at, Offset end = kNoRegionEnd)
         : page_(page)
         , at_(at)
+        , end_(end)
     {
     }
 
@@ -56,14 +58,19 @@ public:
     // cursor = FindMarker(marker) from the cursor, plus `plus` (also when not found).
     void MoveTo(std::string_view marker, Offset plus = 0) { at_ = FindMarker(marker, page_, at_) + plus; }
     void Advance(Offset n) { at_ += n; }
+    // The cursor moves forward to `at` when it lies before it.
+    void AtLeast(Offset at) { at_ = std::max(at_, at); }
     Offset Find(std::string_view marker) const { return FindMarker(marker, page_, at_); }
 
     Offset at() const { return at_; }
     std::string_view page() const { return page_; }
+    // The region's end, kNoRegionEnd when it has none.
+    Offset end() const { return end_; }
 
 private:
     std::string_view page_;
     Offset at_;
+    Offset end_;
 };
 
 // Reads the fields of one row from its cursor and gives back the row's entry.

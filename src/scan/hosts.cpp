@@ -47,6 +47,23 @@ bool ReadPaceSetting(std::string_view name, std::string_view value, PaceOverride
     return false;
 }
 
+// RiseAtLeast= and NotifyCommand=; false for any other name.
+bool ReadNoticeSetting(std::string_view name, std::string_view value, NoticeSettings& notices, const std::string& where)
+{
+    if (name == "NotifyCommand") {
+        notices.notifyCommand = std::string(value);
+        return true;
+    }
+    if (name != "RiseAtLeast")
+        return false;
+    int n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc() || end != value.data() + value.size() || n < 1 || n > 1000)
+        throw HostsError(where + "\"" + std::string(value) + "\" is not a number from 1 to 1000");
+    notices.riseAtLeast = n;
+    return true;
+}
+
 // A hosts file is a few dozen short lines; anything far larger is not one.
 constexpr size_t kMaxHostsFileBytes = 1 << 20;
 constexpr size_t kMaxQuotedBytes = 60;
@@ -157,7 +174,7 @@ void HostTable::Override(std::string_view text, const std::string& origin)
             throw HostsError(where + "expected HostName=value, got " + Quoted(line));
         const std::string_view name = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
-        if (ReadPaceSetting(name, value, pace_, where))
+        if (ReadPaceSetting(name, value, pace_, where) || ReadNoticeSetting(name, value, notices_, where))
             continue;
         auto it = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == name; });
         if (it == settings_.end())

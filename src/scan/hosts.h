@@ -36,6 +36,13 @@ struct PaceOverrides {
     std::optional<int> minIntervalMs; // between the starts of two fetches, 0 to 600000
 };
 
+// How followed books are told of, when the hosts file says so: RiseAtLeast= (places a
+// book must climb, 1 to 1000) and NotifyCommand= (a command line handed each event).
+struct NoticeSettings {
+    std::optional<int> riseAtLeast;
+    std::string notifyCommand;
+};
+
 class HostTable {
 public:
     // Every setting at its default.
@@ -44,8 +51,9 @@ public:
     // The value of a setting; throws HostsError for a name that is not a setting.
     const std::string& Get(std::string_view name) const;
 
-    // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost and
-    // MinIntervalMs; "#" starts a comment).
+    // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost,
+    // MinIntervalMs and RiseAtLeast, a command line for NotifyCommand; "#" starts a
+    // comment).
     // `origin` names the source in errors. Throws HostsError naming the bad line.
     void Override(std::string_view text, const std::string& origin);
     void OverrideFromFile(const std::string& path);
@@ -54,10 +62,12 @@ public:
     HostSettings All() const { return settings_; }
 
     const PaceOverrides& Pace() const { return pace_; }
+    const NoticeSettings& Notices() const { return notices_; }
 
 private:
     HostSettings settings_;
     PaceOverrides pace_;
+    NoticeSettings notices_;
 };
 
 // `defaults`, then DataRoot + "hosts.ini" when present, then `extraFile` when not

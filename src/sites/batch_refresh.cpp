@@ -57,7 +57,8 @@ BatchOutcome RunListBatch(const std::vector<BatchList>& lists, FetchEnv& env, co
         if (error)
             return;
         try {
-            ListResult result = ListFromPage(*lists[i].site, lists[i].index, page, hosts[i]);
+            ListResult result = ListFromPage(
+                *lists[i].site, lists[i].index, page, hosts[i], lists[i].site->address(lists[i].index, env.hosts));
             if (callbacks.onDone)
                 callbacks.onDone(lists[i], result, done);
         } catch (...) {

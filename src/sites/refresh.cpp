@@ -51,18 +51,18 @@ std::string PageText(const Site& site, std::string_view body)
     return OwnedText(PageTextView(site, body, held), held);
 }
 
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out)
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address)
 {
     std::string held;
     const std::string_view text = PageTextView(site, body, held);
     if (site.route == PageRoute::PageFile && text.empty())
         return out.Add(kNoneEntry);
-    site.parse(text, index, out);
+    site.parse(text, index, out, nullptr, address);
 }
 
-BookList ParseBody(const Site& site, int index, std::string_view body)
+BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address)
 {
-    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out); });
+    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address); });
 }
 
 bool ListResult::hasEntries() const
@@ -83,7 +83,8 @@ FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const Canc
                                              : env.client.Fetch(url, cancel);
 }
 
-ListResult ListFromPage(const Site& site, int index, const FetchResult& page, const std::string& host)
+ListResult ListFromPage(
+    const Site& site, int index, const FetchResult& page, const std::string& host, std::string_view address)
 {
     ListResult result;
     if (page.status == FetchStatus::Cancelled) {
@@ -101,13 +102,14 @@ ListResult ListFromPage(const Site& site, int index, const FetchResult& page, co
     FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile) {
         // The downloaded text has been through the route already.
-        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, result.fields, &endedBy);
+        result.entries
+            = page.body.empty() ? NoneList() : site.parse(page.body, index, result.fields, &endedBy, address);
     } else if (site.route == PageRoute::Gbk) {
-        result.entries = site.parse(page.body, index, result.fields, &endedBy); // uncopied, as above
+        result.entries = site.parse(page.body, index, result.fields, &endedBy, address); // uncopied, as above
     } else {
         const std::string text = PageText(site, page.body);
         result.failure = Utf8RouteFailure(page.body, text, host);
-        result.entries = site.parse(text, index, result.fields, &endedBy);
+        result.entries = site.parse(text, index, result.fields, &endedBy, address);
     }
     if (!result.failure.failed())
         result.failure = FrameFailure(endedBy, host);
@@ -116,7 +118,8 @@ ListResult ListFromPage(const Site& site, int index, const FetchResult& page, co
 
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
-    return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts));
+    return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
+        site.address(index, env.hosts));
 }
 
 RankingList::RankingList(const Site& site, int index, std::string dataRoot)

@@ -44,18 +44,21 @@ std::string PageText(const Site& site, std::string_view body);
 std::string_view PageTextView(const Site& site, std::string_view body, std::string& held);
 
 // The entries of a fetched body for list `index`, each given to `out` as it is read: the
-// route, then the parser; "没有" for an empty page-file text.
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out);
+// route, then the parser; "没有" for an empty page-file text. `address` is the page's,
+// for the links of an html page (empty: they stay as the page gives them).
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address = {});
 // The same, as a list.
-BookList ParseBody(const Site& site, int index, std::string_view body);
+BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address = {});
 
 // The fetch of list `index` alone: the page, or the page-file download (whose body
 // has been through the route already).
 FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
 // The list a fetch of `FetchListPage` gave: a failed fetch is the single entry "没有";
-// `failure` says why a list came out as "没有" or empty. `host` names the list's host.
-ListResult ListFromPage(const Site& site, int index, const FetchResult& page, const std::string& host);
+// `failure` says why a list came out as "没有" or empty. `host` names the list's host,
+// `address` is the page's, as ParseBody takes it.
+ListResult ListFromPage(
+    const Site& site, int index, const FetchResult& page, const std::string& host, std::string_view address = {});
 
 // Fetch and parse: a failed fetch is the single entry "没有".
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);

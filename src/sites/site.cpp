@@ -1,6 +1,7 @@
 // A site's addresses and the choice of parser for each list.
 #include "sites/site.h"
 
+#include "sites/document.h"
 #include "sites/forms.h"
 #include "sites/steps.h"
 
@@ -18,10 +19,12 @@ std::string Site::address(int index, const HostTable& hosts) const
     return "http://" + list.hostPrefix + host + list.path;
 }
 
-void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
+void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy, std::string_view address) const
 {
     if (form != nullptr)
         form(page, out, endedBy);
+    else if (document)
+        document->Parse(page, address, out, endedBy);
     else
         steps->Parse(page, out, endedBy);
 }
@@ -30,6 +33,8 @@ std::shared_ptr<const FieldNames> PageParser::fieldNames() const
 {
     if (form != nullptr)
         return FormFields(form);
+    if (document)
+        return document->fieldNames();
     return steps ? steps->sharedFieldNames() : nullptr;
 }
 
@@ -39,25 +44,26 @@ const PageParser& Site::parser(int index) const
     return own.empty() ? pageParser : own;
 }
 
-BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy) const
+BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy, std::string_view address) const
 {
-    return CollectEntries([&](EntrySink& out) { parse(text, index, out, endedBy); });
+    return CollectEntries([&](EntrySink& out) { parse(text, index, out, endedBy, address); });
 }
 
-BookList Site::parse(std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy) const
+BookList Site::parse(
+    std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy, std::string_view address) const
 {
     fields = EntryFields(parser(index).fieldNames());
     BookList list;
     ListSink sink(list, &fields);
-    parse(text, index, sink, endedBy);
+    parse(text, index, sink, endedBy, address);
     return list;
 }
 
-void Site::parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy) const
+void Site::parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy, std::string_view address) const
 {
     if (endedBy)
         *endedBy = FrameCheck::None;
-    parser(index).Parse(text, out, endedBy);
+    parser(index).Parse(text, out, endedBy, address);
 }
 
 } // namespace shuhai

@@ -17,6 +17,7 @@
 namespace shuhai {
 
 class StepParser;
+class DocumentParser;
 
 // How the fetched bytes become the page text the parser scans.
 enum class PageRoute {
@@ -29,13 +30,18 @@ enum class PageRoute {
 // locates its rows with the frame sets `endedBy` (when given) to the check that ended it.
 using PageForm = void (*)(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 
-// A page's parser: the steps of a site file, or a built-in form.
+// A page's parser: the steps of a site file, an html or json page's rules, or a built-in
+// form.
 struct PageParser {
     std::shared_ptr<const StepParser> steps;
+    std::shared_ptr<const DocumentParser> document;
     PageForm form = nullptr;
 
-    bool empty() const { return !steps && form == nullptr; }
-    void Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr) const;
+    bool empty() const { return !steps && !document && form == nullptr; }
+    // `address` is the page's own, against which the links an html page gives are
+    // resolved (empty: they stay as the page gives them).
+    void Parse(
+        std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr, std::string_view address = {}) const;
     // The names of the fields its entries carry.
     std::shared_ptr<const FieldNames> fieldNames() const;
 };
@@ -73,11 +79,15 @@ struct Site {
     const PageParser& parser(int index) const;
     // The entries of the page text of list `index`; never throws. `endedBy`, when given,
     // receives the frame check that ended the parse (FrameCheck::None if none).
-    BookList parse(std::string_view text, int index, FrameCheck* endedBy = nullptr) const;
+    // `address` as PageParser::Parse takes it.
+    BookList parse(
+        std::string_view text, int index, FrameCheck* endedBy = nullptr, std::string_view address = {}) const;
     // The same, with the fields of every entry.
-    BookList parse(std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy = nullptr) const;
+    BookList parse(std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy = nullptr,
+        std::string_view address = {}) const;
     // The same, each entry given to `out` as it is read.
-    void parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy = nullptr) const;
+    void parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy = nullptr,
+        std::string_view address = {}) const;
 };
 
 // "http://" + host + path: every address the program opens.

@@ -10,6 +10,8 @@
 
 #include "scan/encoding.h"
 #include "sites/forms.h"
+#include "sites/html_page.h"
+#include "sites/json_page.h"
 #include "sites/site_table.h"
 #include "sites/steps.h"
 
@@ -393,6 +395,11 @@ void ReadLists(Loader& load, const toml::table& root, const NamedPages& pages, S
         load.Error((table ? table->source() : array->source()), "a site needs at least one list");
 }
 
+bool IsFieldName(std::string_view name)
+{
+    return IsAsciiWord(name, "_") && std::islower(static_cast<unsigned char>(name.front()));
+}
+
 int FieldIndex(std::vector<std::string>& fields, const std::string& name)
 {
     const auto it = std::find(fields.begin(), fields.end(), name);
@@ -402,7 +409,35 @@ int FieldIndex(std::vector<std::string>& fields, const std::string& name)
     return static_cast<int>(fields.size()) - 1;
 }
 
-std::optional<Step> ReadStep(Loader& load, const toml::table& table, std::vector<std::string>& fields)
+// What a take does to its field unless it says otherwise: the [page] keys of the same
+// names, or a take step's own.
+struct TakeOptions {
+    bool rowScope = false;
+    bool decodeEntities = false;
+    bool stripTags = false;
+    bool trim = false;
+};
+
+void ReadTakeOptions(Loader& load, const toml::table& table, TakeOptions& options)
+{
+    if (auto scope = load.String(table, "scope")) {
+        if (*scope == "row" || *scope == "cursor")
+            options.rowScope = *scope == "row";
+        else
+            load.Error(table.get("scope")->source(), "\"scope\" must be \"row\" or \"cursor\"");
+    }
+    if (auto decode = load.String(table, "decode")) {
+        if (*decode == "entities" || *decode == "none")
+            options.decodeEntities = *decode == "entities";
+        else
+            load.Error(table.get("decode")->source(), "\"decode\" must be \"entities\" or \"none\"");
+    }
+    options.stripTags = load.Boolean(table, "strip_tags").value_or(options.stripTags);
+    options.trim = load.Boolean(table, "trim").value_or(options.trim);
+}
+
+std::optional<Step> ReadStep(
+    Loader& load, const toml::table& table, TakeOptions options, std::vector<std::string>& fields)
 {
     Step step;
     const int kinds
@@ -427,9 +462,11 @@ std::optional<Step> ReadStep(Loader& load, const toml::table& table, std::vector
         return marker ? std::optional(step) : std::nullopt;
     }
     load.CheckKeys(table,
-        { "take", "from", "to", "before", "else_from", "else_to", "cut_at", "replace", "strip_blanks" }, "a take step");
+        { "take", "from", "to", "before", "else_from", "else_to", "cut_at", "replace", "strip_blanks", "scope",
+            "decode", "strip_tags", "trim" },
+        "a take step");
     const auto field = load.String(table, "take", true);
-    if (field && !(IsAsciiWord(*field, "_") && std::islower(static_cast<unsigned char>(field->front())))) {
+    if (field && !IsFieldName(*field)) {
         load.Error(table.get("take")->source(), "a field name is lower-case letters, digits and _");
         return std::nullopt;
     }
@@ -449,6 +486,11 @@ std::optional<Step> ReadStep(Loader& load, const toml::table& table, std::vector
     }
     step.cutAt = load.Marker(table, "cut_at", false).value_or("");
     step.stripBlanks = load.Boolean(table, "strip_blanks").value_or(false);
+    ReadTakeOptions(load, table, options);
+    step.rowScope = options.rowScope;
+    step.decodeEntities = options.decodeEntities;
+    step.stripTags = options.stripTags;
+    step.trim = options.trim;
     if (const toml::node* replace = table.get("replace")) {
         const toml::array* pairs = replace->as_array();
         const auto isPair = [](const toml::node& n) {
@@ -535,11 +577,182 @@ void ReadMissingRule(Loader& load, const toml::table& table, std::string_view ke
     }
 }
 
+// The place of byte `at` of a one-line string value: its column plus the characters
+// before it (exact for a string without escapes).
+toml::source_region PlaceInside(const toml::node& value, std::string_view text, size_t at)
+{
+    toml::source_region where = value.source();
+    const std::string_view before = text.substr(0, std::min(at, text.size()));
+    const auto characters = std::count_if(
+        before.begin(), before.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    where.begin.column += static_cast<toml::source_index>(1 + characters);
+    return where;
+}
+
+void RuleFault(Loader& load, const toml::node& where, std::string_view what, std::string_view rule,
+    std::string_view ruleText, const SelectorFault& fault)
+{
+    load.Error(PlaceInside(where, rule, fault.at),
+        std::string(what) + " \"" + std::string(ruleText) + "\" goes wrong at character " + std::to_string(fault.at + 1)
+            + ": " + fault.reason);
+}
+
+// The fields of an html or json page: `fields = { title = "RULE", ... }`, each rule
+// read by `readRule`; the names and rules go to `entry`.
+template <typename ReadRule>
+bool ReadDocumentFields(Loader& load, const toml::table& table, DocumentEntry& entry, ReadRule&& readRule)
+{
+    const toml::table* fields = load.Table(table, "fields");
+    if (fields == nullptr) {
+        if (!table.contains("fields"))
+            load.Error(table.source(), "missing \"fields\"");
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [key, value] : *fields) {
+        const std::string name(key.str());
+        if (!IsFieldName(name)) {
+            load.Error(key.source(), "a field name is lower-case letters, digits and _");
+            ok = false;
+        } else if (!value.is_string()) {
+            load.Error(value.source(), "the rule of \"" + name + "\" must be a string");
+            ok = false;
+        } else {
+            ok = readRule(name, value, value.as_string()->get()) && ok;
+            entry.fieldNames.push_back(name);
+            entry.fieldRules.push_back(value.as_string()->get());
+        }
+    }
+    if (entry.fieldNames.size() > kMaxFields) {
+        load.Error(fields->source(), "a page takes at most " + std::to_string(kMaxFields) + " fields");
+        ok = false;
+    }
+    return ok;
+}
+
+std::optional<std::vector<EntryPiece>> ReadEntry(
+    Loader& load, const toml::node& where, std::string_view text, const std::vector<std::string>& fields);
+
+// The entry template and the required fields of an html or json page.
+bool ReadDocumentEntry(Loader& load, const toml::table& table, DocumentEntry& entry)
+{
+    std::optional<std::vector<EntryPiece>> pieces;
+    if (auto text = load.String(table, "entry", true))
+        pieces = ReadEntry(load, *table.get("entry"), *text, entry.fieldNames);
+    if (pieces)
+        entry.entry = std::move(*pieces);
+    if (const toml::node* required = table.get("required")) {
+        const toml::array* names = required->as_array();
+        if (names == nullptr || (!names->empty() && !names->is_homogeneous(toml::node_type::string))) {
+            load.Error(required->source(), "\"required\" must be an array of field names");
+            return false;
+        }
+        for (const toml::node& name : *names) {
+            const auto it = std::find(entry.fieldNames.begin(), entry.fieldNames.end(), name.as_string()->get());
+            if (it == entry.fieldNames.end()) {
+                load.Error(name.source(),
+                    "\"required\" names the field \"" + name.as_string()->get() + "\", which \"fields\" does not give");
+                return false;
+            }
+            entry.required.push_back(static_cast<int>(it - entry.fieldNames.begin()));
+        }
+    }
+    return pieces.has_value();
+}
+
+PageParser ReadHtmlPage(Loader& load, const toml::table& table, std::string_view where)
+{
+    load.CheckKeys(table, { "kind", "items", "fields", "required", "entry" }, std::string(where) + " of kind html");
+    PageParser parser;
+    std::optional<CompiledSelector> items;
+    if (auto text = load.String(table, "items", true)) {
+        SelectorFault fault;
+        items = CompiledSelector::Compile(*text, fault);
+        if (!items)
+            RuleFault(load, *table.get("items"), "the selector", *text, *text, fault);
+    }
+    DocumentEntry entry;
+    std::vector<HtmlField> fields;
+    const bool fieldsOk = ReadDocumentFields(
+        load, table, entry, [&](const std::string& name, const toml::node& value, const std::string& rule) {
+            const auto [selector, attribute] = SplitFieldRule(rule);
+            HtmlField field;
+            field.attribute = std::string(attribute);
+            const auto isAttributeName = [](std::string_view a) { return IsAsciiWord(a, "-_:"); };
+            if (rule.find('@') != std::string::npos && !attribute.empty() && !isAttributeName(attribute)) {
+                load.Error(value.source(), "\"" + name + "\": \"" + std::string(attribute) + "\" is no attribute name");
+                return false;
+            }
+            if (!attribute.empty() && selector.empty()) {
+                fields.push_back(std::move(field)); // the item's own attribute
+                return true;
+            }
+            SelectorFault fault;
+            field.selector = CompiledSelector::Compile(selector, fault);
+            if (!field.selector) {
+                RuleFault(load, value, "the selector of \"" + name + "\"", rule, selector, fault);
+                return false;
+            }
+            for (char& c : field.attribute)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            fields.push_back(std::move(field));
+            return true;
+        });
+    const bool entryOk = fieldsOk && ReadDocumentEntry(load, table, entry);
+    if (items && fieldsOk && entryOk)
+        parser.document
+            = std::make_shared<const HtmlPageParser>(std::move(entry), std::move(*items), std::move(fields));
+    return parser;
+}
+
+PageParser ReadJsonPage(Loader& load, const toml::table& table, std::string_view where)
+{
+    load.CheckKeys(
+        table, { "kind", "items", "fields", "required", "entry", "jsonp" }, std::string(where) + " of kind json");
+    PageParser parser;
+    std::optional<JsonPath> items;
+    if (auto text = load.String(table, "items", true)) {
+        SelectorFault fault;
+        items = JsonPath::Parse(*text, fault);
+        if (!items)
+            RuleFault(load, *table.get("items"), "the path", *text, *text, fault);
+    }
+    const bool jsonp = load.Boolean(table, "jsonp").value_or(false);
+    DocumentEntry entry;
+    std::vector<JsonPath> fields;
+    const bool fieldsOk = ReadDocumentFields(
+        load, table, entry, [&](const std::string& name, const toml::node& value, const std::string& rule) {
+            SelectorFault fault;
+            std::optional<JsonPath> path = JsonPath::Parse(rule, fault);
+            if (!path) {
+                RuleFault(load, value, "the path of \"" + name + "\"", rule, rule, fault);
+                return false;
+            }
+            fields.push_back(std::move(*path));
+            return true;
+        });
+    const bool entryOk = fieldsOk && ReadDocumentEntry(load, table, entry);
+    if (items && fieldsOk && entryOk)
+        parser.document
+            = std::make_shared<const JsonPageParser>(std::move(entry), std::move(*items), std::move(fields), jsonp);
+    return parser;
+}
+
 PageParser ReadPage(Loader& load, const toml::table& table, std::string_view where)
 {
+    if (auto kind = load.String(table, "kind")) {
+        if (*kind == "html")
+            return ReadHtmlPage(load, table, where);
+        if (*kind == "json")
+            return ReadJsonPage(load, table, where);
+        if (*kind != "markers") {
+            load.Error(table.get("kind")->source(), "\"kind\" must be \"markers\", \"html\" or \"json\"");
+            return {};
+        }
+    }
     load.CheckKeys(table,
         { "form", "start", "anchor", "region_end", "row", "anchor_missing", "region_end_missing", "first_row_missing",
-            "first_row_beyond_end", "steps", "entry" },
+            "first_row_beyond_end", "steps", "entry", "scope", "decode", "strip_tags", "trim", "kind" },
         where);
     PageParser parser;
     if (auto form = load.String(table, "form")) {
@@ -560,6 +773,8 @@ PageParser ReadPage(Loader& load, const toml::table& table, std::string_view whe
     ReadMissingRule(load, table, "region_end_missing", layout.regionEndMissing);
     ReadMissingRule(load, table, "first_row_missing", layout.firstRowMissing);
     ReadMissingRule(load, table, "first_row_beyond_end", layout.firstRowBeyondEnd);
+    TakeOptions options;
+    ReadTakeOptions(load, table, options);
     std::vector<Step> steps;
     std::vector<std::string> fields;
     const toml::node* stepsNode = table.get("steps");
@@ -569,7 +784,7 @@ PageParser ReadPage(Loader& load, const toml::table& table, std::string_view whe
         load.Error(stepsNode->source(), "\"steps\" must be an array of tables");
     } else {
         for (const toml::node& item : *stepsNode->as_array())
-            if (auto step = ReadStep(load, *item.as_table(), fields))
+            if (auto step = ReadStep(load, *item.as_table(), options, fields))
                 steps.push_back(std::move(*step));
     }
     if (fields.size() > kMaxFields)

@@ -1,6 +1,10 @@
 // The step engine over the shared frame.
 #include "sites/steps.h"
 
+#include <algorithm>
+
+#include "scan/entities.h"
+
 namespace shuhai {
 
 StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regionEnd, std::string row,
@@ -25,10 +29,75 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
             shown[static_cast<size_t>(piece.field)] = true;
         firstShowing_.push_back(first);
     }
-    for (Step& step : steps_)
-        if (!step.replace.empty() || step.stripBlanks)
+    for (Step& step : steps_) {
+        if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
             step.owned = static_cast<int>(ownedCount_++);
+        rowScoped_ = rowScoped_ || step.rowScope;
+    }
 }
+
+namespace {
+
+// Where the row that starts at `start` ends: at the next row marker, else at the region's
+// end or the page's.
+Offset RowEnd(const RowCursor& row, std::string_view rowMarker, Offset start)
+{
+    const auto pageEnd = static_cast<Offset>(row.page().size());
+    const Offset next = FindMarker(rowMarker, row.page(), start + static_cast<Offset>(rowMarker.size()));
+    return std::min({ next == kNotFound ? pageEnd : next, row.end(), pageEnd });
+}
+
+// The field between `from` and the next `to` inside the row's bytes `rowText`, sought
+// from `start`; empty when either is missing there. `found` receives where `from` lies,
+// and `cursor` moves past the cell when it lies beyond it.
+std::string_view TakeInRow(std::string_view rowText, Offset start, std::string_view from, std::string_view to,
+    Offset& found, RowCursor& cursor)
+{
+    found = FindMarker(from, rowText, start);
+    if (found == kNotFound)
+        return {};
+    const Offset open = found + static_cast<Offset>(from.size());
+    const Offset close = FindMarker(to, rowText, open);
+    if (close == kNotFound)
+        return {};
+    cursor.AtLeast(close);
+    return rowText.substr(static_cast<size_t>(open), static_cast<size_t>(close - open));
+}
+
+// Deletes every "<...>"; an unclosed "<" and what follows it go as well.
+void StripTags(std::string& text)
+{
+    size_t open = text.find('<');
+    if (open == std::string::npos)
+        return;
+    size_t out = open;
+    while (open != std::string::npos) {
+        const size_t close = text.find('>', open);
+        if (close == std::string::npos)
+            break;
+        const size_t next = text.find('<', close);
+        const size_t keep = (next == std::string::npos ? text.size() : next) - close - 1;
+        std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(close + 1), keep,
+            text.begin() + static_cast<std::ptrdiff_t>(out));
+        out += keep;
+        open = next;
+    }
+    text.resize(out);
+}
+
+bool IsAsciiSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+void Trim(std::string& text)
+{
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), IsAsciiSpace).base();
+    text.erase(last, text.end());
+    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), IsAsciiSpace));
+}
+
+} // namespace
 
 StepParser::RowState StepParser::NewRowState() const
 {
@@ -41,6 +110,8 @@ template <bool Tracing>
 std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, const StepTracer* tracer) const
 {
     std::string_view* const fields = state.fields.data();
+    const Offset rowStart = row.at();
+    const std::string_view rowText = rowScoped_ ? row.page().substr(0, RowEnd(row, row_, rowStart)) : row.page();
     int stepNumber = 0;
     for (const Step& step : steps_) {
         Offset found = kNotFound;
@@ -55,7 +126,15 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
             break;
         case StepKind::Take: {
             std::string_view value;
-            if (!step.before.empty()) {
+            if (step.rowScope && !step.before.empty()) {
+                const Offset end = FindMarker(step.before, rowText, rowStart);
+                const Offset open = FindMarker(step.from, rowText, rowStart);
+                const bool first = end != kNotFound && open != kNotFound && open < end;
+                value = first ? TakeInRow(rowText, rowStart, step.from, step.to, found, row)
+                              : TakeInRow(rowText, rowStart, step.elseFrom, step.elseTo, found, row);
+            } else if (step.rowScope) {
+                value = TakeInRow(rowText, rowStart, step.from, step.to, found, row);
+            } else if (!step.before.empty()) {
                 const Offset end = row.Find(step.before);
                 const Offset open = row.Find(step.from);
                 const bool first = end != kNotFound && open != kNotFound && open < end;
@@ -72,6 +151,12 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
                     ReplaceAll(text, old, with);
                 if (step.stripBlanks)
                     StripBlanks(text);
+                if (step.stripTags)
+                    StripTags(text);
+                if (step.decodeEntities)
+                    DecodeEntities(text);
+                if (step.trim)
+                    Trim(text);
                 value = text;
             }
             fields[step.field] = value;
@@ -81,6 +166,10 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
         if constexpr (Tracing)
             (*tracer)(StepTrace { rowNumber, stepNumber++, found, row.at() });
     }
+    // Takes that found nothing leave the cursor at the row's start: the next row is
+    // sought beyond it.
+    if (rowScoped_)
+        row.AtLeast(rowStart + 1);
     size_t size = literalSize_;
     for (const EntryPiece& piece : entry_)
         if (piece.field >= 0)

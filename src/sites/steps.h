@@ -37,6 +37,12 @@ struct Step {
     std::string cutAt; // the field ends before the first of these bytes
     std::vector<std::pair<std::string, std::string>> replace; // every `first` becomes `second`
     bool stripBlanks = false; // bytes up to the blank (32) go
+    bool stripTags = false; // every "<...>" goes
+    bool decodeEntities = false; // &amp;, &#N; and &#xH; become characters
+    bool trim = false; // ASCII white space at both ends goes
+    // Take: the markers are sought from the row's start and never past the next row
+    // marker, so that a missing cell gives an empty field and cells come in any order.
+    bool rowScope = false;
     // Set by the parser: the buffer of a field that is changed, -1 for one that is not.
     int owned = -1;
 };
@@ -102,6 +108,7 @@ private:
     std::vector<bool> firstShowing_; // beside entry_: the piece is the first to show its field
     size_t literalSize_ = 0; // the entry's literal bytes
     size_t ownedCount_ = 0; // steps that change their field
+    bool rowScoped_ = false; // some step searches its row only
 };
 
 } // namespace shuhai

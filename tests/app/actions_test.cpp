@@ -23,6 +23,7 @@
 #include "app/desktop_browser.h"
 #include "app/file_dialog.h"
 #include "form_fixture.h"
+#include "wait_until.h"
 
 namespace shuhai::testing {
 namespace {
@@ -446,7 +447,10 @@ TEST_F(ActionsTest, FailingBrowserStopsTheLaterRows)
 TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
 {
     // xdg-open is a script in a folder that stands for the whole PATH.
-    const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    struct RestoredPath {
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        ~RestoredPath() { setenv("PATH", saved.c_str(), 1); }
+    } restoredPath;
     fs::create_directory(Path("bin"));
     setenv("PATH", Path("bin").c_str(), 1);
     gui::SetWindowDesktopBrowser(nullptr);
@@ -460,7 +464,8 @@ TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
         { "no handler", "echo \"xdg-open: no method available for opening 'x'\" >&2; exit 3",
             QStringLiteral("no method available") },
         { "silent failure", "exit 4", QStringLiteral("退出码 4") },
-        { "opened", "printf '%s' \"$1\" > '@@.tmp' && mv '@@.tmp' '@@'", QString() },
+        // printf is the shell's own; mv is not on that PATH.
+        { "opened", "printf '%s' \"$1\" > '@@.tmp' && /bin/mv '@@.tmp' '@@'", QString() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,19 +480,19 @@ TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
         }
         form->Button3->click();
         if (c.said.isEmpty()) {
-            QTRY_VERIFY(FileExists(Path("opened")));
+            ASSERT_TRUE(WaitUntil([&] { return FileExists(Path("opened")) || !messages.shown.empty(); }));
+            EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();
             EXPECT_EQ(ReadWholeFile(Path("opened")), "http://forum.test/");
-            EXPECT_TRUE(messages.shown.empty());
             continue;
         }
         // Told at once, or as soon as xdg-open gives up on a slow machine.
-        QTRY_COMPARE(messages.shown.size(), 1u);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.shown.empty(); }));
+        ASSERT_EQ(messages.shown.size(), 1u);
         const QString text = messages.shown[0].text;
         EXPECT_TRUE(text.startsWith(QStringLiteral("没有可用的浏览器"))) << text.toStdString();
         EXPECT_TRUE(text.contains(c.said)) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("BROWSER"))) << text.toStdString();
     }
-    setenv("PATH", savedPath.c_str(), 1);
 }
 
 } // namespace

@@ -186,13 +186,11 @@ TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.N8->trigger();
-    int stored = 0;
     for (const Site& site : SiteTab())
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i) {
             const std::string path = RankingList(site, i, form.DataRoot).path();
-            stored += FileExists(path) && LoadCacheFile(path).size() > 1 ? 1 : 0;
+            EXPECT_TRUE(FileExists(path) && LoadCacheFile(path).size() > 1) << path;
         }
-    EXPECT_EQ(stored, 394);
     EXPECT_TRUE(messages.shown.empty());
 }
 

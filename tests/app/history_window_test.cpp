@@ -25,6 +25,7 @@
 #include "form_fixture.h"
 #include "history/history.h"
 #include "history/sqlite.h"
+#include "support/damaged_file.h"
 #include "support/loopback_server.h"
 #include "support/moving_pages.h"
 
@@ -343,6 +344,22 @@ TEST_F(HistoryWindowTest, ALockedHistoryNeverHoldsTheOfferAndItFollowsTheListsRe
     EXPECT_FALSE(Offered());
     EXPECT_EQ(Stored(), G("没有") + "\r\n");
     EXPECT_TRUE(messages.Texts() == std::vector<QString>(2, kNoData)) << messages.Texts().size();
+}
+
+using HistoryCheckTest = FormTest;
+
+TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
+{
+    const std::string path = HistoryFilePath(DataRoot());
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(RecordSnapshot(DataRoot(), { "xs520", SiteAt(kXs520).lists[0], kMoved, "" }).recorded);
+    NoiseAfterFirstPage(path, 3000); // never checked: the check is due
+    MakeForm();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().empty(); }, 5000)) << "the window told nothing";
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("set aside"))) << messages.Texts()[0].toStdString();
+    EXPECT_FALSE(FileExists(path));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "form_fixture.h"
 #include "support/loopback_server.h"
+#include "wait_until.h"
 
 namespace shuhai::testing {
 namespace {
@@ -281,7 +282,7 @@ TEST_F(RefreshTest, ClosingTheWindowDuringARefreshCancelsIt)
     });
     xs520.Hold(false);
     ASSERT_TRUE(closed);
-    QTRY_VERIFY(!form->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
     EXPECT_FALSE(FileExists(StoredPath(kXs520, 3)));
     EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
     EXPECT_TRUE(messages.shown.empty());
@@ -306,7 +307,7 @@ TEST_F(RefreshTest, CloseFromTheWindowManagerDuringARefreshCancelsItAndCloses)
     EXPECT_LT(timer.elapsed(), 10000); // not the 20 s the site holds its answer
     xs520.Hold(false);
     ASSERT_TRUE(asked);
-    QTRY_VERIFY(!form->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return !form->isVisible(); }));
     EXPECT_FALSE(FileExists(StoredPath(kXs520, 3)));
     EXPECT_TRUE(messages.shown.empty());
 }

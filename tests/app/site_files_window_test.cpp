@@ -1,4 +1,6 @@
 // The window with site files: a page for an added site, and one message for bad files.
+#include <algorithm>
+
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -30,18 +32,19 @@ TEST_F(SiteFilesWindow, AnAddedSiteGetsAPageAfterTheLastSiteAndRefreshes)
     ASSERT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
 
     QTabWidget* pages = form->PageControlMain;
-    ASSERT_EQ(pages->count(), 15);
-    EXPECT_EQ(pages->tabText(12), QStringLiteral("快眼看书"));
-    EXPECT_EQ(pages->tabText(13), QStringLiteral("新书网"));
-    EXPECT_EQ(pages->widget(13)->objectName(), QStringLiteral("TabSheet_novel"));
-    EXPECT_EQ(pages->tabText(14), QStringLiteral("驿站搜书通道"));
-    EXPECT_EQ(pages->widget(14), form->TabSheet14);
-    EXPECT_EQ(pages->currentIndex(), 14);
+    const int added = static_cast<int>(LoadSites({}).sites.size()) + 1; // after the built-in sites
+    ASSERT_EQ(pages->count(), added + 2);
+    EXPECT_EQ(pages->tabText(added - 1).toStdString(), GbkToUtf8(LoadSites({}).sites.back().caption));
+    EXPECT_EQ(pages->tabText(added), QStringLiteral("新书网"));
+    EXPECT_EQ(pages->widget(added)->objectName(), QStringLiteral("TabSheet_novel"));
+    EXPECT_EQ(pages->tabText(added + 1), QStringLiteral("驿站搜书通道"));
+    EXPECT_EQ(pages->widget(added + 1), form->TabSheet14);
+    EXPECT_EQ(pages->currentIndex(), added + 1);
     EXPECT_NE(form->findChild<QSplitter*>(QStringLiteral("Splitter_novel")), nullptr);
     ASSERT_NE(List("Left_novel"), nullptr);
     EXPECT_EQ(EntriesOf(List("Left_novel")), (BookList { G("总榜"), G("月榜") }));
 
-    SelectList(13, 0);
+    SelectList(added, 0);
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
     messages.shown.clear();
     QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
@@ -60,8 +63,12 @@ TEST_F(SiteFilesWindow, BadFilesAreListedInOneMessageAndTheSitesStay)
     const std::string text = messages.shown[0].text.toStdString();
     EXPECT_NE(text.find(DataRoot() + "sites/a.toml:3:10: the folder \"..\""), std::string::npos) << text;
     EXPECT_NE(text.find(DataRoot() + "sites/b.toml:1:6: "), std::string::npos) << text;
-    EXPECT_EQ(form->PageControlMain->count(), 14);
-    EXPECT_EQ(EntriesOf(List("Left_xs520")).size(), 12u);
+    const SiteRegistry builtIn = LoadSites({});
+    EXPECT_EQ(form->PageControlMain->count(), static_cast<int>(builtIn.sites.size()) + 2);
+    const auto xs520 = std::find_if(
+        builtIn.sites.begin(), builtIn.sites.end(), [](const Site& site) { return site.key == "xs520"; });
+    ASSERT_NE(xs520, builtIn.sites.end());
+    EXPECT_EQ(EntriesOf(List("Left_xs520")), xs520->lists);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ TEST_F(WindowTest, OpensOnTheSearchPageWithEverythingEmpty)
     MakeForm();
     EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + Spaces(18));
-    EXPECT_EQ(form->PageControlMain->currentIndex(), 13);
+    EXPECT_EQ(form->PageControlMain->currentIndex(), form->SearchPage());
     EXPECT_EQ(form->PageControlMain->currentWidget()->objectName(), "TabSheet14");
 
     EXPECT_TRUE(form->RadioButton1->isChecked());
@@ -75,45 +75,28 @@ TEST_F(WindowTest, BadHostsFileIsReportedAndTheDefaultsApply)
     EXPECT_EQ(browser->navigations[0], "http://forum.shuhai.invalid/forum-3-1.html");
 }
 
-TEST_F(WindowTest, HasFourteenPagesInOrderWithTheirSheetsAndLists)
+TEST_F(WindowTest, HasThePagesOfItsSitesInOrderWithTheirSheetsAndLists)
 {
     MakeForm();
-    struct Page {
-        const char* sheet;
-        QString caption;
-        const char* key;
-        const char* splitter;
-        int lists;
-        int leftWidth;
-    };
-    const Page pages[] = {
-        { "TabSheet1", "3号驿站", nullptr, nullptr, 0, 0 },
-        { "TabSheet2", "起点中文网", "qidian", "Splitter2", 32, 145 },
-        { "TabSheet3", "世纪文学", "sjwx", "Splitter1", 252, 169 },
-        { "TabSheet4", "小说阅读网", "xsyd", "Splitter3", 11, 145 },
-        { "TabSheet6", "言情小说吧", "xs8", "Splitter5", 5, 145 },
-        { "TabSheet7", "小说天下", "xstx", "Splitter6", 30, 129 },
-        { "TabSheet9", "小说520", "xs520", "Splitter7", 12, 145 },
-        { "TabSheet10", "翠微居", "cwj", "Splitter8", 12, 145 },
-        { "TabSheet11", "星星中文", "xxzw", "Splitter9", 12, 145 },
-        { "TabSheet5", "多玩文学博客", "dwwx", "Splitter4", 1, 145 },
-        { "TabSheet8", "79文学网", "79wx", "Splitter10", 12, 145 },
-        { "TabSheet12", "玄幻小说阅读网", "xhxs", "Splitter11", 12, 145 },
-        { "TabSheet13", "快眼看书", "BookSky", "Splitter12", 3, 145 },
-        { "TabSheet14", "驿站搜书通道", nullptr, nullptr, 0, 0 },
-    };
-    ASSERT_EQ(form->PageControlMain->count(), 14);
-    for (int i = 0; i < 14; ++i) {
-        SCOPED_TRACE(i);
-        const Page& p = pages[i];
-        EXPECT_EQ(form->PageControlMain->widget(i)->objectName(), p.sheet);
-        EXPECT_EQ(form->PageControlMain->tabText(i), p.caption);
-        if (!p.key)
-            continue;
+    // The site pages lie between the forum and the search page, as the site table has them.
+    const std::vector<Site>& sites = SiteTab();
+    const int searchPage = static_cast<int>(sites.size()) + 1;
+    ASSERT_EQ(form->PageControlMain->count(), searchPage + 1);
+    EXPECT_EQ(form->SearchPage(), searchPage);
+    EXPECT_EQ(form->PageControlMain->widget(0)->objectName(), "TabSheet1");
+    EXPECT_EQ(form->PageControlMain->tabText(0), QStringLiteral("3号驿站"));
+    EXPECT_EQ(form->PageControlMain->widget(searchPage)->objectName(), "TabSheet14");
+    EXPECT_EQ(form->PageControlMain->tabText(searchPage), QStringLiteral("驿站搜书通道"));
+    for (const Site& site : sites) {
+        SCOPED_TRACE(site.key);
+        const int i = site.page;
+        EXPECT_EQ(form->PageControlMain->widget(i)->objectName().toStdString(), site.tabSheetName);
+        EXPECT_EQ(form->PageControlMain->tabText(i).toStdString(), GbkToUtf8(site.caption));
         ShowPage(i);
-        auto* left = form->findChild<ListBox*>(QStringLiteral("Left_") + p.key);
-        auto* right = form->findChild<ListBox*>(QStringLiteral("Right_") + p.key);
-        auto* splitter = form->findChild<QSplitter*>(p.splitter);
+        const QString key = QString::fromStdString(site.key);
+        auto* left = form->findChild<ListBox*>(QStringLiteral("Left_") + key);
+        auto* right = form->findChild<ListBox*>(QStringLiteral("Right_") + key);
+        auto* splitter = form->findChild<QSplitter*>(QString::fromStdString(site.splitterName));
         ASSERT_TRUE(left && right && splitter);
         EXPECT_EQ(left, form->LeftList(i));
         EXPECT_EQ(right, form->BookList(i));
@@ -123,11 +106,11 @@ TEST_F(WindowTest, HasFourteenPagesInOrderWithTheirSheetsAndLists)
         EXPECT_EQ(splitter->widget(1), right->parentWidget());
         EXPECT_TRUE(splitter->widget(1)->findChild<gui::ListFilterBox*>());
         EXPECT_EQ(splitter->handleWidth(), 3);
-        EXPECT_EQ(left->width(), p.leftWidth);
-        EXPECT_EQ(left->model()->rowCount(), p.lists);
+        EXPECT_EQ(left->width(), site.leftWidth);
+        EXPECT_EQ(left->model()->rowCount(), static_cast<int>(site.lists.size()));
         // Rows of one height for the font, drawn as the list names in UTF-8.
         EXPECT_EQ(left->visualRect(left->model()->index(0, 0)).height(), gui::RowHeightFor(left->font()));
-        EXPECT_EQ(left->model()->index(0, 0).data().toString().toStdString(), GbkToUtf8(SiteAt(i).lists[0]));
+        EXPECT_EQ(left->model()->index(0, 0).data().toString().toStdString(), GbkToUtf8(site.lists[0]));
     }
 }
 

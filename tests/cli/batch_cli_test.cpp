@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "scan/files.h"
+#include "sites/site_table.h"
 #include "support/gbk.h"
 #include "support/loopback_server.h"
 #include "support/run_process.h"
@@ -139,8 +140,12 @@ TEST(BatchCli, RefreshAllOfTheSampleSitesStoresEveryListAndExitsZero)
     WriteFileAtomic(dir.root() + "pace.ini", "MinIntervalMs=0\nMaxPerHost=4\n");
     const auto r = RunCli({ "--data-dir", dir.root(), "--hosts", dir.root() + "pace.ini", "--demo", "refresh", "all" });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("394 of 394 lists refreshed in "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(": 394 with entries, 0 gave 没有\n"), std::string::npos) << r.out;
+    size_t lists = 0;
+    for (const Site& site : LoadSites({}).sites)
+        lists += site.lists.size();
+    const std::string all = std::to_string(lists);
+    EXPECT_NE(r.out.find(all + " of " + all + " lists refreshed in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": " + all + " with entries, 0 gave 没有\n"), std::string::npos) << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_TRUE(FileExists(dir.root() + "demo/世纪文学/总排行榜_所有分类.txt"));
 }
@@ -194,7 +199,8 @@ TEST(BatchCli, CheckOfEverySiteGivesOneLineEach)
     TempDir dir;
     const auto r = RunCli({ "--data-dir", dir.root(), "--demo", "check" });
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 12) << r.out;
+    const auto sites = static_cast<std::ptrdiff_t>(LoadSites({}).sites.size());
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), sites) << r.out;
     EXPECT_EQ(r.out.rfind("qidian hostqidian.localhost:", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nBookSky hostbooksky.localhost:"), std::string::npos) << r.out;
     EXPECT_FALSE(FolderExists(dir.root() + "demo/小说520"));

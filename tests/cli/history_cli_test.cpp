@@ -136,6 +136,35 @@ TEST_F(HistoryCli, ADamagedOrBusyHistoryLeavesTheRefreshAndItsFile)
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
 }
 
+TEST_F(HistoryCli, TheFullCheckRunsInHistoryCheckAndCheckAndSetsDamageAside)
+{
+    const std::string path = HistoryFilePath(dir.root());
+    auto r = Cli({ "history", "check" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "history: none recorded yet\n");
+    EXPECT_FALSE(FileExists(path));
+
+    ASSERT_EQ(Cli({ "refresh", "xs520", "0" }).status, 0);
+    const std::regex sound("history: ok, checked in \\d+ ms\n");
+    r = Cli({ "history", "check" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, sound)) << r.out;
+    r = Cli({ "check", "xs520" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("xs520 [^\n]*: \\d+ entries\nhistory: ok, checked in \\d+ ms\n")))
+        << r.out;
+
+    for (const char* verb : { "history", "check" }) {
+        SCOPED_TRACE(verb);
+        WriteFileAtomic(path, std::string(4096, '#'));
+        r = std::string(verb) == "history" ? Cli({ "history", "check" }) : Cli({ "check", "xs520" });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("history: damaged, set aside, checked in "), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find("set aside"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::regex_match(Cli({ "history", "check" }).out, sound)); // the new history is sound
+    }
+}
+
 TEST(HistoryCliErrors, QueriesWithoutHistoryOrWithBadArguments)
 {
     TempDir dir;

@@ -3,6 +3,7 @@
 
 #include "scan/encoding.h"
 #include "scan/files.h"
+#include "sites/site_table.h"
 #include "support/loopback_server.h"
 #include "support/novel_site.h"
 #include "support/run_process.h"
@@ -38,11 +39,13 @@ TEST_F(SiteFilesCli, AnAddedSiteIsTheNextPageAndRefreshesLikeAnyOther)
 
     auto r = RunCli({ "--data-dir", dir.root(), "sites" });
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\n13\tnovel\t新书网\t新书网\t2\t" + NovelFile() + "\n"), std::string::npos) << r.out;
+    const std::string page = std::to_string(LoadSites({}).sites.size() + 1); // after the built-in sites
+    EXPECT_NE(r.out.find("\n" + page + "\tnovel\t新书网\t新书网\t2\t" + NovelFile() + "\n"), std::string::npos)
+        << r.out;
     r = RunCli({ "--data-dir", dir.root(), "hosts" });
     EXPECT_NE(r.out.find("HostNovel=" + server.host() + "\n"), std::string::npos) << r.out;
 
-    r = RunCli({ "--data-dir", dir.root(), "refresh", "13", "1" });
+    r = RunCli({ "--data-dir", dir.root(), "refresh", page, "1" });
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, testing::kNovelListUtf8);
     EXPECT_EQ(GbkToUtf8(ReadWholeFile(dir.root() + "新书网/月榜.txt")),
@@ -101,6 +104,58 @@ TEST_F(SiteFilesCli, SiteCheckAndTryHelpTheAuthor)
     r = RunCli({ "site", "check", bad });
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(bad + ":21:2: unknown key \"extra\" in the file\n"), std::string::npos) << r.err;
+}
+
+// An html page: refreshed from its server, its links resolved against the address the
+// list was fetched from; `site try --trace` says what each rule found.
+TEST_F(SiteFilesCli, AnHtmlSiteRefreshesAndTracesItsRules)
+{
+    constexpr std::string_view kHtmlSite = R"([site]
+key = "today"
+caption = "今日书榜"
+host = "HostToday"
+default_host = "books.invalid"
+encoding = "utf8"
+
+[lists]
+names = ["总榜"]
+path = "/rank/all/"
+
+[page]
+kind = "html"
+items = "ol > li"
+fields = { title = "a", url = "a @href", author = ".au" }
+required = ["title"]
+entry = "『{title}』 作者:【{author}】 {url}"
+)";
+    constexpr std::string_view kTodayPage = "<ol><li><a href=\"../b/1\">天书 &amp; 地书</a><i class=au>某人</i></li>"
+                                            "<li><a href=\"/b/2\">无名书</a></li><li>广告</li></ol>";
+    WriteFileAtomic(dir.root() + "sites/today.toml", std::string(kHtmlSite));
+    LoopbackHttpServer server;
+    server.http.Get("/rank/all/", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(kTodayPage), "text/html; charset=utf-8");
+    });
+    server.Start();
+    WriteFileAtomic(dir.root() + "hosts.ini", "HostToday=" + server.host() + "\n");
+    const std::string list = "『天书 & 地书』 作者:【某人】 http://" + server.host()
+        + "/rank/b/1\n『无名书』 作者:【】 http://" + server.host() + "/b/2\n";
+
+    auto r = RunCli({ "--data-dir", dir.root(), "refresh", "today", "0" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, list);
+    EXPECT_EQ(GbkToUtf8(ReadWholeFile(dir.root() + "今日书榜/总榜.txt")),
+        "『天书 & 地书』 作者:【某人】 http://" + server.host() + "/rank/b/1\r\n『无名书』 作者:【】 http://"
+            + server.host() + "/b/2\r\n");
+
+    const std::string page = dir.root() + "page.html";
+    WriteFileAtomic(page, std::string(kTodayPage));
+    r = RunCli({ "site", "try", dir.root() + "sites/today.toml", "0", page, "--trace" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+        "『天书 & 地书』 作者:【某人】 http://books.invalid/rank/b/1\n『无名书』 作者:【】 http://books.invalid/b/2\n");
+    EXPECT_NE(r.err.find("items (descendant::ol/li): 3 found\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("item 1, author (.au): not found\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("item 2, title (a): not found\n"), std::string::npos) << r.err;
 }
 
 } // namespace

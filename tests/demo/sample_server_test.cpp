@@ -37,9 +37,8 @@ protected:
 
 TEST_F(SampleServerTest, EveryListOfEverySiteRefreshesToTitledBooks)
 {
-    int lists = 0;
     for (const Site& site : SiteTab()) {
-        for (int i = 0; i < static_cast<int>(site.lists.size()); ++i, ++lists) {
+        for (int i = 0; i < static_cast<int>(site.lists.size()); ++i) {
             const RankingList list(site, i, env.dataRoot);
             const ListResult result = list.Fetch(env);
             const std::string where = site.key + " " + std::to_string(i) + " " + site.address(i, env.hosts);
@@ -52,7 +51,6 @@ TEST_F(SampleServerTest, EveryListOfEverySiteRefreshesToTitledBooks)
                     << where << ": " << GbkToUtf8(entry);
         }
     }
-    EXPECT_EQ(lists, 394);
 }
 
 TEST_F(SampleServerTest, EveryHostPointsAtTheServerAndPagesMoveBetweenFetches)

@@ -3,7 +3,6 @@
 #include "history/history.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +11,7 @@
 
 #include "history/schema.h"
 #include "scan/files.h"
+#include "support/damaged_file.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
 
@@ -146,23 +146,28 @@ std::function<void(const std::string&)> DamageAfterFirstPage(std::streamoff leng
             for (int i = 0; i < 20; ++i)
                 history.Record(Good("总点击榜", kDay1));
         }
-        const auto size = static_cast<std::streamoff>(std::filesystem::file_size(path));
-        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(4096 + 8);
-        file << std::string(static_cast<size_t>(std::min(length, size - 4096 - 8)), '\x5A');
+        testing::NoiseAfterFirstPage(path, length);
     };
+}
+
+std::vector<std::string> SetAsideFiles(const TempDir& dir)
+{
+    std::vector<std::string> aside;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
+        if (f.path().filename().string().starts_with("history.sqlite.damaged-"))
+            aside.push_back(f.path().string());
+    }
+    return aside;
 }
 
 TEST(History, ADamagedFileIsSetAsideOnceAndStartedAfresh)
 {
-    constexpr int64_t kDay = 24 * 3600;
     const struct {
         const char* name;
         std::function<void(const std::string&)> damage;
         int64_t later; // how long after the damaged file's last check the refresh comes
     } damages[] = {
         { "not a database", [](const std::string& path) { WriteFileAtomic(path, std::string(5000, 'x')); }, 0 },
-        { "damaged page found by the daily check", DamageAfterFirstPage(3000), kDay },
         { "damage met while recording", DamageAfterFirstPage(1 << 20), 0 },
     };
     for (const auto& [name, damage, later] : damages) {
@@ -175,11 +180,7 @@ TEST(History, ADamagedFileIsSetAsideOnceAndStartedAfresh)
         RecordStatus status = RecordSnapshot(dir.root(), Good("总点击榜", kDay2), Minutes(1'700'000'000 + later));
         EXPECT_TRUE(status.recorded) << status.message;
         EXPECT_NE(status.message.find("damaged"), std::string::npos) << status.message;
-        std::vector<std::string> aside;
-        for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
-            if (f.path().filename().string().starts_with("history.sqlite.damaged-"))
-                aside.push_back(f.path().string());
-        }
+        const std::vector<std::string> aside = SetAsideFiles(dir);
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(ReadWholeFile(aside[0]), damagedBytes);
 
@@ -188,6 +189,50 @@ TEST(History, ADamagedFileIsSetAsideOnceAndStartedAfresh)
         EXPECT_EQ(status.message, "");
         EXPECT_EQ(History(path).Snapshots("xs520", G("总点击榜")).size(), 2u);
     }
+}
+
+int64_t CheckedAt(const std::string& path)
+{
+    sql::Database db(path, 0);
+    sql::Statement last(db, "SELECT checked_at FROM checks");
+    return last.Step() ? last.Int(0) : 0;
+}
+
+TEST(History, TheFullCheckRunsOnlyWhenAskedOrDueAndSetsDamageAside)
+{
+    constexpr int64_t kStart = 1'700'000'000;
+    constexpr int64_t kDay = 24 * 3600;
+    TempDir dir;
+    const std::string path = HistoryFilePath(dir.root());
+    EXPECT_FALSE(CheckHistory(dir.root(), CheckWhen::Now).checked); // no file yet
+    EXPECT_FALSE(FileExists(path));
+
+    ASSERT_TRUE(RecordSnapshot(dir.root(), Good("总点击榜", kDay1), Minutes(kStart)).recorded);
+    IntegrityReport report = CheckHistory(dir.root(), CheckWhen::Now, Minutes(kStart));
+    EXPECT_TRUE(report.checked);
+    EXPECT_EQ(report.notice, "");
+    const int64_t checked = CheckedAt(path);
+    EXPECT_GT(checked, kStart);
+    EXPECT_FALSE(CheckHistory(dir.root(), CheckWhen::WhenDue, Minutes(kStart + 3600)).checked);
+
+    // Recording and reading a day later leave the check to whoever asks for it.
+    ASSERT_TRUE(RecordSnapshot(dir.root(), Good("总点击榜", kDay2), Minutes(kStart + kDay)).recorded);
+    EXPECT_EQ(History(path, Minutes(kStart + kDay)).Snapshots("xs520", G("总点击榜")).size(), 2u);
+    EXPECT_EQ(CheckedAt(path), checked);
+    EXPECT_TRUE(CheckHistory(dir.root(), CheckWhen::WhenDue, Minutes(kStart + kDay)).checked);
+    EXPECT_GT(CheckedAt(path), checked);
+
+    DamageAfterFirstPage(3000)(path);
+    const std::string damagedBytes = ReadWholeFile(path);
+    report = CheckHistory(dir.root(), CheckWhen::Now, Minutes(kStart));
+    EXPECT_TRUE(report.checked);
+    EXPECT_NE(report.notice.find("damaged"), std::string::npos) << report.notice;
+    const std::vector<std::string> aside = SetAsideFiles(dir);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadWholeFile(aside[0]), damagedBytes);
+    EXPECT_FALSE(FileExists(path));
+    ASSERT_TRUE(RecordSnapshot(dir.root(), Good("总点击榜", kDay1), Minutes()).recorded);
+    EXPECT_EQ(CheckHistory(dir.root(), CheckWhen::Now).notice, "");
 }
 
 TEST(History, ABusyFileSkipsOnlyThatSnapshot)

@@ -2,8 +2,10 @@
 // movement and the history's message handed on; the stored file never waits on it.
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +184,39 @@ TEST_F(Recorder, AReadSeesTheListsStoredBeforeItAndIsDroppedWhenTheRecorderGoes)
     recorder.reset();
     EXPECT_FALSE(readLate);
     EXPECT_EQ(outcomes.size(), 3u);
+}
+
+TEST_F(Recorder, IdleWorkWaitsForEveryListAndReadAndOnlyTheNewestRuns)
+{
+    std::optional<HistoryRecorder> recorder(std::in_place, Keep(), RecordOn::OwnThread, clock);
+    std::promise<void> release;
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    const auto note = [&](const char* what) {
+        const std::lock_guard lock(orderLock);
+        order.push_back(what);
+    };
+    std::promise<void> idleDone;
+    recorder->Read([&, held = release.get_future().share()] { held.wait(); }); // holds the thread
+    recorder->WhenIdle([&] { note("replaced idle work"); });
+    list.Save(kFirst);
+    recorder->Read([&] { note("read"); });
+    recorder->WhenIdle([&] {
+        note("newest idle work");
+        idleDone.set_value();
+    });
+    recorder->Read([&] { note("second read"); });
+    release.set_value();
+    idleDone.get_future().wait();
+    EXPECT_EQ(order, (std::vector<std::string> { "read", "second read", "newest idle work" }));
+    EXPECT_EQ(Told(), 1u);
+
+    // Going, the recorder drops the idle work it has not begun.
+    auto busy = std::make_unique<BusyHistory>(Path());
+    list.Save(kSecond); // waits for the busy history until the recorder goes
+    recorder->WhenIdle([&] { note("too late"); });
+    recorder.reset();
+    EXPECT_EQ(order.size(), 3u);
 }
 
 } // namespace

@@ -95,5 +95,16 @@ TEST(HostsFile, AByteOrderMarkAndAFileAtTheBoundAreRead)
     EXPECT_EQ(LoadHosts(ProgramHosts(), dir.root(), path).Get("HostJoyo"), "127.0.0.1:9");
 }
 
+TEST(HostsFile, NoticeSettings)
+{
+    HostTable hosts(ProgramHosts());
+    EXPECT_FALSE(hosts.Notices().riseAtLeast);
+    hosts.Override("RiseAtLeast = 3\nNotifyCommand = notify-send \"书海 观潮台\" %s # shown\n", "hosts.ini");
+    EXPECT_EQ(hosts.Notices().riseAtLeast, 3);
+    EXPECT_EQ(hosts.Notices().notifyCommand, "notify-send \"书海 观潮台\" %s");
+    for (const char* bad : { "RiseAtLeast=0", "RiseAtLeast=1001", "RiseAtLeast=x" })
+        EXPECT_THROW(hosts.Override(bad, "hosts.ini"), HostsError) << bad;
+}
+
 } // namespace
 } // namespace shuhai

@@ -72,9 +72,10 @@ TEST_P(SiteFixture, FieldsNameTheBookTheTextShows)
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(fields.Get(i, texts[i], title), recovered.Get(i, texts[i], recovered.IndexOf(field::kTitle)))
             << c.page << " entry " << i;
-        if (const int author = fields.IndexOf(field::kAuthor); author >= 0)
+        if (const int author = fields.IndexOf(field::kAuthor); author >= 0) {
             EXPECT_EQ(fields.Find(i, texts[i], author), recovered.Find(i, texts[i], recovered.IndexOf(field::kAuthor)))
                 << c.page << " entry " << i;
+        }
     }
 }
 

@@ -114,9 +114,70 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
             "novel.toml:15:8: no built-in form" },
         { "list page not in the file", With(valid, "path = \"/top", "page = \"other\"\npath = \"/top"),
             "novel.toml:9:8: no [pages.other] in the file" },
+        { "unknown scope", With(valid, "row = '<tr>'", "row = '<tr>'\nscope = \"page\""),
+            "novel.toml:15:9: \"scope\" must be \"row\" or \"cursor\"" },
+        { "unknown decoding", With(valid, "to = '</td>' },", "to = '</td>', decode = \"url\" },"),
+            "novel.toml:16:61: \"decode\" must be \"entities\" or \"none\"" },
+        { "trim not a truth value", With(valid, "row = '<tr>'", "row = '<tr>'\ntrim = \"yes\""),
+            "novel.toml:15:8: \"trim\" must be true or false" },
+        { "scope on a skip",
+            With(valid, "{ take = \"title\",", "{ skip = '<td>', scope = \"row\" },\n{ take = \"title\","),
+            "novel.toml:16:22: unknown key \"scope\" in a skip step" },
         { "list host not declared", With(valid, "path = \"/top", "host = \"HostOther\"\npath = \"/top"),
             "novel.toml:1:1: a list uses the host setting HostOther" },
     };
+    const std::string html = std::string(kSiteHead) + std::string(kLists) + R"(
+[page]
+kind = "html"
+items = "ul.top > li"
+fields = { title = "h4 > a", url = "h4 > a @href" }
+required = ["title"]
+entry = "『{title}』 {url}"
+)";
+    std::string json = With(With(html, "kind = \"html\"", "kind = \"json\"\njsonp = true"),
+        "{ title = \"h4 > a\", url = \"h4 > a @href\" }", "{ title = \"bookName\", url = \"links[0].href\" }");
+    json = With(json, "ul.top > li", "data.list");
+    ASSERT_TRUE(Load(html).site) << Load(html).errors.front();
+    ASSERT_TRUE(Load(json).site) << Load(json).errors.front();
+    const BadFile kinds[] = {
+        { "unknown kind", With(html, "\"html\"", "\"xml\""), "novel.toml:12:8: \"kind\" must be \"markers\"" },
+        { "a marker key in an html page", With(html, "items =", "row = '<li>'\nitems ="),
+            "novel.toml:13:1: unknown key \"row\" in [page] of kind html" },
+        { "jsonp in an html page", With(html, "items =", "jsonp = true\nitems ="),
+            "novel.toml:13:1: unknown key \"jsonp\" in [page] of kind html" },
+        { "missing items", With(html, "items = \"ul.top > li\"\n", ""), "novel.toml:11:1: missing \"items\"" },
+        { "missing fields", With(html, "fields = { title = \"h4 > a\", url = \"h4 > a @href\" }\n", ""),
+            "novel.toml:11:1: missing \"fields\"" },
+        { "bad items selector", With(html, "ul.top > li", "ul.top >> li"),
+            "novel.toml:13:18: the selector \"ul.top >> li\" goes wrong at character 9: \">\" cannot start" },
+        { "bad field selector", With(html, "\"h4 > a\",", "\"h4 > a:hover\","),
+            "novel.toml:14:27: the selector of \"title\" \"h4 > a:hover\" goes wrong at character 7: \":hover\"" },
+        { "bad attribute", With(html, "@href", "@hr ef"), "novel.toml:14:36: \"url\": \"hr ef\" is no attribute name" },
+        { "field rule not a string", With(html, "title = \"h4 > a\"", "title = 4"),
+            "novel.toml:14:20: the rule of \"title\" must be a string" },
+        { "field name", With(html, "title = \"h4 > a\", url", "title = \"h4 > a\", Url"),
+            "novel.toml:14:30: a field name is lower-case" },
+        { "required field not given", With(html, "[\"title\"]", "[\"author\"]"),
+            "novel.toml:15:13: \"required\" names the field \"author\"" },
+        { "required not names", With(html, "[\"title\"]", "\"title\""),
+            "novel.toml:15:12: \"required\" must be an array of field names" },
+        { "entry field not given", With(html, "{url}", "{rank}"),
+            "novel.toml:16:9: \"entry\" names the field \"rank\"" },
+        { "bad items path", With(json, "data.list", "data..list"),
+            "novel.toml:14:15: the path \"data..list\" goes wrong at character 6: a member name or \"*\"" },
+        { "bad field path", With(json, "links[0].href", "links[x].href"),
+            "novel.toml:15:44: the path of \"url\" \"links[x].href\" goes wrong at character 6: an index or" },
+        { "path ending in a dot", With(json, "\"bookName\"", "\"book.\""),
+            "novel.toml:15:26: the path of \"title\" \"book.\" goes wrong at character 6" },
+        { "jsonp not a truth value", With(json, "jsonp = true", "jsonp = 1"),
+            "novel.toml:13:9: \"jsonp\" must be true or false" },
+    };
+    for (const BadFile& c : kinds) {
+        const SiteFileResult result = Load(c.text);
+        EXPECT_FALSE(result.site.has_value()) << c.what;
+        ASSERT_FALSE(result.errors.empty()) << c.what;
+        EXPECT_EQ(result.errors.front().substr(0, c.error.size()), c.error) << c.what;
+    }
     for (const BadFile& c : cases) {
         const SiteFileResult result = Load(c.text);
         EXPECT_FALSE(result.site.has_value()) << c.what;
@@ -164,6 +225,31 @@ TEST(SiteFile, StepKindsCutReplaceStripAndTheCellOfTwoForms)
         result.site->parse(page, 0), (BookList { G("『A』   作者:【Link】2009-1"), G("『B』   作者:【Plain】x") }));
 }
 
+// Rows of a page of today: cells in either order, one missing, references and tags
+// inside them, blanks around them.
+TEST(SiteFile, RowScopedCellsDecodedStrippedAndTrimmed)
+{
+    std::string text
+        = With(Valid(), "row = '<tr>'", "row = '<tr>'\nscope = \"row\"\ndecode = \"entities\"\ntrim = true");
+    text = With(text, "{ take = \"author\", from = '<td>', to = '</td>' },",
+        "{ take = \"author\", from = '<td class=\"a\">', to = '</td>', strip_tags = true },\n"
+        "    { take = \"kind\", from = '<td class=\"k\">', to = '</td>', decode = \"none\" },");
+    text = With(text, "{ take = \"title\", from = '<td>', to = '</td>' }",
+        "{ take = \"title\", from = '<td class=\"t\">', to = '</td>' }");
+    const SiteFileResult result = Load(With(text, "{author}】", "{author}】{kind}"));
+    ASSERT_TRUE(result.site) << result.errors.front();
+    const std::string page = "<table>"
+                             "<tr><td class=\"a\"> <a href=\"/w/1\">Tom &amp; Jerry</a> </td>"
+                             "<td class=\"t\">&#x4e2d;&#22269; &lt;1&gt;&nbsp;</td><td class=\"k\">&amp;</td>"
+                             "<tr><td class=\"t\">\n  No author\t</td>"
+                             "<tr><td class=\"t\">&bogus; &#0; &</td><td class=\"a\">C</td>"
+                             "</table>";
+    // The second row takes nothing from the third, and the third keeps what names nothing.
+    EXPECT_EQ(result.site->parse(page, 0),
+        (BookList { G("『中国 <1>』   作者:【Tom & Jerry】&amp;"), G("『No author』   作者:【】"),
+            G("『&bogus; &#0; &』   作者:【C】") }));
+}
+
 TEST(SiteFile, AMendKeepsWhatItLeavesOut)
 {
     // New markers for 小说520's page; caption, folder, host and lists stay.
@@ -206,17 +292,24 @@ TEST_F(SiteFolders, ANewSiteComesAfterTheBuiltInOnesAndAMendReplacesInPlace)
 {
     Write("a", "novel.toml", Valid());
     Write("b", "xs520.toml", "[site]\nkey = \"xs520\"\ncaption = \"小说520新\"\n");
+    const SiteRegistry builtIn = LoadSites({});
     const SiteRegistry registry = LoadSites({ Folder("a"), Folder("b") });
     ASSERT_TRUE(registry.skipped.empty()) << registry.skipped.front();
-    ASSERT_EQ(registry.sites.size(), 13u);
-    EXPECT_EQ(registry.sites[12].key, "novel");
-    EXPECT_EQ(registry.sites[12].page, 13);
-    EXPECT_EQ(registry.sites[12].tabSheetName, "TabSheet_novel");
-    EXPECT_EQ(registry.sites[12].splitterName, "Splitter_novel");
-    EXPECT_EQ(registry.sites[5].key, "xs520");
-    EXPECT_EQ(registry.sites[5].caption, G("小说520新"));
-    EXPECT_EQ(registry.sites[5].folder, G("小说520"));
-    EXPECT_EQ(registry.sites[5].source, Folder("b") + "/xs520.toml");
+    const size_t added = builtIn.sites.size();
+    ASSERT_EQ(registry.sites.size(), added + 1);
+    EXPECT_EQ(registry.sites[added].key, "novel");
+    EXPECT_EQ(registry.sites[added].page, static_cast<int>(added) + 1);
+    EXPECT_EQ(registry.sites[added].tabSheetName, "TabSheet_novel");
+    EXPECT_EQ(registry.sites[added].splitterName, "Splitter_novel");
+    for (size_t i = 0; i < added; ++i) {
+        const Site& site = registry.sites[i];
+        EXPECT_EQ(site.key, builtIn.sites[i].key);
+        if (site.key != "xs520")
+            continue;
+        EXPECT_EQ(site.caption, G("小说520新"));
+        EXPECT_EQ(site.folder, G("小说520"));
+        EXPECT_EQ(site.source, Folder("b") + "/xs520.toml");
+    }
 }
 
 TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
@@ -232,8 +325,10 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
             "host =", "folder = \"tmp\"\nhost ="));
     Write("a", "notes.txt", "not a site file");
     const SiteRegistry registry = LoadSites({ Folder("a") });
-    ASSERT_EQ(registry.sites.size(), 13u);
-    EXPECT_EQ(registry.sites[6].folder, G("翠微居"));
+    ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size() + 1); // the built-in ones and novel
+    for (const Site& site : registry.sites)
+        if (site.key == "cwj")
+            EXPECT_EQ(site.folder, G("翠微居"));
     const std::string a = Folder("a") + "/";
     ASSERT_EQ(registry.skipped.size(), 7u) << ::testing::PrintToString(registry.skipped);
     EXPECT_EQ(registry.skipped[0], a + "1-bad.toml:11:2: unknown key \"paeg\" in the file");

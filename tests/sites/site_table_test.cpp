@@ -1,6 +1,13 @@
-// The site table: every page, folder and list count, and the lookups by key and page.
+// The site table: every site's page, folder, lists and addresses, and the lookups by
+// key and page.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "scan/encoding.h"
+#include "scan/files.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
 
@@ -9,55 +16,58 @@ namespace {
 
 using testing::G;
 
-TEST(SiteTab, HoldsTheTwelveSitesInPageOrder)
+// What the site table says of a site, in UTF-8: its line of `shuhai-cli sites`, the
+// names of its window page, then every list as `lists` and `url` give it.
+std::string Listing(const Site& site, const HostTable& hosts)
 {
-    const struct {
-        const char* key;
-        const char* caption;
-        const char* folder;
-        size_t lists;
-    } want[] = {
-        { "qidian", "起点中文网", "起点中文网", 32 },
-        { "sjwx", "世纪文学", "世纪文学", 252 },
-        { "xsyd", "小说阅读网", "小说阅读网", 11 },
-        { "xs8", "言情小说吧", "小说吧", 5 },
-        { "xstx", "小说天下", "小说天下", 30 },
-        { "xs520", "小说520", "小说520", 12 },
-        { "cwj", "翠微居", "翠微居", 12 },
-        { "xxzw", "星星中文", "星星中文", 12 },
-        { "dwwx", "多玩文学博客", "多玩文学博客", 1 },
-        { "79wx", "79文学网", "79文学网", 12 },
-        { "xhxs", "玄幻小说阅读网", "玄幻小说阅读网", 12 },
-        { "BookSky", "快眼看书", "快眼看书", 3 },
-    };
-    ASSERT_EQ(SiteTab().size(), std::size(want));
-    size_t total = 0;
-    for (size_t i = 0; i < std::size(want); ++i) {
-        const Site& site = SiteTab()[i];
-        EXPECT_EQ(site.page, static_cast<int>(i + 1));
-        EXPECT_EQ(site.key, want[i].key);
-        EXPECT_EQ(site.caption, G(want[i].caption));
-        EXPECT_EQ(site.folder, G(want[i].folder));
-        EXPECT_EQ(site.lists.size(), want[i].lists) << site.key;
+    std::ostringstream out;
+    out << "sites\t" << site.page << '\t' << site.key << '\t' << GbkToUtf8(site.caption) << '\t'
+        << GbkToUtf8(site.folder) << '\t' << site.lists.size() << '\t' << site.source << '\n';
+    out << "window\t" << site.tabSheetName << '\t' << site.splitterName << '\t' << site.leftWidth << '\n';
+    for (size_t i = 0; i < site.lists.size(); ++i)
+        out << i << '\t' << GbkToUtf8(site.lists[i]) << '\t' << site.address(static_cast<int>(i), hosts) << '\n';
+    return out.str();
+}
+
+// Each built-in site's listing is pinned by tests/fixtures/<key>/listing.txt. A new
+// site's file is written by running this test with SHUHAI_WRITE_LISTINGS=1.
+TEST(SiteTab, EveryBuiltInSiteMatchesItsPinnedListing)
+{
+    const SiteRegistry registry = LoadSites({});
+    const HostTable hosts = DefaultHosts();
+    const bool write = std::getenv("SHUHAI_WRITE_LISTINGS") != nullptr;
+    ASSERT_FALSE(registry.sites.empty());
+    for (const Site& site : registry.sites) {
+        SCOPED_TRACE(site.key);
+        EXPECT_EQ(site.page, static_cast<int>(&site - registry.sites.data()) + 1);
         for (const auto& name : site.lists)
-            EXPECT_EQ(name.find('?'), std::string::npos) << "a list name lost a character: " << site.key;
-        total += site.lists.size();
+            EXPECT_EQ(name.find('?'), std::string::npos) << "a list name lost a character";
+        const std::string path = testing::FixturePath(site.key + "/listing.txt");
+        const std::string listing = Listing(site, hosts);
+        if (write)
+            WriteFileAtomic(path, listing);
+        ASSERT_TRUE(FileExists(path)) << "no " << path << "; SHUHAI_WRITE_LISTINGS=1 writes it";
+        EXPECT_EQ(listing, ReadWholeFile(path));
     }
-    EXPECT_EQ(total, 394u);
 }
 
 TEST(SiteTab, FindsSitesByKeyInAnyCaseOrByPage)
 {
-    EXPECT_EQ(FindSite("booksky"), &SiteTab()[11]);
-    EXPECT_EQ(FindSite("BOOKSKY"), &SiteTab()[11]);
+    const Site* booksky = FindSite("BookSky");
+    ASSERT_NE(booksky, nullptr);
+    const std::string last = std::to_string(SiteTab().size());
+    const std::string pastLast = std::to_string(SiteTab().size() + 1);
+    EXPECT_EQ(FindSite("booksky"), booksky);
+    EXPECT_EQ(FindSite("BOOKSKY"), booksky);
+    EXPECT_EQ(FindSite(std::to_string(booksky->page)), booksky);
     EXPECT_EQ(FindSite("4"), &SiteTab()[3]);
-    EXPECT_EQ(FindSite("12"), &SiteTab()[11]);
+    EXPECT_EQ(FindSite(last), &SiteTab().back());
     EXPECT_EQ(FindSite("0"), nullptr);
-    EXPECT_EQ(FindSite("13"), nullptr);
+    EXPECT_EQ(FindSite(pastLast), nullptr);
     EXPECT_EQ(FindSite("sjwx "), nullptr);
-    EXPECT_EQ(SiteOnPage(6)->key, "xs520");
+    EXPECT_EQ(SiteOnPage(FindSite("xs520")->page)->key, "xs520");
     EXPECT_EQ(SiteOnPage(0), nullptr);
-    EXPECT_EQ(SiteOnPage(13), nullptr);
+    EXPECT_EQ(SiteOnPage(static_cast<int>(SiteTab().size()) + 1), nullptr);
 }
 
 TEST(SiteTab, ShowBookTopAddressesCarryTheListNumber)

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "cli/command.h"
+#include "cli/history_record.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "sites/batch_refresh.h"
@@ -122,6 +123,7 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     if (terminal)
         ctx.err << "\r\033[K" << std::flush;
     PrintSummary(ctx, report, hosts);
+    FollowUpRefresh(ctx, hosts);
     if (const int status = signals.ExitStatus())
         return status;
     return report.failed.empty() && report.stored == report.total ? 0 : kExitSomeNone;

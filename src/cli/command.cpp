@@ -25,6 +25,11 @@ int RunHistory(Context&);
 int RunFind(Context&);
 int RunTrend(Context&);
 int RunSite(Context&);
+int RunFollow(Context&);
+int RunEvents(Context&);
+int RunFeed(Context&);
+int RunExport(Context&);
+int RunSchedule(Context&);
 
 const std::vector<Command>& Commands()
 {
@@ -62,18 +67,40 @@ const std::vector<Command>& Commands()
             "the full check of every page of the history file, with the time it took; a damaged file is set aside "
             "and a new history started (exit 1 when it was damaged)",
             &RunHistory },
-        { "find", "TEXT [--raw]",
+        { "find", "TEXT [--raw] [--format json]",
             "every list whose newest good snapshot holds a title or author containing TEXT (UTF-8): site, list, "
-            "rank, time, entry; best ranks first (exit 1 when none)",
+            "rank, time, entry; best ranks first (exit 1 when none); json: one object a line",
             &RunFind },
-        { "trend", "TITLE [--author AUTHOR] [--raw]",
-            "CSV of the rank of the book over time on every list: time,site,list,rank (exit 1 when never listed)",
+        { "trend", "TITLE [--author AUTHOR] [--raw] [--format json]",
+            "CSV of the rank of the book over time on every list: time,site,list,rank (exit 1 when never listed); "
+            "json: one object a line",
             &RunTrend },
+        { "follow", "add TITLE [--author AUTHOR] | add --keyword WORD",
+            "follow a book, or every book whose title or author holds WORD (/regex/ for a pattern); kept in "
+            "follows.toml",
+            &RunFollow },
+        { "follow", "list | remove N",
+            "the follows, numbered, each with every list whose newest good snapshot holds it: rank and movement; "
+            "remove N stops following number N",
+            &RunFollow },
+        { "events", "[--since TIME] [--format json]",
+            "the recorded events of followed books (entered, top10, rose, dropped), oldest first; TIME as "
+            "2026-05-01 or \"2026-05-01 08:30\" (local); json: one object a line",
+            &RunEvents },
+        { "feed", "SITE INDEX", "the Atom feed of the list's changes, as written to feeds/", &RunFeed },
+        { "export", "SITE INDEX [--at N] --format csv|json",
+            "the stored list, or snapshot N of its history, as a table: rank, the site's fields, entry; CSV with a "
+            "BOM and CR LF as spreadsheets read it",
+            &RunExport },
+        { "schedule", "on [--every 6h] | off | (nothing)",
+            "a systemd user timer that runs refresh all every interval (at least 15m; m, h or d), enabled at once "
+            "when a user manager runs; off removes it; alone says what is set",
+            &RunSchedule },
         { "site", "check FILE", "load the site file FILE alone: its key, caption, lists and addresses, or every error",
             &RunSite },
-        { "site", "try FILE INDEX PAGE [--trace] [--raw]",
+        { "site", "try FILE INDEX PAGE [--trace[=N]] [--raw]",
             "the entries list INDEX of site file FILE would hold for the saved PAGE; --trace shows each step of the "
-            "first rows",
+            "first N rows (3 when N is not given)",
             &RunSite },
     };
     return commands;
@@ -84,6 +111,8 @@ HostTable Context::Hosts() const
     try {
         HostTable hosts = LoadHosts(HostDefaults(), dataRoot, hostsFile);
         hosts.Override(demoHosts, "--demo");
+        for (const std::string& warning : hosts.Warnings())
+            err << "shuhai-cli: warning: " << warning << '\n';
         return hosts;
     } catch (const HostsError& e) {
         throw CliError(e.what());
@@ -157,6 +186,12 @@ void Context::PrintLines(const BookList& lines) const
     printer.Flush();
 }
 
+void Context::PrintNotes(const EntrySink& parsed) const
+{
+    for (const std::string& note : parsed.notes())
+        err << "shuhai-cli: " << note << '\n';
+}
+
 const Site& SiteArg(const Context& ctx, size_t i)
 {
     const std::string& key = ctx.Arg(i, "SITE");
@@ -206,6 +241,20 @@ std::string SiteKeys()
             keys += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return keys;
+}
+
+std::string TakeFormat(Context& ctx, std::initializer_list<std::string_view> formats)
+{
+    const std::optional<std::string> format = TakeOption(ctx, "--format");
+    if (!format)
+        return std::string(*formats.begin());
+    if (std::find(formats.begin(), formats.end(), *format) == formats.end()) {
+        std::string known;
+        for (const std::string_view f : formats)
+            known += (known.empty() ? "" : ", ") + std::string(f);
+        throw CliError("--format " + *format + " is not one of " + known);
+    }
+    return *format;
 }
 
 bool TakeFlag(Context& ctx, std::string_view flag)

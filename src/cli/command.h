@@ -56,6 +56,8 @@ struct Context {
     std::ostream& out;
     std::ostream& err;
     const CliHistory* history = nullptr; // records every list a verb stores
+    bool demo = false; // the sample sites: dataRoot is the demo folder under ownDataRoot
+    std::string ownDataRoot {}; // the data folder as given or found, demo or not
 
     HostTable Hosts() const;
     // args[i] or a CliError naming what is missing.
@@ -63,6 +65,8 @@ struct Context {
     void ExpectArgs(size_t count) const;
     // Writes entries or names, one a line, in the form `raw` selects.
     void PrintLines(const BookList& lines) const;
+    // What a parse had to cut or leave out, one line each on stderr.
+    void PrintNotes(const EntrySink& parsed) const;
     LinePrinter Printer() const { return LinePrinter(out, raw); }
 };
 
@@ -87,6 +91,10 @@ FileBytes PageFileArg(const Context& ctx, size_t i);
 bool TakeFlag(Context& ctx, std::string_view flag);
 // Removes `option` and the value after it from the arguments.
 std::optional<std::string> TakeOption(Context& ctx, std::string_view option);
+
+// Removes "--format F" from the arguments: F when it is one of `formats`, the first of
+// them when the option is not given, else a CliError.
+std::string TakeFormat(Context& ctx, std::initializer_list<std::string_view> formats);
 
 // The keys of the site table, lower case, separated by ", ".
 std::string SiteKeys();

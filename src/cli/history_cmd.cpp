@@ -3,14 +3,16 @@
 
 #include "cli/command.h"
 #include "cli/history_record.h"
+#include "follow/feed.h"
+#include "follow/text.h"
+#include "history/book.h"
 #include "history/history.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
+#include "sites/site_table.h"
 
 namespace shuhai::cli {
-namespace {
 
-// The history under the data folder, or nothing when no refresh has written one yet.
 std::optional<History> OpenHistory(const Context& ctx)
 {
     const std::string path = HistoryFilePath(ctx.dataRoot);
@@ -25,6 +27,8 @@ std::optional<History> OpenHistory(const Context& ctx)
         throw CliError(std::string("history: ") + e.what());
     }
 }
+
+namespace {
 
 int SnapshotNumberArg(const std::string& text, size_t count)
 {
@@ -50,6 +54,18 @@ std::string CsvField(const std::string& text)
     for (char c : text)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + '"';
+}
+
+std::string FindJson(const FindHit& hit)
+{
+    const Site* site = FindSite(hit.siteKey);
+    const BookFields fields = BookFieldsOf(hit.entry);
+    return "{\"site\":" + JsonString(site != nullptr ? GbkToUtf8(site->caption) : hit.siteKey)
+        + ",\"key\":" + JsonString(hit.siteKey) + ",\"list\":" + JsonString(GbkToUtf8(hit.listName))
+        + ",\"rank\":" + std::to_string(hit.rank) + ",\"time\":" + JsonString(Rfc3339Time(hit.time))
+        + ",\"title\":" + JsonString(GbkToUtf8(fields.title))
+        + ",\"author\":" + (fields.author ? JsonString(GbkToUtf8(*fields.author)) : std::string("null"))
+        + ",\"entry\":" + JsonString(GbkToUtf8(hit.entry)) + "}";
 }
 
 int NothingFound(const Context& ctx, const std::string& what)
@@ -113,6 +129,7 @@ int RunHistory(Context& ctx)
 
 int RunFind(Context& ctx)
 {
+    const bool json = TakeFormat(ctx, { "text", "json" }) == "json";
     const std::string& text = ctx.Arg(0, "TEXT");
     ctx.ExpectArgs(1);
     if (text.empty())
@@ -123,6 +140,10 @@ int RunFind(Context& ctx)
         return NothingFound(ctx, "no list holds \"" + text + "\"");
     BookList lines;
     for (const auto& hit : hits) {
+        if (json) {
+            lines.push_back(Utf8ToGbk(FindJson(hit)));
+            continue;
+        }
         lines.push_back(hit.siteKey + '\t' + hit.listName + '\t' + std::to_string(hit.rank) + '\t'
             + FormatTime(hit.time) + '\t' + hit.entry);
     }
@@ -132,6 +153,7 @@ int RunFind(Context& ctx)
 
 int RunTrend(Context& ctx)
 {
+    const bool json = TakeFormat(ctx, { "csv", "json" }) == "json";
     const std::optional<std::string> author = TakeOption(ctx, "--author");
     const std::string& title = ctx.Arg(0, "TITLE");
     ctx.ExpectArgs(1);
@@ -139,8 +161,16 @@ int RunTrend(Context& ctx)
     const auto points = history ? history->Trend(title, author) : std::vector<TrendPoint> {};
     if (points.empty())
         return NothingFound(ctx, "no snapshot lists \"" + title + "\"");
-    BookList lines = { "time,site,list,rank" };
+    BookList lines;
+    if (!json)
+        lines.push_back("time,site,list,rank");
     for (const auto& p : points) {
+        if (json) {
+            lines.push_back(
+                Utf8ToGbk("{\"time\":" + JsonString(Rfc3339Time(p.time)) + ",\"key\":" + JsonString(p.siteKey)
+                    + ",\"list\":" + JsonString(GbkToUtf8(p.listName)) + ",\"rank\":" + std::to_string(p.rank) + "}"));
+            continue;
+        }
         lines.push_back(Utf8ToGbk(CsvField(FormatTime(p.time)) + ',' + CsvField(p.siteKey) + ','
             + CsvField(GbkToUtf8(p.listName)) + ',' + std::to_string(p.rank)));
     }
@@ -150,7 +180,7 @@ int RunTrend(Context& ctx)
 
 CliHistory::CliHistory(std::ostream& err)
     : err_(err)
-    , recorder_([this](const StoredList&, const RecordStatus& status) { Told(status); })
+    , recorder_([this](const StoredList& list, const RecordStatus& status) { Told(list, status); })
 {
 }
 
@@ -160,10 +190,17 @@ std::optional<RecordStatus> CliHistory::Last() const
     return last_;
 }
 
-void CliHistory::Told(const RecordStatus& status)
+std::vector<RefreshedList> CliHistory::Stored() const
+{
+    const std::lock_guard lock(lock_);
+    return stored_;
+}
+
+void CliHistory::Told(const StoredList& list, const RecordStatus& status)
 {
     const std::lock_guard lock(lock_);
     last_ = status;
+    stored_.push_back({ &list.site, list.index });
     if (!status.message.empty() && said_.insert(status.message).second)
         err_ << "shuhai-cli: history: " << status.message << '\n';
 }

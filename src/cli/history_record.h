@@ -7,8 +7,10 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cli/command.h"
+#include "follow/follow_up.h"
 #include "history/history.h"
 #include "history/recorder.h"
 
@@ -23,14 +25,17 @@ public:
 
     // What recording the newest stored list said; nullopt before the first.
     std::optional<RecordStatus> Last() const;
+    // Every list stored so far, in the order they were stored.
+    std::vector<RefreshedList> Stored() const;
 
 private:
-    void Told(const RecordStatus& status);
+    void Told(const StoredList& list, const RecordStatus& status);
 
     std::ostream& err_;
     mutable std::mutex lock_; // a batch stores on its own thread
     std::set<std::string> said_;
     std::optional<RecordStatus> last_;
+    std::vector<RefreshedList> stored_;
     HistoryRecorder recorder_; // last, so that it stops before the rest goes
 };
 
@@ -42,5 +47,14 @@ bool PrintHistoryCheck(const Context& ctx, bool sayNone);
 // Each entry after its marker and a TAB, then each dropped book after "跌出"; the
 // markers stay empty when there was nothing to compare with.
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement);
+
+// The history under the data folder, or nothing when no refresh has written one yet.
+// Throws CliError when it cannot be opened.
+std::optional<History> OpenHistory(const Context& ctx);
+
+// The follow-up of the lists the verb stored: their events found and recorded, feeds
+// written, each event on stderr after what the verb printed and handed to the desktop's
+// notifications and to NotifyCommand=.
+void FollowUpRefresh(const Context& ctx, const HostTable& hosts);
 
 } // namespace shuhai::cli

@@ -56,7 +56,7 @@ std::string ExecWord(std::string_view word)
     return quoted + '"';
 }
 
-std::string RefreshServiceUnit(const std::string& cli, const std::string& dataRoot)
+std::string RefreshServiceUnit(const std::string& cli, const std::string& dataRoot, bool demo)
 {
     return "# Written by shuhai-cli schedule on; removed by shuhai-cli schedule off.\n"
            "[Unit]\n"
@@ -65,8 +65,8 @@ std::string RefreshServiceUnit(const std::string& cli, const std::string& dataRo
            "[Service]\n"
            "Type=oneshot\n"
            "ExecStart="
-        + ExecWord(cli) + " " + ExecWord("--data-dir") + " " + ExecWord(dataRoot) + " " + ExecWord("refresh") + " "
-        + ExecWord("all")
+        + ExecWord(cli) + " " + ExecWord("--data-dir") + " " + ExecWord(dataRoot) + (demo ? " \"--demo\"" : "") + " "
+        + ExecWord("refresh") + " " + ExecWord("all")
         + "\n"
           "# 1: some list gave 没有, which the next run may mend; no failure of the unit.\n"
           "SuccessExitStatus=1\n"
@@ -110,11 +110,11 @@ ScheduleFiles ScheduleFilesIn(const std::string& unitFolder)
     return { stem + ".timer", stem + ".service" };
 }
 
-void WriteSchedule(
-    const ScheduleFiles& files, const std::string& cli, const std::string& dataRoot, std::chrono::minutes interval)
+void WriteSchedule(const ScheduleFiles& files, const std::string& cli, const std::string& dataRoot,
+    std::chrono::minutes interval, bool demo)
 {
     CreateFolders(files.timerPath.substr(0, files.timerPath.rfind('/') + 1));
-    WriteFileAtomic(files.servicePath, RefreshServiceUnit(cli, dataRoot));
+    WriteFileAtomic(files.servicePath, RefreshServiceUnit(cli, dataRoot, demo));
     WriteFileAtomic(files.timerPath, RefreshTimerUnit(interval));
 }
 

@@ -30,9 +30,9 @@ std::string IntervalText(std::chrono::minutes interval);
 // word holding a control character, which no unit line can carry.
 std::string ExecWord(std::string_view word);
 
-// The service that runs `cli` with the data folder `dataRoot`: "refresh all", a oneshot
-// whose exit status 1 (some list gave 没有) is no failure.
-std::string RefreshServiceUnit(const std::string& cli, const std::string& dataRoot);
+// The service that runs `cli` with the data folder `dataRoot` (and the sample sites when
+// `demo`): "refresh all", a oneshot whose exit status 1 (some list gave 没有) is no failure.
+std::string RefreshServiceUnit(const std::string& cli, const std::string& dataRoot, bool demo = false);
 // The timer that starts it `interval` after it is started, then every `interval`.
 std::string RefreshTimerUnit(std::chrono::minutes interval);
 
@@ -47,8 +47,8 @@ struct ScheduleFiles {
 ScheduleFiles ScheduleFilesIn(const std::string& unitFolder);
 
 // Writes both units (atomically, each); throws FileError.
-void WriteSchedule(
-    const ScheduleFiles& files, const std::string& cli, const std::string& dataRoot, std::chrono::minutes interval);
+void WriteSchedule(const ScheduleFiles& files, const std::string& cli, const std::string& dataRoot,
+    std::chrono::minutes interval, bool demo = false);
 // The interval of the timer written there, when there is one.
 std::optional<std::chrono::minutes> ScheduledInterval(const ScheduleFiles& files);
 // Removes both; true when something was there.

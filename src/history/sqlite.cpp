@@ -60,6 +60,11 @@ int64_t Database::LastInsertId() const
     return sqlite3_last_insert_rowid(db_);
 }
 
+int64_t Database::Changes() const
+{
+    return sqlite3_changes64(db_);
+}
+
 Statement::Statement(Database& db, std::string_view sql)
     : db_(db.handle())
 {

@@ -38,6 +38,8 @@ public:
     // Runs SQL text without parameters (one or more statements).
     void Execute(const char* sql);
     int64_t LastInsertId() const;
+    // The rows the last statement inserted, changed or deleted.
+    int64_t Changes() const;
     sqlite3* handle() const { return db_; }
 
 private:

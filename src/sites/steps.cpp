@@ -174,15 +174,21 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     for (const EntryPiece& piece : entry_)
         if (piece.field >= 0)
             size += fields[piece.field].size();
-    std::string entry(size, '\0');
+    // A template that repeats a long field is composed only up to a little past the
+    // bound, where the frame cuts the entry.
+    constexpr size_t kComposed = kMaxEntryBytes + 4;
+    std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
+    size_t room = entry.size();
     for (size_t p = 0; p < entry_.size(); ++p) {
         const EntryPiece& piece = entry_[p];
         const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
+        const size_t n = std::min(bytes.size(), room);
         if (firstShowing_[p])
             state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
-        CopyPiece(out, bytes.data(), bytes.size());
-        out += bytes.size();
+        CopyPiece(out, bytes.data(), n);
+        out += n;
+        room -= n;
     }
     return entry;
 }

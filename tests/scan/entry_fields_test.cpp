@@ -39,6 +39,21 @@ TEST(EntryFields, ShownFieldsArePlacesAndOthersAreKept)
     EXPECT_FALSE(fields.Find(0, texts[0], -1).has_value());
 }
 
+// The bound cuts an entry: a field it showed ends where the text now does.
+TEST(EntryFields, AFieldOfACutEntryEndsWithTheText)
+{
+    EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "chapter" }));
+    BookList texts;
+    ListSink sink(texts, &fields);
+    std::string entry = "T" + std::string(kMaxEntryBytes, 'c');
+    const std::string_view text = entry;
+    const std::string_view values[] = { text.substr(0, 1), text.substr(1) };
+    sink.Add(std::move(entry), values);
+    ASSERT_EQ(texts[0].size(), kMaxEntryBytes);
+    EXPECT_EQ(fields.Get(0, texts[0], 0), "T");
+    EXPECT_EQ(fields.Get(0, texts[0], 1), std::string(kMaxEntryBytes - 1, 'c'));
+}
+
 struct RecoveryCase {
     const char* text;
     std::optional<std::string> category, title, author;

@@ -1,0 +1,74 @@
+// shuhai-cli export: a list, or a snapshot of it, as CSV or JSON for other tools.
+#include <charconv>
+
+#include "cli/command.h"
+#include "cli/history_record.h"
+#include "follow/export.h"
+#include "history/book.h"
+#include "scan/encoding.h"
+#include "sites/refresh.h"
+
+namespace shuhai::cli {
+namespace {
+
+// Snapshot `text` (0 = newest) of the list; a CliError when there is none such or it failed.
+BookList SnapshotEntries(const Context& ctx, const Site& site, int index, const std::string& text)
+{
+    const std::string& name = site.lists[static_cast<size_t>(index)];
+    const std::optional<History> history = OpenHistory(ctx);
+    const auto snapshots = history ? history->Snapshots(site.key, name) : std::vector<SnapshotInfo> {};
+    size_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n >= snapshots.size())
+        throw CliError("snapshot \"" + text + "\" of " + site.key + " " + GbkToUtf8(name) + " is not recorded ("
+            + std::to_string(snapshots.size()) + " are)");
+    if (!snapshots[n].failure.empty())
+        throw CliError("snapshot " + text + " failed: " + snapshots[n].failure);
+    return history->Entries(snapshots[n].id);
+}
+
+BookList StoredEntries(const Site& site, int index, const std::string& dataRoot)
+{
+    const RankingList list(site, index, dataRoot);
+    std::optional<BookList> entries;
+    try {
+        entries = list.Load();
+    } catch (const FileError& e) {
+        throw CliError(e.what());
+    }
+    if (!entries)
+        throw CliError("no stored list at " + list.path() + " (run shuhai-cli refresh first)");
+    return *entries;
+}
+
+// The table of the entries: the fields every entry text shows, title and author.
+ExportTable TableOf(const BookList& entries)
+{
+    ExportTable table;
+    table.fields = { "title", "author" };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BookFields fields = BookFieldsOf(entries[i]);
+        table.rows.push_back({ static_cast<int>(i + 1),
+            { GbkToUtf8(fields.title), fields.author ? GbkToUtf8(*fields.author) : std::string() },
+            GbkToUtf8(entries[i]) });
+    }
+    return table;
+}
+
+} // namespace
+
+int RunExport(Context& ctx)
+{
+    const std::optional<std::string> at = TakeOption(ctx, "--at");
+    const std::string format = TakeFormat(ctx, { "csv", "json" });
+    const Site& site = SiteArg(ctx, 0);
+    const int index = ListIndexArg(ctx, 1, site);
+    ctx.ExpectArgs(2);
+    const BookList entries = at ? SnapshotEntries(ctx, site, index, *at) : StoredEntries(site, index, ctx.dataRoot);
+    const ExportTable table = TableOf(entries);
+    const std::string text = format == "csv" ? ExportCsv(table) : ExportJson(table);
+    ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return 0;
+}
+
+} // namespace shuhai::cli

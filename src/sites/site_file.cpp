@@ -11,6 +11,7 @@
 
 #include "scan/data_root.h"
 #include "scan/encoding.h"
+#include "sites/builtin_sites.h"
 #include "sites/forms.h"
 #include "sites/html_page.h"
 #include "sites/json_page.h"
@@ -960,16 +961,23 @@ bool IsSafeFileName(std::string_view name)
 
 SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, const BaseSiteLookup& findBase)
 {
-    Loader load(origin);
-    SiteFileResult result;
     toml::table root;
     try {
         root = toml::parse(text, origin);
     } catch (const toml::parse_error& e) {
+        Loader load(origin);
         load.Error(e.source(), std::string(e.description()));
+        SiteFileResult result;
         result.errors = std::move(load.errors);
         return result;
     }
+    return LoadSiteTree(root, origin, findBase);
+}
+
+SiteFileResult LoadSiteTree(const toml::table& root, const std::string& origin, const BaseSiteLookup& findBase)
+{
+    Loader load(origin);
+    SiteFileResult result;
     load.CheckKeys(root, { "site", "hosts", "list", "lists", "page", "pages" }, "the file");
     const toml::table* siteTable = load.Table(root, "site");
     if (siteTable == nullptr) {

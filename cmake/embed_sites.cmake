@@ -1,9 +1,16 @@
-# Writes OUTPUT, a C++ source holding the text of every built-in site file, in table order.
-#   cmake -DSITES_DIR=... -DSITES=a,b -DOUTPUT=... -P embed_sites.cmake
+# Writes OUTPUT, a C++ source holding the text of every built-in site file, in table order,
+# as the function FUNCTION (default BuiltInSiteFiles); PREFIX names the files in errors.
+#   cmake -DSITES_DIR=... -DSITES=a,b -DOUTPUT=... [-DFUNCTION=... -DPREFIX=sites/] -P embed_sites.cmake
+if(NOT FUNCTION)
+  set(FUNCTION BuiltInSiteFiles)
+endif()
+if(NOT PREFIX)
+  set(PREFIX sites/)
+endif()
 string(REPLACE "," ";" SITES "${SITES}")
 set(body "// Generated from sites/*.toml by cmake/embed_sites.cmake; do not edit.\n")
 string(APPEND body "#include \"sites/builtin_sites.h\"\n\nnamespace shuhai {\n\n")
-string(APPEND body "const std::vector<BuiltInSiteFile>& BuiltInSiteFiles()\n{\n")
+string(APPEND body "const std::vector<BuiltInSiteFile>& ${FUNCTION}()\n{\n")
 string(APPEND body "    static const std::vector<BuiltInSiteFile> files = {\n")
 foreach(site IN LISTS SITES)
   file(READ "${SITES_DIR}/${site}.toml" text)
@@ -11,7 +18,7 @@ foreach(site IN LISTS SITES)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${site}.toml holds the raw-string delimiter")
   endif()
-  string(APPEND body "        { \"sites/${site}.toml\", R\"shuhai_site(${text})shuhai_site\" },\n")
+  string(APPEND body "        { \"${PREFIX}${site}.toml\", R\"shuhai_site(${text})shuhai_site\" },\n")
 endforeach()
 string(APPEND body "    };\n    return files;\n}\n\n} // namespace shuhai\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")

@@ -1,4 +1,4 @@
-// The text of the built-in site files, compiled into the program from sites/*.toml.
+// The text of the built-in and example site files, compiled into the program from sites/.
 #pragma once
 
 #include <string_view>
@@ -13,5 +13,8 @@ struct BuiltInSiteFile {
 
 // In the order of the site table.
 const std::vector<BuiltInSiteFile>& BuiltInSiteFiles();
+
+// The example sites of today (sites/examples): added sites that --demo shows.
+const std::vector<BuiltInSiteFile>& ExampleSiteFiles();
 
 } // namespace shuhai

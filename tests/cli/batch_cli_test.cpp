@@ -199,7 +199,7 @@ TEST(BatchCli, CheckOfEverySiteGivesOneLineEach)
     TempDir dir;
     const auto r = RunCli({ "--data-dir", dir.root(), "--demo", "check" });
     EXPECT_EQ(r.status, 0) << r.err;
-    const auto sites = static_cast<std::ptrdiff_t>(LoadSites({}).sites.size());
+    const auto sites = static_cast<std::ptrdiff_t>(LoadSites({}, true).sites.size());
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), sites) << r.out;
     EXPECT_EQ(r.out.rfind("qidian hostqidian.localhost:", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nBookSky hostbooksky.localhost:"), std::string::npos) << r.out;

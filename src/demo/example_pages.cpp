@@ -1,7 +1,10 @@
 // Example pages of today: what a reader meets on a current site, in small.
 #include "demo/example_pages.h"
 
+#include <stdexcept>
 #include <string_view>
+
+#include <zlib.h>
 
 #include "scan/encoding.h"
 
@@ -139,6 +142,38 @@ std::string ExampleBody(const Site& site, int index, const std::vector<SampleBoo
         return JsonAnswer(books);
     const std::string callback = path.substr(at + kCallback.size(), path.find('&', at) - at - kCallback.size());
     return callback + "(" + JsonAnswer(books) + ");\n";
+}
+
+bool RefusesReferer(const Site& site, std::string_view referer)
+{
+    if (site.key != kHtmlSite || !IsExampleSite(site) || site.hosts.empty())
+        return false;
+    const std::string& home = site.hosts.front().second;
+    for (const std::string_view scheme : { "http://", "https://" }) {
+        const std::string own = std::string(scheme) + home + "/";
+        if (referer.substr(0, own.size()) == own)
+            return false;
+    }
+    return true;
+}
+
+std::string Gzipped(std::string_view body)
+{
+    z_stream stream {};
+    // 16 + the window bits: a gzip header and trailer around the deflate stream.
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("zlib cannot start");
+    std::string packed(deflateBound(&stream, static_cast<uLong>(body.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
+    stream.avail_in = static_cast<uInt>(body.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const int result = deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("zlib cannot pack the page");
+    return packed;
 }
 
 } // namespace shuhai::demo

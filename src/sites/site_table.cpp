@@ -185,7 +185,7 @@ void LoadFolder(SiteRegistry& registry, const std::string& folder)
 void LoadExamples(SiteRegistry& registry)
 {
     std::vector<FolderFile> files;
-    for (const BuiltInSiteFile& file : ExampleSiteFiles())
+    for (const ExampleSiteFile& file : ExampleSiteFiles())
         files.push_back(FolderFile { std::string(file.path), LoadSiteFile(file.text, std::string(file.path)) });
     LoadFiles(registry, files);
 }
@@ -194,7 +194,7 @@ SiteRegistry BuiltInSites()
 {
     SiteRegistry registry;
     for (const BuiltInSiteFile& file : BuiltInSiteFiles()) {
-        SiteFileResult result = LoadSiteFile(file.text, std::string(file.path));
+        SiteFileResult result = LoadSiteTree(file.tree(), std::string(file.path));
         if (!result.site)
             throw std::logic_error("a built-in site file is bad: " + result.errors.front());
         result.site->source = std::string(kBuiltInSource);

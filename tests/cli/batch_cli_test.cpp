@@ -141,7 +141,7 @@ TEST(BatchCli, RefreshAllOfTheSampleSitesStoresEveryListAndExitsZero)
     const auto r = RunCli({ "--data-dir", dir.root(), "--hosts", dir.root() + "pace.ini", "--demo", "refresh", "all" });
     EXPECT_EQ(r.status, 0) << r.err;
     size_t lists = 0;
-    for (const Site& site : LoadSites({}).sites)
+    for (const Site& site : LoadSites({}, true).sites)
         lists += site.lists.size();
     const std::string all = std::to_string(lists);
     EXPECT_NE(r.out.find(all + " of " + all + " lists refreshed in "), std::string::npos) << r.out;

@@ -80,6 +80,15 @@ bool ListResult::hasEntries() const
     return !entries.empty() && !(entries.size() == 1 && entries[0] == kNoneEntry);
 }
 
+std::string ListResult::failureText() const
+{
+    if (hasEntries())
+        return {};
+    if (!fetchError.empty())
+        return fetchError;
+    return failure.failed() ? EnglishText(failure) : std::string();
+}
+
 std::string ListHost(const Site& site, int index, const HostTable& hosts)
 {
     const ListSource& list = site.sources[static_cast<size_t>(index)];

@@ -33,6 +33,9 @@ struct ListResult {
 
     // True when the list holds at least one entry other than "没有".
     bool hasEntries() const;
+    // Why a list without entries has none, as its snapshot records it: the fetch's error,
+    // else the reason `check` gives; empty for a list with entries or without a known reason.
+    std::string failureText() const;
 };
 
 // The host a list's address names (host or host:port), as its failures name it.
@@ -119,7 +122,7 @@ public:
     // Fetch and parse, the part that may run on a worker thread; `cancel` ends it.
     ListResult Fetch(FetchEnv& env, const CancelFlag* cancel = nullptr) const;
     // Stores `entries`, creating the site's folder first, then tells the observer;
-    // `fetchError` says why the fetch failed, when it did, and `fields` are the entries'
+    // `fetchError` says why the list has no entries, when it has none, and `fields` are the entries'
     // fields, when the caller has them. Throws FileError, and then tells no one.
     void Save(const BookList& entries, const std::string& fetchError = {}, const EntryFields& fields = {}) const;
 

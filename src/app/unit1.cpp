@@ -62,7 +62,7 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
     // The site pages come from the site table, so it is loaded first.
     const std::string siteFilesRoot
         = options_.siteFilesRoot.empty() ? ResolveDataRoot(options_.dataDir) : options_.siteFilesRoot;
-    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir)));
+    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir), options_.exampleSites));
     BuildControls();
     BindEvents();
     FormCreate(this);
@@ -570,10 +570,10 @@ void TForm1::RefreshSite(const Site& site)
 
     RecordStatus(site, index, result);
     ShowStatusOfPage(site.page);
-    book->Items()->SetEntries(std::move(result.entries));
+    book->Items()->SetEntries(result.entries);
     CurrentSiteName = site.folder;
     CurrentListName = listName;
-    ranking.Save(book->Items()->Entries(), result.fetchError);
+    ranking.Save(result.entries, result.failureText(), result.fields);
 }
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)

@@ -496,12 +496,14 @@ void TForm1::FillFromFile(ListBox* list, const std::string& path)
 void TForm1::SelectBook(ListBox* list, const std::string& entry)
 {
     // The stored list may name the book with other details than the snapshot did.
-    const BookKey book = BookKeyOf(entry);
+    const BookFields book = BookFieldsOf(entry);
     const auto& entries = list->Items()->Entries();
     auto found = std::find(entries.begin(), entries.end(), entry);
-    if (found == entries.end())
-        found = std::find_if(entries.begin(), entries.end(),
-            [&book](const std::string& shown) { return book.titled && BookKeyOf(shown) == book; });
+    if (found == entries.end() && !book.title.empty())
+        found = std::find_if(entries.begin(), entries.end(), [&book](const std::string& shown) {
+            const BookFields fields = BookFieldsOf(shown);
+            return fields.title == book.title && fields.author == book.author;
+        });
     if (found == entries.end() || !list->SelectRow(static_cast<int>(found - entries.begin())))
         return;
     list->setFocus();

@@ -144,10 +144,12 @@ ListResult ListFromPage(
 
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
-    if (site.sources[static_cast<size_t>(index)].maxPages > 1)
-        return FetchListPages(site, index, env, cancel);
-    return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
-        site.address(index, env.hosts));
+    ListResult list = site.sources[static_cast<size_t>(index)].maxPages > 1
+        ? FetchListPages(site, index, env, cancel)
+        : ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
+            site.address(index, env.hosts));
+    OrderByRank(list);
+    return list;
 }
 
 RankingList::RankingList(const Site& site, int index, std::string dataRoot)

@@ -73,7 +73,8 @@ ListResult ListFromPage(
 // Fetch and parse: a failed fetch is the single entry "没有". A list over several pages
 // takes them in order, each after the site's least interval: one without entries or an
 // answer 404 ends it early, any other failure fails the whole list ("page 3 of 5: ...")
-// and a book seen on an earlier page is kept only there.
+// and a book seen on an earlier page is kept only there. A "rank" field that is a number
+// in every entry orders the entries.
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
 // A list that RankingList::Save has just stored.

@@ -24,6 +24,7 @@
 
 #include "app/background_run.h"
 #include "app/batch_dialog.h"
+#include "app/follows_window.h"
 #include "app/list_history.h"
 #include "app/message_box.h"
 #include "app/movement_line.h"
@@ -125,6 +126,8 @@ void TForm1::BuildControls()
     statusRow->addWidget(movementLine_, 1);
     formLayout->addLayout(statusRow);
     history_ = new ListHistory(DataRoot, PageControlMain, movementLine_, this);
+    follows_ = new FollowsWindow(DataRoot, this);
+    history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -277,6 +280,10 @@ void TForm1::BuildMenus()
     historyItems->setData(0);
     NFind = item(PopupMenu1, "NFind", QStringLiteral("在所有榜单中查找"), 0);
     NTrend = item(PopupMenu1, "NTrend", QStringLiteral("排名走势"), 0);
+    NFollow = item(PopupMenu1, "NFollow", QStringLiteral("关注此书"), 0);
+    NFollows = item(PopupMenu1, "NFollows", QStringLiteral("关注…"), 0);
+    // The book chosen decides whether the item follows it or stops following it.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { NFollow->setText(follows_->ToggleCaption(Memo2Text())); });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -331,6 +338,34 @@ void TForm1::BindEvents()
     bindItem(N6, &TForm1::N6Click);
     connect(NFind, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(Memo2Text()); }); });
     connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
+    connect(NFollow, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(Memo2Text()); }); });
+    connect(NFollows, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
+    connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
+        for (int page = 1; page < PageControlMain->count(); ++page)
+            if (ListBox* book = BookList(page))
+                book->viewport()->update();
+    });
+    connect(history_, &ListHistory::FollowedUp, follows_, &FollowsWindow::Told);
+    // A notification clicked opens its list with the book selected.
+    connect(follows_, &FollowsWindow::ListWanted, this,
+        [this](const std::string& siteKey, const std::string& listName, const std::string& entry) {
+            const Site* site = FindSite(siteKey);
+            if (site == nullptr)
+                return;
+            const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
+            if (named == site->lists.end())
+                return;
+            ListBox* left = LeftList(site->page);
+            PageControlMain->setCurrentIndex(site->page);
+            left->setCurrentIndex(left->model()->index(static_cast<int>(named - site->lists.begin()), 0));
+            Guarded([&] { LeftOnClick(left); });
+            ListBox* book = BookList(site->page);
+            const shuhai::BookList& entries = book->Items()->Entries();
+            if (const auto at = std::find(entries.begin(), entries.end(), entry); at != entries.end())
+                book->setCurrentIndex(book->model()->index(static_cast<int>(at - entries.begin()), 0));
+            raise();
+            activateWindow();
+        });
     // A list chosen in the find dialog opens as a click on it would.
     connect(history_, &ListHistory::ListChosen, this, [this](int page, int row) {
         ListBox* left = LeftList(page);
@@ -410,6 +445,7 @@ void TForm1::FormCreate(QObject*)
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
     history_->CheckWhenIdle();
+    follows_->Reload();
     // The page loads in the background while the window opens on the search page.
     WebBrowser1->Navigate(ForumAddress());
 }

@@ -36,6 +36,7 @@ namespace shuhai::gui {
 
 class BackgroundRun;
 class BatchDialog;
+class FollowsWindow;
 class ListHistory;
 class MovementLine;
 class StatusLine;
@@ -81,6 +82,7 @@ public:
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
     // The book-list popup's history items: find the book in every list, its rank over time.
     QAction *NFind = nullptr, *NTrend = nullptr;
+    QAction *NFollow = nullptr, *NFollows = nullptr;
     // The left lists' menu: every list of the site, every list of every site.
     QMenu* PopupMenu3 = nullptr;
     QAction *N7 = nullptr, *N8 = nullptr;
@@ -188,6 +190,7 @@ private:
     // Beside the status line, how the shown list moved; and the history of the lists.
     MovementLine* movementLine_ = nullptr;
     ListHistory* history_ = nullptr;
+    FollowsWindow* follows_ = nullptr;
 
     BackgroundRun* activeRun_ = nullptr;
     BatchDialog* activeBatch_ = nullptr;

@@ -1,0 +1,103 @@
+// Followed books in the window: the popup follows the chosen book and stops following
+// it, its rows get a ★ with their text unchanged, and the 关注 dialog shows where it
+// stands and the events its refreshes brought.
+#include <QDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "app/follows_window.h"
+#include "app/list_history.h"
+#include "app/movement_delegate.h"
+#include "follow/follows.h"
+#include "form_fixture.h"
+#include "support/loopback_server.h"
+#include "support/moving_pages.h"
+
+namespace shuhai::testing {
+namespace {
+
+constexpr int kXs520 = 6;
+
+class FollowWindowTest : public FormTest {
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        testing::ServeXs520Page(server, page);
+        server.Start();
+        MakeForm("HostXs520=" + server.host() + "\n");
+        SelectList(kXs520, 0);
+    }
+    // A refresh as the button makes it, once its recording and follow-up reached the window.
+    void Refresh(const std::string& answer)
+    {
+        page = answer;
+        QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
+        QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+        while (told.count() < 1)
+            ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
+        QCoreApplication::processEvents();
+    }
+    gui::ListHistory* History() const { return form->findChild<gui::ListHistory*>(); }
+    gui::FollowsWindow* Follows() const { return form->findChild<gui::FollowsWindow*>(); }
+    ListBox* Book() const { return form->BookList(kXs520); }
+    gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
+    QAction* Action(const char* name) const { return form->findChild<QAction*>(QString::fromLatin1(name)); }
+    // The caption the popup shows for the chosen book.
+    QString FollowCaption() const
+    {
+        emit form->findChild<QMenu*>(QStringLiteral("PopupMenu1"))->aboutToShow();
+        return Action("NFollow")->text();
+    }
+    static QStringList Items(const QListWidget* list)
+    {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    }
+
+    MovingPages pages;
+    std::string page;
+    LoopbackHttpServer server;
+};
+
+TEST_F(FollowWindowTest, PopupFollowsTheBookStarsItsRowsAndTheDialogTellsItsClimb)
+{
+    Refresh(pages.first);
+    const BookList before = EntriesOf(Book());
+    ClickRow(Book(), 2); // 大唐, third
+    EXPECT_EQ(FollowCaption(), QStringLiteral("关注此书"));
+    Action("NFollow")->trigger();
+    EXPECT_EQ(LoadFollows(FollowsFilePath(DataRoot())), (std::vector<Follow> { BookFollow("大唐", "甲") }));
+    EXPECT_EQ(FollowCaption(), QStringLiteral("取消关注"));
+    EXPECT_TRUE(Markers()->FollowedAt(Book()->model()->index(2, 0)));
+    EXPECT_FALSE(Markers()->FollowedAt(Book()->model()->index(0, 0)));
+    EXPECT_EQ(EntriesOf(Book()), before) << "the rows keep their text";
+
+    QSignalSpy followedUp(History(), &gui::ListHistory::FollowedUp);
+    Refresh(pages.second);
+    ASSERT_EQ(followedUp.count(), 1);
+    EXPECT_TRUE(Markers()->FollowedAt(Book()->model()->index(0, 0))) << "大唐 is first now";
+
+    Action("NFollows")->trigger();
+    const QDialog* dialog = Follows()->dialog();
+    ASSERT_TRUE(dialog != nullptr && dialog->isVisible());
+    EXPECT_EQ(Items(dialog->findChild<QListWidget*>(QStringLiteral("FollowList"))),
+        (QStringList { QStringLiteral("大唐 (甲)"), QStringLiteral("    小说520 · 总点击榜  第 1 名  ↑2") }));
+    const QStringList events = Items(dialog->findChild<QListWidget*>(QStringLiteral("EventList")));
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_TRUE(events[0].endsWith(QStringLiteral("『大唐』上升 2 名：小说520 · 总点击榜 第 1 名（原第 3 名）")))
+        << events[0].toStdString();
+
+    ClickRow(Book(), 0);
+    Action("NFollow")->trigger();
+    EXPECT_TRUE(LoadFollows(FollowsFilePath(DataRoot())).empty());
+    EXPECT_FALSE(Markers()->FollowedAt(Book()->model()->index(0, 0)));
+    EXPECT_EQ(Items(dialog->findChild<QListWidget*>(QStringLiteral("FollowList"))), QStringList {});
+}
+
+} // namespace
+} // namespace shuhai::testing

@@ -105,6 +105,11 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         options.qtArgs.push_back(argv[i]);
     }
     options.qtArgs.push_back(nullptr);
+    if (!options.sitesDir.empty())
+        if (const std::string problem = SitesFolderProblem(options.sitesDir); !problem.empty()) {
+            std::fprintf(stderr, "shuhai: --sites: %s\n", problem.c_str());
+            return 2;
+        }
 
     // Start-up. Step 1 of the classic start-up, the OLE initialisation, has no
     // counterpart on this platform.

@@ -440,6 +440,12 @@ void TForm1::FormCreate(QObject*)
             throw std::runtime_error(std::string("主机设置有误，本次使用默认主机：\n") + e.what());
         }
     });
+    if (const auto& warnings = hosts_.Warnings(); !warnings.empty()) {
+        QString text = QStringLiteral("主机设置中以下几行没有网站使用，已略过：");
+        for (const std::string& line : warnings)
+            text += QLatin1Char('\n') + QString::fromStdString(line);
+        ShowMessage(text);
+    }
     // The sample server's hosts count even when the hosts file is bad.
     Guarded([this] { hosts_.Override(options_.demoHosts, "--demo"); });
     Guarded([this] { InitSearchEngines(); });

@@ -98,9 +98,9 @@ const std::vector<Command>& Commands()
             &RunSchedule },
         { "site", "check FILE", "load the site file FILE alone: its key, caption, lists and addresses, or every error",
             &RunSite },
-        { "site", "try FILE INDEX PAGE [--trace] [--raw]",
+        { "site", "try FILE INDEX PAGE [--trace[=N]] [--raw]",
             "the entries list INDEX of site file FILE would hold for the saved PAGE; --trace shows each step of the "
-            "first rows",
+            "first N rows (3 when N is not given)",
             &RunSite },
     };
     return commands;
@@ -111,6 +111,8 @@ HostTable Context::Hosts() const
     try {
         HostTable hosts = LoadHosts(HostDefaults(), dataRoot, hostsFile);
         hosts.Override(demoHosts, "--demo");
+        for (const std::string& warning : hosts.Warnings())
+            err << "shuhai-cli: warning: " << warning << '\n';
         return hosts;
     } catch (const HostsError& e) {
         throw CliError(e.what());
@@ -182,6 +184,12 @@ void Context::PrintLines(const BookList& lines) const
     for (const std::string& line : lines)
         printer.Write(line);
     printer.Flush();
+}
+
+void Context::PrintNotes(const EntrySink& parsed) const
+{
+    for (const std::string& note : parsed.notes())
+        err << "shuhai-cli: " << note << '\n';
 }
 
 const Site& SiteArg(const Context& ctx, size_t i)

@@ -65,6 +65,8 @@ struct Context {
     void ExpectArgs(size_t count) const;
     // Writes entries or names, one a line, in the form `raw` selects.
     void PrintLines(const BookList& lines) const;
+    // What a parse had to cut or leave out, one line each on stderr.
+    void PrintNotes(const EntrySink& parsed) const;
     LinePrinter Printer() const { return LinePrinter(out, raw); }
 };
 

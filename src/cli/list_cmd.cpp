@@ -16,6 +16,7 @@ int RunParse(Context& ctx)
     LinePrinter printer = ctx.Printer();
     ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()));
     printer.Flush();
+    ctx.PrintNotes(printer);
     return 0;
 }
 

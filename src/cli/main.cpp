@@ -77,6 +77,9 @@ int main(int argc, char** argv)
         ctx.dataRoot = shuhai::ResolveDataRoot(dataDir);
         ctx.ownDataRoot = ctx.dataRoot;
         ctx.demo = demo;
+        if (!sitesDir.empty())
+            if (const std::string problem = shuhai::SitesFolderProblem(sitesDir); !problem.empty())
+                throw CliError("--sites: " + problem);
         // The sites come first: the sample server makes pages for every loaded site.
         shuhai::UseSites(shuhai::LoadSites(shuhai::SiteFolders(ctx.dataRoot, sitesDir)));
         for (const std::string& line : shuhai::Sites().skipped)

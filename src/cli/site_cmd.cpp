@@ -2,8 +2,11 @@
 #include "cli/command.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "scan/encoding.h"
+#include "scan/files.h"
 #include "sites/document.h"
 #include "sites/refresh.h"
 #include "sites/site_file.h"
@@ -13,27 +16,56 @@
 namespace shuhai::cli {
 namespace {
 
-// The rows whose steps `site try --trace` shows.
+// The rows whose steps `site try --trace` shows when it names no number.
 constexpr int kTracedRows = 3;
 
-// The file loaded as it would be in a site folder: a key of a built-in site mends it.
+// The file loaded as it would be in a site folder, by the same rules: a key of a built-in
+// site mends it, and it may not take what the other sites of the run have.
 Site LoadFileArg(const Context& ctx, size_t i)
 {
     const std::string& path = ctx.Arg(i, "FILE");
-    const std::string text = ReadFileArg(ctx, i);
     SiteRegistry builtIn = LoadSites({});
-    SiteFileResult result = LoadSiteFile(text, path, [&builtIn](std::string_view key) -> const Site* {
-        for (const Site& site : builtIn.sites)
-            if (SameSiteKey(site.key, key))
-                return &site;
-        return nullptr;
-    });
-    if (!result.site) {
+    SiteFileResult result;
+    try {
+        result = LoadSiteFile(ReadSiteFile(path), path, [&builtIn](std::string_view key) -> const Site* {
+            for (const Site& site : builtIn.sites)
+                if (SameSiteKey(site.key, key))
+                    return &site;
+            return nullptr;
+        });
+    } catch (const FileError& e) {
+        result.errors.push_back(path + ":1:1: " + e.what());
+    }
+    if (result.site)
+        if (std::string clash = ClashWithSites(SiteTab(), result); !clash.empty())
+            result.errors.push_back(std::move(clash));
+    if (!result.errors.empty()) {
         for (const std::string& error : result.errors)
             ctx.err << error << '\n';
         throw CliError(path + " is not a usable site file");
     }
     return std::move(*result.site);
+}
+
+// `--trace` (the first rows) or `--trace=N`; nullopt without either.
+std::optional<int> TakeTraceOption(Context& ctx)
+{
+    for (auto it = ctx.args.begin(); it != ctx.args.end(); ++it) {
+        if (*it == "--trace") {
+            ctx.args.erase(it);
+            return kTracedRows;
+        }
+        if (it->starts_with("--trace=")) {
+            const std::string number = it->substr(8);
+            int rows = -1;
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), rows);
+            if (error != std::errc() || end != number.data() + number.size() || rows < 0)
+                throw CliError("--trace=N needs a number of rows, not \"" + number + "\"");
+            ctx.args.erase(it);
+            return rows;
+        }
+    }
+    return std::nullopt;
 }
 
 // The program's hosts and the file's, so that every address of the file builds.
@@ -73,9 +105,7 @@ int RunCheck(Context& ctx)
 
 int RunTry(Context& ctx)
 {
-    const bool trace = !ctx.args.empty() && ctx.args.back() == "--trace";
-    if (trace)
-        ctx.args.pop_back();
+    const std::optional<int> trace = TakeTraceOption(ctx);
     const Site site = LoadFileArg(ctx, 1);
     const int index = ListIndexArg(ctx, 2, site);
     const FileBytes page = PageFileArg(ctx, 3);
@@ -85,10 +115,10 @@ int RunTry(Context& ctx)
     const std::string address = site.address(index, HostsWith(site));
     if (trace && parser.document) {
         parser.document->Trace(
-            PageText(site, body), address, kTracedRows, [&](const std::string& line) { ctx.err << line << '\n'; });
+            PageText(site, body), address, *trace, [&](const std::string& line) { ctx.err << line << '\n'; });
     } else if (trace && parser.steps) {
         const StepParser& steps = *parser.steps;
-        steps.Trace(PageText(site, body), kTracedRows, [&](const StepTrace& t) {
+        steps.Trace(PageText(site, body), *trace, [&](const StepTrace& t) {
             ctx.err << "row " << t.row << ", step " << t.step << " ("
                     << Describe(steps.steps()[static_cast<size_t>(t.step)], steps.fieldNames()) << "): ";
             if (t.found == kNotFound)
@@ -100,7 +130,10 @@ int RunTry(Context& ctx)
     } else if (trace) {
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
-    ctx.PrintLines(ParseBody(site, index, body, address));
+    LinePrinter printer = ctx.Printer();
+    ParseBody(site, index, body, printer, address);
+    printer.Flush();
+    ctx.PrintNotes(printer);
     return 0;
 }
 

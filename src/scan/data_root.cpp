@@ -1,6 +1,8 @@
 // DataRoot from the --data-dir option, the build folder or the user's data folder.
 #include "scan/data_root.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,6 +11,63 @@
 
 namespace shuhai {
 namespace {
+
+// What the program keeps in the data folder. A name listed with a trailing "*" holds
+// every name starting with it (the history's journal files and set-aside copies).
+constexpr std::string_view kProgramNames[] = {
+    "history.sqlite*",
+    "window.ini",
+    "hosts.ini",
+    "path.txt",
+    "demo",
+    "tmp",
+    "sites",
+    "cookies",
+    "feeds",
+    "follows.toml",
+};
+
+// What the build writes beside its programs, where the data folder of a build lives.
+constexpr std::string_view kBuildNames[] = {
+    "shuhai",
+    "shuhai-*",
+    "shuhai_*",
+    "libshuhai*",
+    "CMakeFiles",
+    "CMakeCache.txt",
+    "CMakeScripts",
+    "CTestTestfile.cmake",
+    "DartConfiguration.tcl",
+    "Makefile",
+    "build.ninja",
+    ".ninja_*",
+    "cmake_install.cmake",
+    "compile_commands.json",
+    "Testing",
+    "bench",
+    "fuzz",
+    "fuzz_targets.txt",
+    "gbk_tables_gen",
+    "generated",
+    "tests",
+    "org.shuhai.shuhai.metainfo.xml",
+};
+
+bool SameAsciiCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool Matches(std::string_view name, std::string_view pattern)
+{
+    if (pattern.ends_with('*')) {
+        pattern.remove_suffix(1);
+        return name.size() >= pattern.size() && SameAsciiCase(name.substr(0, pattern.size()), pattern);
+    }
+    return SameAsciiCase(name, pattern);
+}
 
 std::string WithSlash(std::string folder)
 {
@@ -69,6 +128,13 @@ std::string ChooseDataRoot(const std::string& dataDir, const DataRootEnv& env)
 std::string ResolveDataRoot(const std::string& dataDir)
 {
     return ChooseDataRoot(dataDir, ProbeDataRootEnv());
+}
+
+bool IsReservedDataName(std::string_view name)
+{
+    const auto matches = [name](std::string_view pattern) { return Matches(name, pattern); };
+    return std::any_of(std::begin(kProgramNames), std::end(kProgramNames), matches)
+        || std::any_of(std::begin(kBuildNames), std::end(kBuildNames), matches);
 }
 
 } // namespace shuhai

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace shuhai {
 
@@ -29,6 +30,11 @@ DataRootEnv ProbeDataRootEnv();
 // else $XDG_DATA_HOME/shuhai/ (an absolute $XDG_DATA_HOME only), by default
 // ~/.local/share/shuhai/. Always with a trailing "/".
 std::string ChooseDataRoot(const std::string& dataDir, const DataRootEnv& env);
+
+// True when `name` (one file or folder name) is something the program or its build
+// keeps in the data folder, which no site's folder may be. Compared without regard to
+// ASCII case, so that a data folder on a case-blind disk is safe too.
+bool IsReservedDataName(std::string_view name);
 
 // ChooseDataRoot for this process.
 std::string ResolveDataRoot(const std::string& dataDir);

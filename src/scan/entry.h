@@ -13,20 +13,69 @@ namespace shuhai {
 // The entries of one ranking list, in page order; each is one line of GBK bytes.
 using BookList = std::vector<std::string>;
 
+// What one list may hold, whatever its page and its site file say: a list beyond these
+// bounds would stall the window and fill the disk.
+inline constexpr size_t kMaxEntryBytes = size_t { 64 } << 10;
+inline constexpr size_t kMaxListEntries = 100000;
+
+// Cuts `entry` to at most kMaxEntryBytes, before the GB18030 character that would pass
+// the bound; false when it was short enough.
+inline bool CutLongEntry(std::string& entry)
+{
+    if (entry.size() <= kMaxEntryBytes)
+        return false;
+    size_t end = 0;
+    while (end < entry.size()) {
+        const auto lead = static_cast<unsigned char>(entry[end]);
+        const bool fourBytes = lead >= 0x81 && end + 1 < entry.size() && entry[end + 1] >= '0' && entry[end + 1] <= '9';
+        const size_t length = lead < 0x80 ? 1 : fourBytes ? 4 : 2;
+        if (end + length > kMaxEntryBytes)
+            break;
+        end += length;
+    }
+    entry.resize(end);
+    return true;
+}
+
 // Where a parse puts its entries, one at a time in page order: a list, or a consumer that
 // takes each entry as it comes (shuhai-cli writes it out), so that the entries of a large
-// page need never be held together.
+// page need never be held together. Whatever the parser, a list stays within the bounds:
+// a longer entry is cut, the entries after the last that fits are left out.
 class EntrySink {
 public:
     virtual ~EntrySink() = default;
 
     void Add(std::string&& entry)
     {
+        if (full()) {
+            leftOut_ = true;
+            return;
+        }
+        if (CutLongEntry(entry))
+            ++cut_;
         ++added_;
         Take(std::move(entry));
     }
     void Add(std::string_view entry) { Add(std::string(entry)); }
     size_t added() const { return added_; }
+
+    // True once the list holds as many entries as it may. A parser stops reading there
+    // and says so with LeaveOutTheRest.
+    bool full() const { return added_ == kMaxListEntries; }
+    void LeaveOutTheRest() { leftOut_ = true; }
+
+    // What the bounds cut or left out, one line each, for the person reading the list.
+    std::vector<std::string> notes() const
+    {
+        std::vector<std::string> notes;
+        if (cut_ > 0)
+            notes.push_back(std::to_string(cut_) + (cut_ == 1 ? " entry was" : " entries were") + " longer than "
+                + std::to_string(kMaxEntryBytes >> 10) + " KB and " + (cut_ == 1 ? "was" : "were") + " cut there");
+        if (leftOut_)
+            notes.push_back(
+                "the list ends at " + std::to_string(kMaxListEntries) + " entries; the rows after them are left out");
+        return notes;
+    }
 
     // Room for the entries of the rows still to come, guessed from the distance between
     // the first two rows, so that the list of a large page is not moved as it grows. Only
@@ -43,6 +92,8 @@ protected:
 
 private:
     size_t added_ = 0;
+    size_t cut_ = 0;
+    bool leftOut_ = false;
 };
 
 // The sink that keeps the entries in a list.

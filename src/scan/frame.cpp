@@ -54,6 +54,10 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
     Offset row = first;
     bool firstRow = true;
     while (row > 0 && row < end) {
+        if (out.full()) {
+            out.LeaveOutTheRest();
+            return;
+        }
         RowCursor cursor(page, row, end);
         out.Add(readRow(cursor));
         const Offset next = FindMarker(rowMarker, page, cursor.at());

@@ -177,8 +177,10 @@ void HostTable::Override(std::string_view text, const std::string& origin)
         if (ReadPaceSetting(name, value, pace_, where) || ReadNoticeSetting(name, value, notices_, where))
             continue;
         auto it = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == name; });
-        if (it == settings_.end())
-            throw HostsError(where + "unknown host setting " + Quoted(name));
+        if (it == settings_.end()) {
+            warnings_.push_back(where + "unknown host setting " + Quoted(name) + ", passed over");
+            continue;
+        }
         if (!IsHostValue(value))
             throw HostsError(where + Quoted(value) + " is not a host or host:port");
         it->second = std::string(value);

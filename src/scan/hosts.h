@@ -54,7 +54,9 @@ public:
     // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost,
     // MinIntervalMs and RiseAtLeast, a command line for NotifyCommand; "#" starts a
     // comment).
-    // `origin` names the source in errors. Throws HostsError naming the bad line.
+    // `origin` names the source in errors. Throws HostsError naming the bad line. A
+    // setting no site declares (its site file may have been skipped) is passed over
+    // with a warning naming its line.
     void Override(std::string_view text, const std::string& origin);
     void OverrideFromFile(const std::string& path);
 
@@ -64,10 +66,14 @@ public:
     const PaceOverrides& Pace() const { return pace_; }
     const NoticeSettings& Notices() const { return notices_; }
 
+    // "origin:line: ..." for every line the overrides passed over.
+    const std::vector<std::string>& Warnings() const { return warnings_; }
+
 private:
     HostSettings settings_;
     PaceOverrides pace_;
     NoticeSettings notices_;
+    std::vector<std::string> warnings_;
 };
 
 // `defaults`, then DataRoot + "hosts.ini" when present, then `extraFile` when not

@@ -5,9 +5,11 @@
 #include <cctype>
 #include <chrono>
 #include <initializer_list>
+#include <unordered_set>
 
 #include <toml++/toml.h>
 
+#include "scan/data_root.h"
 #include "scan/encoding.h"
 #include "sites/forms.h"
 #include "sites/html_page.h"
@@ -20,6 +22,11 @@ namespace {
 
 constexpr size_t kMaxKeyLength = 32;
 constexpr size_t kMaxFields = 32;
+// A site's lists, each a file and a line in the window: far more than any site has.
+constexpr size_t kMaxLists = 10000;
+// The longest file or folder name the common file systems take, in bytes.
+constexpr size_t kMaxNameBytes = 255;
+constexpr std::string_view kStoredListSuffix = ".txt";
 constexpr std::string_view kTitlePlaceholder = "\xE3\x80\x8E{title}\xE3\x80\x8F"; // 『{title}』
 
 bool IsAsciiWord(std::string_view s, std::string_view extra)
@@ -44,6 +51,15 @@ public:
     }
 
     std::vector<std::string> errors;
+    std::vector<std::pair<std::string, std::string>> places;
+
+    // Remembers where `what` stands, for the checks against the other sites.
+    void Place(std::string what, const toml::source_region& where)
+    {
+        std::erase_if(places, [&what](const auto& p) { return p.first == what; });
+        places.emplace_back(
+            std::move(what), std::to_string(where.begin.line) + ":" + std::to_string(where.begin.column));
+    }
 
     void Error(const toml::source_region& where, const std::string& reason)
     {
@@ -202,6 +218,36 @@ bool IsHostPrefix(std::string_view prefix)
     return IsAsciiWord(prefix, ".-") && prefix.find("..") == std::string_view::npos;
 }
 
+// The folder of a site's stored lists is one name in the data folder, not one the
+// program keeps there, and short enough for every file system.
+void CheckFolder(Loader& load, const toml::node* where, const Site& site)
+{
+    const toml::source_region& place = where->source();
+    const std::string name = GbkToUtf8(site.folder);
+    if (!IsSafeFileName(site.folder))
+        load.Error(place, "the folder \"" + name + "\" is not a safe single file name");
+    else if (IsReservedDataName(site.folder))
+        load.Error(place, "the folder \"" + name + "\" is a name the program keeps in the data folder");
+    else if (name.size() > kMaxNameBytes)
+        load.Error(place,
+            "the folder name is " + std::to_string(name.size()) + " bytes as UTF-8, more than "
+                + std::to_string(kMaxNameBytes));
+}
+
+// Where the site's folder and window names stand, for the checks against other sites.
+void PlaceSiteValues(Loader& load, const toml::table& table, bool isNew)
+{
+    if (const toml::node* folder = table.get("folder"))
+        load.Place("folder", folder->source());
+    else if (const toml::node* caption = table.get("caption"); caption && isNew)
+        load.Place("folder", caption->source());
+    for (const char* key : { "tab_sheet", "splitter" })
+        if (const toml::node* node = table.get(key))
+            load.Place(key, node->source());
+    if (const std::optional<std::string> name = table["host"].value<std::string>())
+        load.Place(*name, table.get("host")->source());
+}
+
 void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNew)
 {
     load.CheckKeys(table,
@@ -215,9 +261,13 @@ void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNe
     }
     if (auto folder = load.GbkString(table, "folder"))
         site.folder = *folder;
-    if (!IsSafeFileName(site.folder) && !site.caption.empty())
-        load.Error((table.get("folder") ? table.get("folder") : &table)->source(),
-            "the folder \"" + GbkToUtf8(site.folder) + "\" is not a safe single file name");
+    if (!site.caption.empty())
+        CheckFolder(load,
+            table.get("folder")        ? table.get("folder")
+                : table.get("caption") ? table.get("caption")
+                                       : &table,
+            site);
+    PlaceSiteValues(load, table, isNew);
     if (auto host = load.String(table, "host", isNew)) {
         if (!IsHostSettingName(*host))
             load.Error(table.get("host")->source(), "\"" + *host + "\" is not a host setting name (Host and letters)");
@@ -265,6 +315,7 @@ void ReadHostsTable(Loader& load, const toml::table& table, Site& site)
         }
         std::erase_if(site.hosts, [&name](const auto& h) { return h.first == name; });
         site.hosts.emplace_back(name, value.as_string()->get());
+        load.Place(name, key.source());
     }
 }
 
@@ -307,17 +358,35 @@ void CheckPath(Loader& load, const toml::node& where, std::string_view path)
         load.Error(where.source(), "\"path\" must start with \"/\" and hold printable ASCII without blanks");
 }
 
-void AddList(Loader& load, const toml::source_region& where, Site& site, std::string name, ListSource source)
+// The lists a file gives so far: the site's, and their names for the check of twins.
+struct ListsRead {
+    Site& site;
+    std::unordered_set<std::string> names;
+};
+
+// Adds a list; false once the site holds as many lists as it may, when the rest are not read.
+bool AddList(Loader& load, const toml::source_region& where, ListsRead& read, std::string name, ListSource source)
 {
+    Site& site = read.site;
+    if (site.lists.size() == kMaxLists) {
+        load.Error(where, "a site has at most " + std::to_string(kMaxLists) + " lists");
+        return false;
+    }
+    const std::string utf8 = GbkToUtf8(name);
     if (!IsSafeFileName(name))
-        load.Error(where, "the list name \"" + GbkToUtf8(name) + "\" is not a safe single file name");
-    else if (std::find(site.lists.begin(), site.lists.end(), name) != site.lists.end())
-        load.Error(where, "two lists are named \"" + GbkToUtf8(name) + "\"");
+        load.Error(where, "the list name \"" + utf8 + "\" is not a safe single file name");
+    else if (utf8.size() + kStoredListSuffix.size() > kMaxNameBytes)
+        load.Error(where,
+            "the list's file name is " + std::to_string(utf8.size() + kStoredListSuffix.size())
+                + " bytes as UTF-8, more than " + std::to_string(kMaxNameBytes));
+    else if (!read.names.insert(name).second)
+        load.Error(where, "two lists are named \"" + utf8 + "\"");
     site.lists.push_back(std::move(name));
     site.sources.push_back(std::move(source));
+    return true;
 }
 
-void ReadListArray(Loader& load, const toml::node& node, const NamedPages& pages, Site& site)
+void ReadListArray(Loader& load, const toml::node& node, const NamedPages& pages, ListsRead& read)
 {
     const toml::array* array = node.as_array();
     if (array == nullptr || !array->is_array_of_tables()) {
@@ -335,26 +404,58 @@ void ReadListArray(Loader& load, const toml::node& node, const NamedPages& pages
         ReadListOptions(load, table, pages, source);
         if (name && path) {
             source.path = *path;
-            AddList(load, table.source(), site, *name, std::move(source));
+            if (!AddList(load, table.source(), read, *name, std::move(source)))
+                return;
         }
     }
 }
 
-// `{index}` is the 0-based position, `{number}` the position plus one.
+// The placeholders of a [lists] path, each with what it becomes for the list at `index`.
+struct PathPlaceholder {
+    std::string_view name;
+    size_t (*value)(size_t index);
+};
+constexpr PathPlaceholder kPathPlaceholders[] = {
+    { "{index}", [](size_t index) { return index; } }, // the 0-based position
+    { "{number}", [](size_t index) { return index + 1; } }, // the position plus one
+};
+
 std::string ExpandPath(std::string_view pattern, size_t index)
 {
     std::string path(pattern);
-    ReplaceAll(path, "{index}", std::to_string(index));
-    ReplaceAll(path, "{number}", std::to_string(index + 1));
+    for (const PathPlaceholder& placeholder : kPathPlaceholders)
+        ReplaceAll(path, placeholder.name, std::to_string(placeholder.value(index)));
     return path;
 }
 
-void ReadListsTable(Loader& load, const toml::table& table, const NamedPages& pages, Site& site)
+// Every "{" of a path template opens a placeholder the program knows; an error at the
+// column of the first that does not.
+bool CheckPlaceholders(Loader& load, const toml::node& where, std::string_view path)
+{
+    for (size_t open = path.find('{'); open != std::string_view::npos; open = path.find('{', open + 1)) {
+        const size_t close = path.find('}', open);
+        const std::string_view name
+            = path.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1);
+        const auto known = [name](const PathPlaceholder& p) { return p.name == name; };
+        if (std::any_of(std::begin(kPathPlaceholders), std::end(kPathPlaceholders), known))
+            continue;
+        std::string names;
+        for (const PathPlaceholder& placeholder : kPathPlaceholders)
+            names += (names.empty() ? "" : ", ") + std::string(placeholder.name);
+        toml::source_region place = where.source();
+        place.begin.column += static_cast<toml::source_index>(open + 1); // past the opening quote
+        load.Error(place, "\"path\" holds \"" + std::string(name) + "\", which is none of " + names);
+        return false;
+    }
+    return true;
+}
+
+void ReadListsTable(Loader& load, const toml::table& table, const NamedPages& pages, ListsRead& read)
 {
     load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form", "page" }, "[lists]");
     const toml::node* names = table.get("names");
     const std::optional<std::string> path = load.String(table, "path", true);
-    if (path)
+    if (path && CheckPlaceholders(load, *table.get("path"), *path))
         CheckPath(load, *table.get("path"), ExpandPath(*path, 0));
     ListSource options;
     ReadListOptions(load, table, pages, options);
@@ -371,8 +472,9 @@ void ReadListsTable(Loader& load, const toml::table& table, const NamedPages& pa
         const std::optional<std::string> name = load.Gbk(item.source(), item.as_string()->get(), "a list name");
         if (name && path) {
             ListSource source = options;
-            source.path = ExpandPath(*path, site.lists.size());
-            AddList(load, item.source(), site, *name, std::move(source));
+            source.path = ExpandPath(*path, read.site.lists.size());
+            if (!AddList(load, item.source(), read, *name, std::move(source)))
+                return;
         }
     }
 }
@@ -387,10 +489,11 @@ void ReadLists(Loader& load, const toml::table& root, const NamedPages& pages, S
     }
     site.lists.clear();
     site.sources.clear();
+    ListsRead read { site, {} };
     if (array)
-        ReadListArray(load, *array, pages, site);
+        ReadListArray(load, *array, pages, read);
     else if (table)
-        ReadListsTable(load, *table, pages, site);
+        ReadListsTable(load, *table, pages, read);
     if (site.lists.empty() && (array || table))
         load.Error((table ? table->source() : array->source()), "a site needs at least one list");
 }
@@ -550,9 +653,13 @@ std::optional<std::vector<EntryPiece>> ReadEntry(
             continue;
         }
         const size_t close = text.find('}', i);
-        const std::string name(text.substr(i + 1, close == std::string_view::npos ? 0 : close - i - 1));
+        if (close == std::string_view::npos) {
+            load.Error(where.source(), "\"entry\" has a \"{\" without its \"}\" (write \"{{\" for the brace)");
+            return std::nullopt;
+        }
+        const std::string name(text.substr(i + 1, close - i - 1));
         const auto it = std::find(fields.begin(), fields.end(), name);
-        if (close == std::string_view::npos || it == fields.end()) {
+        if (it == fields.end()) {
             load.Error(where.source(), "\"entry\" names the field \"" + name + "\", which no step takes");
             return std::nullopt;
         }
@@ -830,6 +937,15 @@ void CheckListHosts(Loader& load, const toml::table& root, const Site& site)
                 root.source(), "a list uses the host setting " + list.hostSetting + ", which [hosts] does not declare");
 }
 
+// A key names the site on the command line, where a number names a site by its page.
+void CheckKey(Loader& load, const toml::source_region& where, std::string_view key)
+{
+    if (key.size() > kMaxKeyLength || !IsAsciiWord(key, "_-") || SameSiteKey(key, "all"))
+        load.Error(where, "\"key\" must be 1 to 32 of A-Z a-z 0-9 _ - and not \"all\"");
+    else if (std::all_of(key.begin(), key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        load.Error(where, "\"key\" must not be digits only: a number names a site by its page");
+}
+
 } // namespace
 
 bool IsSafeFileName(std::string_view name)
@@ -863,13 +979,16 @@ SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, co
     }
     Site site;
     const std::optional<std::string> key = load.String(*siteTable, "key", true);
-    if (key && (key->size() > kMaxKeyLength || !IsAsciiWord(*key, "_-") || SameSiteKey(*key, "all")))
-        load.Error(siteTable->get("key")->source(), "\"key\" must be 1 to 32 of A-Z a-z 0-9 _ - and not \"all\"");
+    if (key) {
+        CheckKey(load, siteTable->get("key")->source(), *key);
+        load.Place("key", siteTable->get("key")->source());
+    }
     result.key = key.value_or("");
     const Site* base = key && findBase ? findBase(*key) : nullptr;
     if (base != nullptr)
-        site = *base;
-    site.key = key.value_or("");
+        site = *base; // a mend keeps the key as the site spells it
+    else
+        site.key = key.value_or("");
     site.source = origin;
     ReadSiteTable(load, *siteTable, site, base == nullptr);
     if (const toml::table* hosts = load.Table(root, "hosts"))
@@ -888,7 +1007,17 @@ SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, co
     if (load.errors.empty())
         result.site = std::move(site);
     result.errors = std::move(load.errors);
+    result.places = std::move(load.places);
     return result;
+}
+
+std::string SiteFileResult::PlaceOf(std::string_view what) const
+{
+    for (const std::string_view name : { what, std::string_view("key") })
+        for (const auto& [placed, where] : places)
+            if (placed == name)
+                return where;
+    return "1:1";
 }
 
 } // namespace shuhai

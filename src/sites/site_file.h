@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sites/site.h"
@@ -15,6 +16,13 @@ struct SiteFileResult {
     std::optional<Site> site; // set when the file holds no error
     std::vector<std::string> errors; // each "origin:line:column: reason"
     std::string key; // the site key the file names, where it got that far
+    // Where the values stand that the site table checks against the other sites:
+    // "key", "folder" (the caption's place when the folder is the caption), "tab_sheet",
+    // "splitter" and each declared host setting by its name; "line:column".
+    std::vector<std::pair<std::string, std::string>> places;
+
+    // The place of `what`, "1:1" when the file does not give it.
+    std::string PlaceOf(std::string_view what) const;
 };
 
 // The site a file mends, by key (any case); nullptr when the key is a new site.

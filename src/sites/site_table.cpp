@@ -23,34 +23,37 @@ Site* SiteWithKey(std::vector<Site>& sites, std::string_view key)
     return it == sites.end() ? nullptr : &*it;
 }
 
-// What a new or mended site may not share with the other sites: its folder and the
-// host settings it declares. Empty when it fits.
-std::string Clash(const std::vector<Site>& sites, const Site& site)
+// What a new or mended site shares with the program or another site, which it may not:
+// its folder, window names and host settings. Gives the value that clashes (as the
+// file's places name it) and why; an empty reason when the site fits.
+struct Clash {
+    std::string what;
+    std::string reason;
+};
+
+Clash FindClash(const std::vector<Site>& sites, const Site& site)
 {
-    // The page file and the site files have their own folders.
-    for (const std::string_view own : { "tmp", "sites" })
-        if (site.folder == own)
-            return "the folder " + std::string(own) + " is the program's own";
     // The forum and search pages keep their names.
     for (const std::string_view page : { "TabSheet1", "TabSheet14" })
         if (site.tabSheetName == page)
-            return "the tab sheet name " + std::string(page) + " is the window's own";
+            return { "tab_sheet", "the tab sheet name " + std::string(page) + " is the window's own" };
     for (const auto& [name, value] : site.hosts)
         for (const auto& [own, ownValue] : ProgramHosts())
             if (name == own)
-                return "the host setting " + name + " is the program's own";
+                return { name, "the host setting " + name + " is the program's own" };
     for (const Site& other : sites) {
         if (SameSiteKey(other.key, site.key))
             continue;
         if (other.folder == site.folder)
-            return "the folder is also the folder of site " + other.key;
-        if ((!site.tabSheetName.empty() && other.tabSheetName == site.tabSheetName)
-            || (!site.splitterName.empty() && other.splitterName == site.splitterName))
-            return "the window's object names are also those of site " + other.key;
+            return { "folder", "the folder is also the folder of site " + other.key };
+        if (!site.tabSheetName.empty() && other.tabSheetName == site.tabSheetName)
+            return { "tab_sheet", "the window's object names are also those of site " + other.key };
+        if (!site.splitterName.empty() && other.splitterName == site.splitterName)
+            return { "splitter", "the window's object names are also those of site " + other.key };
         for (const auto& [name, value] : site.hosts)
             for (const auto& [otherName, otherValue] : other.hosts)
                 if (name == otherName)
-                    return "the host setting " + name + " is declared by site " + other.key;
+                    return { name, "the host setting " + name + " is declared by site " + other.key };
     }
     return {};
 }
@@ -64,59 +67,107 @@ void NameWindowPage(Site& site)
         site.splitterName = "Splitter_" + site.key;
 }
 
+// Why a *.toml entry of a sites folder is no site file to read; empty for a regular file.
+std::string NotARegularFile(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status link = fs::symlink_status(path, error);
+    const fs::file_status target = fs::status(path, error);
+    if (error == std::errc::too_many_symbolic_link_levels)
+        return "a symbolic link that loops, not a site file";
+    if (fs::is_symlink(link) && target.type() == fs::file_type::not_found)
+        return "a symbolic link to nothing, not a site file";
+    if (error)
+        return "cannot be read: " + error.message();
+    switch (target.type()) {
+    case fs::file_type::regular:
+        return {};
+    case fs::file_type::directory:
+        return "a folder, not a site file";
+    case fs::file_type::fifo:
+        return "a FIFO, not a site file";
+    default:
+        return "not a regular file, not a site file";
+    }
+}
+
+// The *.toml entries of a folder in name order, whatever their kind.
 std::vector<std::filesystem::path> SiteFilesIn(const std::string& folder)
 {
     std::vector<std::filesystem::path> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().extension() == ".toml" && entry.is_regular_file(error))
+        if (entry.path().extension() == ".toml")
             files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     return files;
 }
 
+// A file of a sites folder: what it gives, or why it was not read.
+struct FolderFile {
+    std::string origin;
+    SiteFileResult result;
+};
+
+std::vector<FolderFile> ReadFolder(const SiteRegistry& registry, const std::string& folder)
+{
+    std::vector<FolderFile> files;
+    const auto findBase = [&registry](std::string_view key) -> const Site* {
+        const auto it = std::find_if(
+            registry.sites.begin(), registry.sites.end(), [key](const Site& s) { return SameSiteKey(s.key, key); });
+        return it == registry.sites.end() ? nullptr : &*it;
+    };
+    for (const auto& path : SiteFilesIn(folder)) {
+        FolderFile file { path.string(), {} };
+        try {
+            file.result = LoadSiteFile(ReadSiteFile(file.origin), file.origin, findBase);
+        } catch (const FileError& e) {
+            file.result.errors.push_back(file.origin + ":1:1: " + e.what());
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+// The other files of the folder that name the same site key.
+std::vector<std::string> TwinsOf(const std::vector<FolderFile>& files, const FolderFile& file)
+{
+    std::vector<std::string> twins;
+    for (const FolderFile& other : files)
+        if (&other != &file && !file.result.key.empty() && SameSiteKey(other.result.key, file.result.key))
+            twins.push_back(other.origin);
+    return twins;
+}
+
 void LoadFolder(SiteRegistry& registry, const std::string& folder)
 {
-    std::vector<std::pair<std::string, std::string>> keysHere; // key, file
-    for (const auto& path : SiteFilesIn(folder)) {
-        const std::string origin = path.string();
-        const auto skip = [&](const std::string& line, const std::string& key) {
-            registry.skipped.push_back(line);
-            if (!key.empty())
-                registry.skippedKeys.push_back(key);
-        };
-        std::error_code error;
-        if (std::filesystem::file_size(path, error) > kMaxSiteFileSize) {
-            skip(origin + ":1:1: the file is larger than 1 MB", {});
-            continue;
-        }
-        std::string text;
-        try {
-            text = ReadWholeFile(origin);
-        } catch (const FileError& e) {
-            skip(origin + ":1:1: " + e.what(), {});
-            continue;
-        }
-        SiteFileResult result = LoadSiteFile(
-            text, origin, [&registry](std::string_view key) { return SiteWithKey(registry.sites, key); });
-        if (!result.site) {
-            registry.skipped.insert(registry.skipped.end(), result.errors.begin(), result.errors.end());
+    const std::vector<FolderFile> files = ReadFolder(registry, folder);
+    for (const FolderFile& file : files) {
+        const SiteFileResult& result = file.result;
+        const auto skip = [&](const std::vector<std::string>& lines) {
+            registry.skipped.insert(registry.skipped.end(), lines.begin(), lines.end());
             if (!result.key.empty())
                 registry.skippedKeys.push_back(result.key);
+        };
+        if (!result.site) {
+            skip(result.errors);
             continue;
         }
-        Site& site = *result.site;
-        const auto twin = std::find_if(
-            keysHere.begin(), keysHere.end(), [&site](const auto& k) { return SameSiteKey(k.first, site.key); });
-        if (twin != keysHere.end()) {
-            skip(origin + ":1:1: the site key " + site.key + " is also the key of " + twin->second, site.key);
+        // Two files of one folder that name one site: neither is known to be the one meant.
+        if (const std::vector<std::string> twins = TwinsOf(files, file); !twins.empty()) {
+            std::string others;
+            for (const std::string& twin : twins)
+                others += (others.empty() ? "" : ", ") + twin;
+            skip({ file.origin + ":" + result.PlaceOf("key") + ": the site key " + result.key + " is also the key of "
+                + others });
             continue;
         }
-        if (const std::string clash = Clash(registry.sites, site); !clash.empty()) {
-            skip(origin + ":1:1: " + clash, site.key);
+        if (const std::string clash = ClashWithSites(registry.sites, result); !clash.empty()) {
+            skip({ clash });
             continue;
         }
-        keysHere.emplace_back(site.key, origin);
+        Site site = *result.site;
         NameWindowPage(site);
         if (Site* replaced = SiteWithKey(registry.sites, site.key))
             *replaced = std::move(site);
@@ -145,6 +196,39 @@ std::unique_ptr<SiteRegistry>& Current()
 }
 
 } // namespace
+
+std::string ReadSiteFile(const std::string& path)
+{
+    if (const std::string problem = NotARegularFile(path); !problem.empty())
+        throw FileError(problem);
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) > kMaxSiteFileSize)
+        throw FileError("the file is larger than 1 MB");
+    return ReadRegularFile(path, kMaxSiteFileSize);
+}
+
+std::string ClashWithSites(const std::vector<Site>& sites, const SiteFileResult& result)
+{
+    Site site = *result.site;
+    NameWindowPage(site);
+    const Clash clash = FindClash(sites, site);
+    if (clash.reason.empty())
+        return {};
+    return site.source + ":" + result.PlaceOf(clash.what) + ": " + clash.reason;
+}
+
+std::string SitesFolderProblem(const std::string& folder)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(folder, error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return "the sites folder " + folder + " does not exist";
+    if (error)
+        return "the sites folder " + folder + " cannot be read: " + error.message();
+    if (!std::filesystem::is_directory(status))
+        return folder + " is not a folder of site files";
+    return {};
+}
 
 SiteRegistry LoadSites(const std::vector<std::string>& folders)
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sites/site.h"
+#include "sites/site_file.h"
 
 namespace shuhai {
 
@@ -21,6 +22,18 @@ struct SiteRegistry {
 // key is a site's replaces it in place, a new key adds a site at the end. A bad file is
 // skipped and named; a folder that does not exist holds no files.
 SiteRegistry LoadSites(const std::vector<std::string>& folders);
+
+// The text of a site file: a regular file (a link to one too) of at most 1 MB. Throws
+// FileError saying what the path is instead.
+std::string ReadSiteFile(const std::string& path);
+
+// Why the site of a loaded file cannot join `sites`: its folder, window names or host
+// settings are the program's or another site's. Empty when it fits, else
+// "file:line:column: reason" at the value that clashes.
+std::string ClashWithSites(const std::vector<Site>& sites, const SiteFileResult& result);
+
+// Why `folder`, given as a folder of site files, is none; empty when it is one.
+std::string SitesFolderProblem(const std::string& folder);
 
 // The folders of site files of a run: DataRoot's "sites", then `extraFolder` when given.
 std::vector<std::string> SiteFolders(const std::string& dataRoot, const std::string& extraFolder);

@@ -165,12 +165,18 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     for (const EntryPiece& piece : entry_)
         if (piece.field >= 0)
             size += fields[piece.field].size();
-    std::string entry(size, '\0');
+    // A template that repeats a long field is composed only up to a little past the
+    // bound, where the frame cuts the entry.
+    constexpr size_t kComposed = kMaxEntryBytes + 4;
+    std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
+    size_t room = entry.size();
     for (const EntryPiece& piece : entry_) {
         const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
-        CopyPiece(out, bytes.data(), bytes.size());
-        out += bytes.size();
+        const size_t n = std::min(bytes.size(), room);
+        CopyPiece(out, bytes.data(), n);
+        out += n;
+        room -= n;
     }
     return entry;
 }

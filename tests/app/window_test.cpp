@@ -66,13 +66,25 @@ TEST_F(WindowTest, PointsTheBrowserAtTheForumOfTheConfiguredHost)
 
 TEST_F(WindowTest, BadHostsFileIsReportedAndTheDefaultsApply)
 {
-    MakeForm("HostForum=forum.example.test\nHostNowhere=x\n");
+    MakeForm("HostForum=forum.example.test\nHostXs520=a/b\n");
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("主机设置有误")))
         << messages.shown[0].text.toStdString();
-    EXPECT_TRUE(messages.shown[0].text.contains("HostNowhere")) << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("a/b")) << messages.shown[0].text.toStdString();
     ASSERT_EQ(browser->navigations.size(), 1u);
     EXPECT_EQ(browser->navigations[0], "http://forum.shuhai.invalid/forum-3-1.html");
+}
+
+TEST_F(WindowTest, AHostSettingOfNoSiteIsNamedAndTheOtherLinesApply)
+{
+    MakeForm("HostNowhere=x\nHostForum=forum.example.test\n");
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.shown[0].text.startsWith(QStringLiteral("主机设置中以下几行没有网站使用")))
+        << messages.shown[0].text.toStdString();
+    EXPECT_TRUE(messages.shown[0].text.contains("hosts.ini:1: unknown host setting \"HostNowhere\""))
+        << messages.shown[0].text.toStdString();
+    ASSERT_EQ(browser->navigations.size(), 1u);
+    EXPECT_EQ(browser->navigations[0], "http://forum.example.test/forum-3-1.html");
 }
 
 TEST_F(WindowTest, HasThePagesOfItsSitesInOrderWithTheirSheetsAndLists)

@@ -49,12 +49,19 @@ TEST(Cli, HostsFileOverridesAndBadLinesAreNamed)
     r = RunCli({ "hosts", "--data-dir", dir.root() });
     EXPECT_NE(r.out.find("Host79wx=127.0.0.1:8080\n"), std::string::npos);
 
-    WriteFileAtomic(dir.root() + "bad.ini", "HostXs8=ok.example\nHostNope=x\n");
+    // A setting of no site is a warning; the lines around it count.
+    WriteFileAtomic(dir.root() + "nope.ini", "HostNope=x\nHostXs8=ok.example\n");
+    r = RunCli({ "--hosts", dir.root() + "nope.ini", "url", "xs8", "0" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("http://ok.example/", 0), 0u) << r.out;
+    EXPECT_EQ(
+        r.err, "shuhai-cli: warning: " + dir.root() + "nope.ini:1: unknown host setting \"HostNope\", passed over\n");
+
+    WriteFileAtomic(dir.root() + "bad.ini", "HostXs8=ok.example\nHostXs520=\n");
     r = RunCli({ "--hosts", dir.root() + "bad.ini", "hosts" });
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("bad.ini:2"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("HostNope"), std::string::npos) << r.err;
 
     WriteFileAtomic(dir.root() + "inject.ini", "HostXs8=evil.example/path?\n");
     EXPECT_EQ(RunCli({ "--hosts", dir.root() + "inject.ini", "url", "xs8", "0" }).status, 2);

@@ -1,5 +1,9 @@
 // shuhai-cli with site files: a site added by a file, a bad file, and the site verbs.
+#include <algorithm>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "scan/encoding.h"
 #include "scan/files.h"
@@ -15,6 +19,12 @@ namespace {
 using testing::LoopbackHttpServer;
 using testing::RunCli;
 using testing::TempDir;
+
+// `text` with its first `from` replaced by `to`.
+std::string With(std::string text, std::string_view from, std::string_view to)
+{
+    return text.replace(text.find(from), from.size(), to);
+}
 
 class SiteFilesCli : public ::testing::Test {
 protected:
@@ -104,6 +114,105 @@ TEST_F(SiteFilesCli, SiteCheckAndTryHelpTheAuthor)
     r = RunCli({ "site", "check", bad });
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(bad + ":21:2: unknown key \"extra\" in the file\n"), std::string::npos) << r.err;
+}
+
+TEST_F(SiteFilesCli, SiteTryTracesAsManyRowsAsAsked)
+{
+    const std::string page = dir.root() + "page.html";
+    WriteFileAtomic(page, std::string(testing::kNovelPage));
+    auto r = RunCli({ "site", "try", NovelFile(), "0", page, "--trace=1" });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("row 0, step 1"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("row 1,"), std::string::npos) << r.err;
+    r = RunCli({ "site", "try", NovelFile(), "0", page, "--trace" });
+    EXPECT_NE(r.err.find("row 1, step 1"), std::string::npos) << r.err;
+    // What the bounds leave out is said on stderr, by `parse` alike.
+    std::string rows = "<table class=\"top\">";
+    for (int i = 0; i < 100001; ++i)
+        rows += "<tr><td class=\"t\">t</td><td class=\"a\">a</td>";
+    WriteFileAtomic(page, rows + "</table>");
+    r = RunCli({ "site", "try", NovelFile(), "0", page });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "shuhai-cli: the list ends at 100000 entries; the rows after them are left out\n");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 100000);
+    r = RunCli({ "site", "try", NovelFile(), "0", page, "--trace=x" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--trace=N needs a number of rows"), std::string::npos) << r.err;
+}
+
+// `site check` refuses what a sites folder would skip, at the key that breaks the rule,
+// and reads nothing that is not a regular file.
+TEST_F(SiteFilesCli, SiteCheckAppliesEveryRuleOfTheLoader)
+{
+    const std::string novel(testing::kNovelSiteFile);
+    const auto withFolder
+        = [&novel](const std::string& folder) { return With(novel, "host =", "folder = \"" + folder + "\"\nhost ="); };
+    const std::string fifo = dir.root() + "fifo.toml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    struct Case {
+        const char* what;
+        std::string text; // the file, when not `path`
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "folder of a built-in site", withFolder("翠微居"), {}, ":5:10: the folder is also the folder of site cwj" },
+        { "folder the program keeps", withFolder("demo"), {},
+            ":5:10: the folder \"demo\" is a name the program keeps" },
+        { "host setting of a built-in site", With(novel, "HostNovel", "HostCwj"), {},
+            ":5:8: the host setting HostCwj is declared by site cwj" },
+        { "larger than 1 MB", novel + "#" + std::string(1 << 20, ' ') + "\n", {},
+            ":1:1: the file is larger than 1 MB" },
+        { "FIFO", {}, fifo, ":1:1: a FIFO, not a site file" },
+        { "device", {}, "/dev/zero", ":1:1: not a regular file, not a site file" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = c.path;
+        if (path.empty()) {
+            path = dir.root() + "check.toml";
+            WriteFileAtomic(path, c.text);
+        }
+        const auto r = RunCli({ "--data-dir", dir.root(), "site", "check", path });
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(path + c.error), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(SiteFilesCli, TwoFilesOfOneKeyAreBothSkippedAndTheirHostLineIsAWarning)
+{
+    WriteFileAtomic(dir.root() + "sites/novel-copy.toml", std::string(testing::kNovelSiteFile));
+    WriteFileAtomic(dir.root() + "hosts.ini", "HostNovel=127.0.0.1:1\n");
+    auto r = RunCli({ "--data-dir", dir.root(), "sites" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("\tnovel\t"), std::string::npos) << r.out;
+    const std::string skipped = "shuhai-cli: skipped " + dir.root()
+        + "sites/novel-copy.toml:3:7: the site key novel is "
+          "also the key of "
+        + NovelFile() + "\n" + "shuhai-cli: skipped " + NovelFile() + ":3:7: the site key novel is also the key of "
+        + dir.root() + "sites/novel-copy.toml\n";
+    EXPECT_EQ(r.err, skipped);
+    r = RunCli({ "--data-dir", dir.root(), "url", "novel", "0" });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, skipped + "shuhai-cli: the site file of \"novel\" was skipped (see above)\n");
+    // The other sites keep their hosts; the line of the skipped site is named.
+    r = RunCli({ "--data-dir", dir.root(), "url", "xs520", "0" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "http://www.xs520.com/Book/ShowBookTop.aspx?id=1\n");
+    EXPECT_NE(
+        r.err.find("warning: " + dir.root() + "hosts.ini:1: unknown host setting \"HostNovel\""), std::string::npos)
+        << r.err;
+}
+
+TEST_F(SiteFilesCli, ASitesFolderThatIsNoFolderIsAnError)
+{
+    for (const auto& [folder, error] : { std::pair { dir.root() + "missing", "does not exist" },
+             std::pair { NovelFile(), "is not a folder of site files" } }) {
+        const auto r = RunCli({ "--data-dir", dir.root(), "--sites", folder, "sites" });
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+    }
 }
 
 // An html page: refreshed from its server, its links resolved against the address the

@@ -19,13 +19,15 @@ namespace {
 
 using testing::TempDir;
 
-// The message LoadHosts gives for the data folder's hosts.ini, "" when it loads.
+// The message LoadHosts gives for the data folder's hosts.ini: its error, else its first
+// warning, "" when it loads cleanly.
 // A FIFO that is waited on is unblocked after a while so that the test ends.
 std::string LoadError(const TempDir& dir)
 {
     auto load = std::async(std::launch::async, [&]() -> std::string {
         try {
-            LoadHosts(ProgramHosts(), dir.root(), "");
+            const HostTable hosts = LoadHosts(ProgramHosts(), dir.root(), "");
+            return hosts.Warnings().empty() ? "" : hosts.Warnings().front();
         } catch (const HostsError& e) {
             return e.what();
         }
@@ -80,6 +82,18 @@ TEST(HostsFile, WhatIsNotASmallRegularFileIsAShortError)
         EXPECT_NE(message.find(dir.root() + "hosts.ini"), std::string::npos) << message.substr(0, 300);
         ExpectShowable(message);
     }
+}
+
+TEST(HostsFile, ASettingOfNoSiteIsPassedOverWithAWarningNamingItsLine)
+{
+    // The setting of a site whose file was skipped must not cost the others their hosts.
+    TempDir dir;
+    WriteFileAtomic(dir.root() + "hosts.ini", "HostForum=127.0.0.1:1\nHostXuanji=127.0.0.1:2\nHostJoyo=127.0.0.1:3\n");
+    const HostTable hosts = LoadHosts(ProgramHosts(), dir.root(), "");
+    EXPECT_EQ(hosts.Get("HostForum"), "127.0.0.1:1");
+    EXPECT_EQ(hosts.Get("HostJoyo"), "127.0.0.1:3");
+    EXPECT_EQ(hosts.Warnings(),
+        std::vector<std::string> { dir.root() + "hosts.ini:2: unknown host setting \"HostXuanji\", passed over" });
 }
 
 TEST(HostsFile, AByteOrderMarkAndAFileAtTheBoundAreRead)

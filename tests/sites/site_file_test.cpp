@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "scan/files.h"
 #include "sites/site_file.h"
 #include "sites/site_table.h"
@@ -51,6 +54,23 @@ std::string With(std::string text, std::string_view from, std::string_view to)
     const size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return text.replace(at, from.size(), to);
+}
+
+std::string Repeat(std::string_view text, size_t times)
+{
+    std::string repeated;
+    for (size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// `count` list names "0", "1", ... as a TOML array's items.
+std::string ManyNames(size_t count)
+{
+    std::string names;
+    for (size_t i = 0; i < count; ++i)
+        names += (i ? ", \"" : "\"") + std::to_string(i) + "\"";
+    return names;
 }
 
 SiteFileResult Load(const std::string& text)
@@ -125,6 +145,22 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
             "novel.toml:16:22: unknown key \"scope\" in a skip step" },
         { "list host not declared", With(valid, "path = \"/top", "host = \"HostOther\"\npath = \"/top"),
             "novel.toml:1:1: a list uses the host setting HostOther" },
+        { "key of digits only", With(valid, "\"novel\"", "\"1\""), "novel.toml:2:7: \"key\" must not be digits only" },
+        { "unknown placeholder", With(valid, "{number}", "{page}"),
+            "novel.toml:9:14: \"path\" holds \"{page}\", which is none of {index}, {number}" },
+        { "placeholder in another case", With(valid, "/top/{number}", "/t/{index}/{Number}"),
+            "novel.toml:9:20: \"path\" holds \"{Number}\"" },
+        { "lone brace in the path", With(valid, "{number}.html", "{number}.html?a={"),
+            "novel.toml:9:30: \"path\" holds \"{\"" },
+        { "lone brace in the entry", With(valid, "【{author}】", "【{author"),
+            "novel.toml:19:9: \"entry\" has a \"{\" without its \"}\"" },
+        { "folder name too long", With(valid, "host =", "folder = \"" + std::string(256, 'f') + "\"\nhost ="),
+            "novel.toml:4:10: the folder name is 256 bytes as UTF-8, more than 255" },
+        // 84 characters of three UTF-8 bytes and ".txt": 256 bytes on disk.
+        { "list file name too long", With(valid, "\"月榜\"]", "\"" + Repeat("月", 84) + "\"]"),
+            "novel.toml:8:16: the list's file name is 256 bytes as UTF-8, more than 255" },
+        { "too many lists", With(valid, "names = [\"总榜\", \"月榜\"]", "names = [" + ManyNames(10001) + "]"),
+            "novel.toml:8:" },
     };
     const std::string html = std::string(kSiteHead) + std::string(kLists) + R"(
 [page]
@@ -184,6 +220,84 @@ entry = "『{title}』 {url}"
         ASSERT_FALSE(result.errors.empty()) << c.what;
         EXPECT_EQ(result.errors.front().substr(0, c.error.size()), c.error) << c.what;
     }
+}
+
+TEST(SiteFile, AFolderMayNotBeWhatTheProgramKeepsInTheDataFolder)
+{
+    for (const char* folder : { "history.sqlite", "history.sqlite-wal", "history.sqlite.damaged-1", "window.ini",
+             "hosts.ini", "path.txt", "demo", "DEMO", "tmp", "sites", "cookies", "feeds", "follows.toml", "shuhai",
+             "shuhai-cli", "shuhai-build-folder", "CMakeFiles" }) {
+        const SiteFileResult result = Load(With(Valid(), "host =", "folder = \"" + std::string(folder) + "\"\nhost ="));
+        ASSERT_EQ(result.errors.size(), 1u) << folder;
+        EXPECT_EQ(result.errors.front(),
+            "novel.toml:4:10: the folder \"" + std::string(folder)
+                + "\" is a name the program keeps in the data folder");
+    }
+    // A caption is the folder of a new site unless it names one.
+    const SiteFileResult caption = Load(With(Valid(), "\"新书网\"", "\"demo\""));
+    ASSERT_FALSE(caption.errors.empty());
+    EXPECT_EQ(
+        caption.errors.front(), "novel.toml:3:11: the folder \"demo\" is a name the program keeps in the data folder");
+    EXPECT_TRUE(Load(With(Valid(), "host =", "folder = \"demos\"\nhost =")).site);
+}
+
+TEST(SiteFile, NamesUpToTheBoundLoadAndAListsNamesAreCheckedOnce)
+{
+    const std::string longest = Repeat("f", 255);
+    const SiteFileResult folder = Load(With(Valid(), "host =", "folder = \"" + longest + "\"\nhost ="));
+    ASSERT_TRUE(folder.site) << folder.errors.front();
+    // 251 bytes and ".txt"; and as many lists as a site may have.
+    const SiteFileResult list = Load(With(Valid(), "\"月榜\"]", "\"" + Repeat("n", 251) + "\"]"));
+    ASSERT_TRUE(list.site) << list.errors.front();
+    const SiteFileResult many
+        = Load(With(Valid(), "names = [\"总榜\", \"月榜\"]", "names = [" + ManyNames(10000) + "]"));
+    ASSERT_TRUE(many.site) << many.errors.front();
+    EXPECT_EQ(many.site->lists.size(), 10000u);
+    const SiteFileResult twins
+        = Load(With(Valid(), "names = [\"总榜\", \"月榜\"]", "names = [" + ManyNames(3000) + ", \"7\"]"));
+    ASSERT_EQ(twins.errors.size(), 1u);
+    EXPECT_NE(twins.errors.front().find("two lists are named \"7\""), std::string::npos) << twins.errors.front();
+}
+
+// The entries of `page` for list 0 of `site`, with what the parse had to say.
+struct Parsed {
+    BookList entries;
+    std::vector<std::string> notes;
+};
+
+Parsed ParseWithNotes(const Site& site, std::string_view page)
+{
+    Parsed parsed;
+    ListSink sink(parsed.entries);
+    site.parse(page, 0, sink);
+    parsed.notes = sink.notes();
+    return parsed;
+}
+
+TEST(SiteFile, AnEntryAndAListStayWithinTheirBounds)
+{
+    // A template repeating a field 64 times, over a field of 1 300 two-byte characters.
+    const SiteFileResult result = Load(With(Valid(), "【{author}】", "【{author}】" + Repeat("{title}", 64)));
+    ASSERT_TRUE(result.site) << result.errors.front();
+    const std::string title = Repeat(G("书"), 1300);
+    const Parsed one = ParseWithNotes(*result.site, "<table><tr><td>" + title + "</td><td>A</td></tr></table>");
+    ASSERT_EQ(one.entries.size(), 1u);
+    const std::string& entry = one.entries.front();
+    // Cut between characters: the part before the repeats has an odd length, so the last
+    // whole "书" ends one byte before the bound.
+    EXPECT_EQ(entry.size(), kMaxEntryBytes - 1);
+    const std::string whole = G("『") + title + G("』   作者:【A】") + Repeat(title, 64);
+    EXPECT_EQ(entry, whole.substr(0, entry.size()));
+    EXPECT_EQ(one.notes, std::vector<std::string> { "1 entry was longer than 64 KB and was cut there" });
+
+    std::string rows = "<table>";
+    for (size_t i = 0; i < kMaxListEntries + 5; ++i)
+        rows += "<tr><td>t</td><td>a</td>";
+    const Parsed many = ParseWithNotes(*Load(Valid()).site, rows + "</table>");
+    EXPECT_EQ(many.entries.size(), kMaxListEntries);
+    EXPECT_EQ(
+        many.notes, std::vector<std::string> { "the list ends at 100000 entries; the rows after them are left out" });
+    EXPECT_TRUE(ParseWithNotes(*Load(Valid()).site, "<table><tr><td>t</td><td>a</td></table>").notes.empty());
 }
 
 TEST(SiteFile, ANewSiteTakesTheDefaults)
@@ -266,7 +380,7 @@ entry = "『{title}』"
     ASSERT_TRUE(result.site) << result.errors.front();
     const Site& builtIn = *FindSite("xs520");
     const Site& site = *result.site;
-    EXPECT_EQ(site.key, "XS520");
+    EXPECT_EQ(site.key, "xs520"); // as the history and the other verbs know it
     EXPECT_EQ(site.caption, builtIn.caption);
     EXPECT_EQ(site.folder, builtIn.folder);
     EXPECT_EQ(site.lists, builtIn.lists);
@@ -318,28 +432,41 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
     Write("a", "2-mend.toml", "[site]\nkey = \"cwj\"\nfolder = \"/\"\n");
     Write("a", "3-novel.toml", Valid());
     Write("a", "4-twin.toml", With(Valid(), "HostNovel", "HostTwin"));
-    Write("a", "5-same-folder.toml", With(With(Valid(), "\"novel\"", "\"other\""), "HostNovel", "HostOther"));
+    Write("a", "5-same-folder.toml",
+        With(With(With(Valid(), "\"novel\"", "\"other\""), "HostNovel", "HostOther"),
+            "host =", "folder = \"翠微居\"\nhost ="));
     Write("a", "6-program-host.toml", With(With(Valid(), "\"novel\"", "\"third\""), "HostNovel", "HostForum"));
     Write("a", "7-tmp-folder.toml",
         With(With(With(Valid(), "\"novel\"", "\"fourth\""), "HostNovel", "HostFourth"),
             "host =", "folder = \"tmp\"\nhost ="));
+    const std::string a = Folder("a") + "/";
+    ASSERT_EQ(::mkfifo((a + "8-fifo.toml").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink((a + "nothing").c_str(), (a + "9-dangling.toml").c_str()), 0);
+    ASSERT_EQ(::symlink((a + "a-loop.toml").c_str(), (a + "a-loop.toml").c_str()), 0);
+    MakeFolders(a + "b-folder.toml");
     Write("a", "notes.txt", "not a site file");
     const SiteRegistry registry = LoadSites({ Folder("a") });
-    ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size() + 1); // the built-in ones and novel
+    ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size()); // the built-in ones alone
     for (const Site& site : registry.sites)
         if (site.key == "cwj")
             EXPECT_EQ(site.folder, G("翠微居"));
-    const std::string a = Folder("a") + "/";
-    ASSERT_EQ(registry.skipped.size(), 7u) << ::testing::PrintToString(registry.skipped);
-    EXPECT_EQ(registry.skipped[0], a + "1-bad.toml:11:2: unknown key \"paeg\" in the file");
-    EXPECT_EQ(registry.skipped[1], a + "1-bad.toml:1:1: missing [page]");
-    EXPECT_EQ(registry.skipped[2].rfind(a + "2-mend.toml:3:10: the folder \"/\" is not a safe", 0), 0u)
-        << registry.skipped[2];
-    EXPECT_EQ(registry.skipped[3], a + "4-twin.toml:1:1: the site key novel is also the key of " + a + "3-novel.toml");
-    EXPECT_EQ(registry.skipped[4], a + "5-same-folder.toml:1:1: the folder is also the folder of site novel");
-    EXPECT_EQ(registry.skipped[5], a + "6-program-host.toml:1:1: the host setting HostForum is the program's own");
-    EXPECT_EQ(registry.skipped[6], a + "7-tmp-folder.toml:1:1: the folder tmp is the program's own");
-    EXPECT_EQ(registry.skippedKeys, (std::vector<std::string> { "novel", "cwj", "novel", "other", "third", "fourth" }));
+    EXPECT_EQ(registry.skipped,
+        (std::vector<std::string> {
+            a + "1-bad.toml:11:2: unknown key \"paeg\" in the file",
+            a + "1-bad.toml:1:1: missing [page]",
+            a + "2-mend.toml:3:10: the folder \"/\" is not a safe single file name",
+            a + "3-novel.toml:2:7: the site key novel is also the key of " + a + "1-bad.toml, " + a + "4-twin.toml",
+            a + "4-twin.toml:2:7: the site key novel is also the key of " + a + "1-bad.toml, " + a + "3-novel.toml",
+            a + "5-same-folder.toml:4:10: the folder is also the folder of site cwj",
+            a + "6-program-host.toml:4:8: the host setting HostForum is the program's own",
+            a + "7-tmp-folder.toml:4:10: the folder \"tmp\" is a name the program keeps in the data folder",
+            a + "8-fifo.toml:1:1: a FIFO, not a site file",
+            a + "9-dangling.toml:1:1: a symbolic link to nothing, not a site file",
+            a + "a-loop.toml:1:1: a symbolic link that loops, not a site file",
+            a + "b-folder.toml:1:1: a folder, not a site file",
+        }));
+    EXPECT_EQ(registry.skippedKeys,
+        (std::vector<std::string> { "novel", "cwj", "novel", "novel", "other", "third", "fourth" }));
 }
 
 // Every site and list of the table: names unique within a site and safe as file

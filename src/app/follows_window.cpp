@@ -161,8 +161,11 @@ void FollowsWindow::Fill()
 
 void FollowsWindow::Told(const FollowUpReport& report)
 {
-    for (const std::string& problem : report.problems)
-        MessageBox::Show(window_, QStringLiteral("关注：") + Utf8(problem));
+    for (const std::string& problem : report.problems) {
+        // Said once: every list of a batch would meet the same.
+        if (said_.insert(problem).second)
+            MessageBox::Show(window_, QStringLiteral("关注：") + Utf8(problem));
+    }
     QDBusInterface notifications(kService, kPath, kService, QDBusConnection::sessionBus());
     for (const ToldEvent& told : report.events) {
         if (!notifications.isValid())

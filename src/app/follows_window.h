@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ private:
     QListWidget* followList_ = nullptr;
     QListWidget* eventList_ = nullptr;
     std::map<uint, ListEvent> notified_; // notification id to its event, for a click
+    std::set<std::string> said_; // the problems told already
 };
 
 } // namespace shuhai::gui

@@ -64,7 +64,9 @@ ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, Movemen
           [this](const StoredList& list, const RecordStatus& recorded) {
               // Recorded on the recorder's thread, and followed up there: the events of
               // followed books and the list's feed. What the window shows changes on its own.
-              FollowUpReport followed = FollowUp(dataRoot_, { { &list.site, list.index } }, FollowUpOptions {});
+              FollowUpReport followed;
+              if (recorded.recorded)
+                  followed = FollowUp(dataRoot_, { { &list.site, list.index } }, FollowUpOptions {});
               QMetaObject::invokeMethod(
                   this,
                   [this, key = list.site.key, index = list.index, entries = list.entries, recorded,

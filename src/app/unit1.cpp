@@ -24,6 +24,7 @@
 
 #include "app/background_run.h"
 #include "app/batch_dialog.h"
+#include "app/file_dialog.h"
 #include "app/follows_window.h"
 #include "app/list_history.h"
 #include "app/message_box.h"
@@ -31,6 +32,7 @@
 #include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
+#include "follow/export.h"
 #include "scan/cache_file.h"
 #include "scan/data_root.h"
 #include "scan/encoding.h"
@@ -280,8 +282,12 @@ void TForm1::BuildMenus()
     historyItems->setData(0);
     NFind = item(PopupMenu1, "NFind", QStringLiteral("在所有榜单中查找"), 0);
     NTrend = item(PopupMenu1, "NTrend", QStringLiteral("排名走势"), 0);
+    QAction* followItems = PopupMenu1->addSeparator();
+    followItems->setObjectName(QStringLiteral("NFollowItems"));
+    followItems->setData(0);
     NFollow = item(PopupMenu1, "NFollow", QStringLiteral("关注此书"), 0);
     NFollows = item(PopupMenu1, "NFollows", QStringLiteral("关注…"), 0);
+    NExport = item(PopupMenu1, "NExport", QStringLiteral("导出榜单…"), 0);
     // The book chosen decides whether the item follows it or stops following it.
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { NFollow->setText(follows_->ToggleCaption(Memo2Text())); });
 
@@ -340,6 +346,7 @@ void TForm1::BindEvents()
     connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
     connect(NFollow, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(Memo2Text()); }); });
     connect(NFollows, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
+    connect(NExport, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
     connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
         for (int page = 1; page < PageControlMain->count(); ++page)
             if (ListBox* book = BookList(page))
@@ -464,6 +471,27 @@ QString TForm1::ForumAddress() const
 ListBox* TForm1::LeftList(int page) const
 {
     return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].left : nullptr;
+}
+
+void TForm1::ExportShownList()
+{
+    const int page = PageControlMain->currentIndex();
+    ListBox* book = BookList(page);
+    ListBox* left = LeftList(page);
+    if (book == nullptr || book->Items()->Entries().empty()) {
+        MessageBox::Show(this, QStringLiteral("没有可导出的榜单"));
+        return;
+    }
+    const QString suggested = left->SelectedRow() >= 0
+        ? QString::fromStdString(GbkToUtf8(left->SelectedItem())) + QStringLiteral(".csv")
+        : QStringLiteral("榜单.csv");
+    const QString path
+        = SaveFileName(this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
+    if (path.isEmpty())
+        return;
+    const ExportTable table = ExportTableOf(book->Items()->Entries());
+    const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
+    WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }
 
 ListBox* TForm1::BookList(int page) const

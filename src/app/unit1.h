@@ -82,7 +82,7 @@ public:
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
     // The book-list popup's history items: find the book in every list, its rank over time.
     QAction *NFind = nullptr, *NTrend = nullptr;
-    QAction *NFollow = nullptr, *NFollows = nullptr;
+    QAction *NFollow = nullptr, *NFollows = nullptr, *NExport = nullptr;
     // The left lists' menu: every list of the site, every list of every site.
     QMenu* PopupMenu3 = nullptr;
     QAction *N7 = nullptr, *N8 = nullptr;
@@ -137,6 +137,8 @@ public slots:
     void N2Click(QObject* sender);
     void N4Click(QObject* sender);
     void N6Click(QObject* sender);
+    // "导出榜单…": the shown list as CSV or JSON, into a file the user picks.
+    void ExportShownList();
     void N7Click(QObject* sender);
     void N8Click(QObject* sender);
     void Button1Click(QObject* sender);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include "app/file_dialog.h"
 #include "app/follows_window.h"
 #include "app/list_history.h"
 #include "app/movement_delegate.h"
@@ -29,6 +30,7 @@ protected:
         server.Start();
         MakeForm("HostXs520=" + server.host() + "\n");
         SelectList(kXs520, 0);
+        messages.shown.clear(); // "没有数据" of the list not fetched yet
     }
     // A refresh as the button makes it, once its recording and follow-up reached the window.
     void Refresh(const std::string& answer)
@@ -97,6 +99,21 @@ TEST_F(FollowWindowTest, PopupFollowsTheBookStarsItsRowsAndTheDialogTellsItsClim
     EXPECT_TRUE(LoadFollows(FollowsFilePath(DataRoot())).empty());
     EXPECT_FALSE(Markers()->FollowedAt(Book()->model()->index(0, 0)));
     EXPECT_EQ(Items(dialog->findChild<QListWidget*>(QStringLiteral("FollowList"))), QStringList {});
+}
+
+TEST_F(FollowWindowTest, ExportWritesTheShownListAsTheFileNameAsks)
+{
+    Refresh(pages.first);
+    for (const char* name : { "list.csv", "list.json" }) {
+        gui::OpenFileDialog::SetNextFileName(QString::fromStdString(DataRoot() + name));
+        Action("NExport")->trigger();
+    }
+    EXPECT_TRUE(ReadWholeFile(DataRoot() + "list.csv")
+                    .starts_with("\xEF\xBB\xBFrank,title,author,entry\r\n1,斗破苍穹,天蚕土豆,【玄幻】『斗破苍穹』"));
+    EXPECT_TRUE(ReadWholeFile(DataRoot() + "list.json").starts_with("[\n{\"rank\":1,\"title\":\"斗破苍穹\""));
+    gui::OpenFileDialog::SetNextFileName(QString()); // cancelled: nothing written, nothing said
+    Action("NExport")->trigger();
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 } // namespace

@@ -256,7 +256,17 @@ void EventsOfAThousandBooks(benchmark::State& state)
 }
 BENCHMARK(EventsOfAThousandBooks)->Name("follow/events-1000-books-all-lists")->Unit(benchmark::kMillisecond);
 
-// One list's feed from the history (its last 51 good snapshots compared) and written.
+// One list's feed made from the history: its last 51 good snapshots read and compared.
+void FeedComposed(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated();
+    const Site& site = GeneratedSites()[0];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListFeed(generated.history(), site, 0, nullptr));
+}
+BENCHMARK(FeedComposed)->Name("follow/feed-compose")->Unit(benchmark::kMillisecond);
+
+// The same feed written to its file as a refresh writes it (atomically, synced).
 void FeedOfAList(benchmark::State& state)
 {
     GeneratedHistory& generated = Generated();

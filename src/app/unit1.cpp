@@ -16,12 +16,14 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/auto_refresh.h"
 #include "app/background_run.h"
 #include "app/batch_dialog.h"
 #include "app/file_dialog.h"
@@ -33,6 +35,7 @@
 #include "app/tab_bar.h"
 #include "app/window_state.h"
 #include "follow/export.h"
+#include "follow/standings.h"
 #include "scan/cache_file.h"
 #include "scan/data_root.h"
 #include "scan/encoding.h"
@@ -129,6 +132,7 @@ void TForm1::BuildControls()
     formLayout->addLayout(statusRow);
     history_ = new ListHistory(DataRoot, PageControlMain, movementLine_, this);
     follows_ = new FollowsWindow(DataRoot, this);
+    autoRefresh_ = new AutoRefresh(this);
     history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
     TabSheet1 = new QWidget;
@@ -312,6 +316,7 @@ void TForm1::BuildMenus()
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     N7 = item(PopupMenu3, "N7", QStringLiteral("更新本站全部榜单"), 0);
     N8 = item(PopupMenu3, "N8", QStringLiteral("更新全部站点"), 0);
+    NAutoRefresh = item(PopupMenu3, "NAutoRefresh", QStringLiteral("定时更新…"), 0);
     for (const SitePage& page : sitePages_) {
         ListBox* list = page.left;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -382,6 +387,15 @@ void TForm1::BindEvents()
     });
     bindItem(N7, &TForm1::N7Click);
     bindItem(N8, &TForm1::N8Click);
+    connect(NAutoRefresh, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (!autoRefresh_->Ask(this))
+                return;
+            SaveWindowState();
+            UpdateTray();
+        });
+    });
+    connect(autoRefresh_, &AutoRefresh::Due, this, [this] { Guarded([this] { AutoRefreshDue(); }); });
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
     const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
         connect(button, &QPushButton::clicked, this,
@@ -650,13 +664,81 @@ void TForm1::N8Click(QObject*)
 
 void TForm1::RefreshSites(const std::vector<const Site*>& sites)
 {
-    if (Refreshing())
-        return;
     std::vector<BatchList> lists;
     for (const Site* site : sites) {
         const std::vector<BatchList> own = ListsOf(*site);
         lists.insert(lists.end(), own.begin(), own.end());
     }
+    RefreshLists(lists);
+}
+
+void TForm1::AutoRefreshDue()
+{
+    if (Refreshing())
+        return; // the next tick comes soon enough
+    if (autoRefresh_->settings().allLists) {
+        RefreshLists(ListsOf(SiteTab()));
+        return;
+    }
+    const std::string path = HistoryFilePath(DataRoot);
+    if (!FileExists(path))
+        return;
+    bool everyList = false;
+    std::vector<BatchList> lists;
+    {
+        const shuhai::History history(path);
+        for (const auto& [siteKey, listName] :
+            FollowedLists(history, LoadFollows(FollowsFilePath(DataRoot)), everyList)) {
+            const Site* site = FindSite(siteKey);
+            if (site == nullptr)
+                continue;
+            const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
+            if (named != site->lists.end())
+                lists.push_back({ site, static_cast<int>(named - site->lists.begin()) });
+        }
+    }
+    if (everyList)
+        lists = ListsOf(SiteTab());
+    if (!lists.empty())
+        RefreshLists(lists);
+}
+
+void TForm1::UpdateTray()
+{
+    const bool wanted = autoRefresh_->settings().closeToTray && QSystemTrayIcon::isSystemTrayAvailable();
+    if (!wanted) {
+        delete std::exchange(tray_, nullptr);
+        return;
+    }
+    if (tray_ != nullptr)
+        return;
+    tray_ = new QSystemTrayIcon(windowIcon(), this);
+    tray_->setToolTip(QStringLiteral("书海观潮台"));
+    auto* menu = new QMenu(this);
+    connect(menu->addAction(QStringLiteral("显示窗口")), &QAction::triggered, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    connect(menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [this] {
+        quitting_ = true;
+        close();
+    });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+    });
+    tray_->show();
+}
+
+void TForm1::RefreshLists(const std::vector<BatchList>& lists)
+{
+    if (Refreshing())
+        return;
     {
         BatchDialog batch(this);
         activeBatch_ = &batch;
@@ -715,6 +797,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (tray_ != nullptr && !quitting_) {
+        // Kept open in the tray, refreshing on its schedule; the tray's 退出 ends it.
+        hide();
+        event->ignore();
+        return;
+    }
     if (activeRun_) {
         // The refresh ends first, without showing or saving anything; the window then
         // closes.
@@ -737,6 +825,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::RestoreWindowState()
 {
     const WindowState state = ReadWindowState(WindowStateFile(DataRoot));
+    autoRefresh_->Apply(state.autoRefresh);
+    UpdateTray();
     // Each value counts only where it fits today's window; the rest keeps the start state.
     if (!state.geometry.isEmpty())
         geometryRestored_ = restoreGeometry(state.geometry);
@@ -766,6 +856,7 @@ void TForm1::RestoreWindowState()
 void TForm1::SaveWindowState()
 {
     WindowState state;
+    state.autoRefresh = autoRefresh_->settings();
     state.page = PageControlMain->currentIndex();
     state.geometry = saveGeometry();
     // A splitter knows its sizes once its page has been shown; the others keep theirs.

@@ -44,4 +44,24 @@ std::string StandingFinder::Marker(const std::string& siteKey, const std::string
     return MarkerText(movement->moves[static_cast<size_t>(rank - 1)]);
 }
 
+std::vector<std::pair<std::string, std::string>> FollowedLists(
+    const History& history, const std::vector<Follow>& follows, bool& everyList)
+{
+    everyList = std::any_of(follows.begin(), follows.end(), [](const Follow& f) { return f.isKeyword(); });
+    std::vector<std::pair<std::string, std::string>> lists;
+    if (everyList)
+        return lists;
+    for (const Follow& follow : follows) {
+        const FollowMatcher matcher({ follow });
+        for (FindHit& hit : history.Find(follow.title)) {
+            const BookKey key = BookKeyOf(hit.entry);
+            std::pair<std::string, std::string> list { std::move(hit.siteKey), std::move(hit.listName) };
+            if (key.titled && matcher.Matches(key.title, key.author)
+                && std::find(lists.begin(), lists.end(), list) == lists.end())
+                lists.push_back(std::move(list));
+        }
+    }
+    return lists;
+}
+
 } // namespace shuhai

@@ -2,6 +2,7 @@
 // the rank and how they moved there.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,5 +35,12 @@ private:
     const History& history_;
     std::map<std::pair<std::string, std::string>, std::optional<Movement>> movements_;
 };
+
+// The lists a refresh of the followed books takes: (site key, list name GBK) of every
+// list whose newest good snapshot holds a followed book; none when nothing is followed.
+// `everyList` is set instead when a keyword is followed, since a keyword may meet a
+// book on any list.
+std::vector<std::pair<std::string, std::string>> FollowedLists(
+    const History& history, const std::vector<Follow>& follows, bool& everyList);
 
 } // namespace shuhai

@@ -1,18 +1,25 @@
 // Followed books in the window: the popup follows the chosen book and stops following
 // it, its rows get a ★ with their text unchanged, and the 关注 dialog shows where it
 // stands and the events its refreshes brought.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 
+#include "app/auto_refresh.h"
 #include "app/file_dialog.h"
 #include "app/follows_window.h"
 #include "app/list_history.h"
 #include "app/movement_delegate.h"
+#include "app/window_state.h"
 #include "follow/follows.h"
 #include "form_fixture.h"
+#include "history/history.h"
 #include "support/loopback_server.h"
 #include "support/moving_pages.h"
 
@@ -114,6 +121,40 @@ TEST_F(FollowWindowTest, ExportWritesTheShownListAsTheFileNameAsks)
     gui::OpenFileDialog::SetNextFileName(QString()); // cancelled: nothing written, nothing said
     Action("NExport")->trigger();
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(FollowWindowTest, AutoRefreshIsSetRememberedAndRefreshesTheFollowedLists)
+{
+    auto* autoRefresh = form->findChild<gui::AutoRefresh*>();
+    ASSERT_NE(autoRefresh, nullptr);
+    EXPECT_FALSE(autoRefresh->active()) << "off by default";
+    bool trayGreyed = false;
+    QTimer::singleShot(0, [&] {
+        QDialog* dialog = autoRefresh->dialog();
+        ASSERT_NE(dialog, nullptr);
+        trayGreyed = !dialog->findChild<QCheckBox*>(QStringLiteral("CloseToTray"))->isEnabled();
+        auto* every = dialog->findChild<QComboBox*>(QStringLiteral("AutoRefreshEvery"));
+        every->setCurrentIndex(every->findData(15));
+        dialog->findChild<QRadioButton*>(QStringLiteral("AutoRefreshFollowed"))->setChecked(true);
+        dialog->accept();
+    });
+    Action("NAutoRefresh")->trigger();
+    EXPECT_TRUE(trayGreyed) << "no tray under the offscreen platform";
+    EXPECT_TRUE(autoRefresh->active());
+    EXPECT_EQ(gui::ReadWindowState(gui::WindowStateFile(DataRoot())).autoRefresh,
+        (gui::AutoRefreshSettings { 15, false, false }));
+
+    Refresh(pages.first);
+    ClickRow(Book(), 2);
+    Action("NFollow")->trigger(); // 大唐, on 总点击榜 only
+    page = pages.second;
+    QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
+    emit autoRefresh->Due();
+    while (told.count() < 1)
+        ASSERT_TRUE(told.wait(5000)) << "no list was refreshed";
+    const Site& site = SiteAt(kXs520);
+    EXPECT_EQ(shuhai::History(HistoryFilePath(DataRoot())).Snapshots("xs520", site.lists[0]).size(), 2u);
+    EXPECT_FALSE(FileExists(StoredPath(kXs520, 1))) << "a list without followed books is left alone";
 }
 
 } // namespace

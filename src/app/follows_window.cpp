@@ -69,8 +69,7 @@ void FollowsWindow::Reload()
 
 bool FollowsWindow::IsFollowed(const std::string& entry) const
 {
-    const BookKey key = BookKeyOf(entry);
-    return key.titled && matcher_.Matches(key.title, key.author);
+    return matcher_.MatchesEntry(entry);
 }
 
 QString FollowsWindow::ToggleCaption(const std::string& entry) const
@@ -81,14 +80,14 @@ QString FollowsWindow::ToggleCaption(const std::string& entry) const
 void FollowsWindow::Toggle(const std::string& entry)
 {
     Reload(); // shuhai-cli may have changed the file meanwhile
-    const BookKey key = BookKeyOf(entry);
-    if (!key.titled)
+    const BookFields book = BookFieldsOf(entry);
+    if (book.title.empty())
         return;
     if (IsFollowed(entry)) {
         // Every book follow naming this book goes; a keyword stays, and may still mark it.
-        const std::string title = GbkToUtf8(key.title);
+        const std::string title = GbkToUtf8(book.title);
         const std::optional<std::string> author
-            = key.author ? std::optional(GbkToUtf8(*key.author)) : std::optional<std::string>();
+            = book.author ? std::optional(GbkToUtf8(*book.author)) : std::optional<std::string>();
         std::erase_if(follows_,
             [&](const Follow& f) { return !f.isKeyword() && f.title == title && (!f.author || f.author == author); });
     } else {

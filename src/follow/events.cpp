@@ -40,6 +40,8 @@ std::vector<BookEvent> DetectEvents(
         return events;
     // The ranks each followed book held before, in rank order: taken one by one as its
     // occurrences on the new list are met; those left over dropped off.
+    const ListBooks previousBooks(previous, {});
+    const ListBooks currentBooks(current, {});
     struct Ranks {
         std::vector<int> ranks;
         size_t taken = 0;
@@ -48,7 +50,7 @@ std::vector<BookEvent> DetectEvents(
     before.reserve(previous.size());
     std::vector<BookKey> beforeOrder;
     for (size_t i = 0; i < previous.size(); ++i) {
-        const BookKey key = BookKeyOf(previous[i]);
+        const BookKey key = previousBooks.Key(i);
         if (!IsFollowed(follows, key))
             continue;
         auto& held = before[key];
@@ -57,7 +59,7 @@ std::vector<BookEvent> DetectEvents(
         held.ranks.push_back(static_cast<int>(i + 1));
     }
     for (size_t i = 0; i < current.size(); ++i) {
-        const BookKey key = BookKeyOf(current[i]);
+        const BookKey key = currentBooks.Key(i);
         if (!IsFollowed(follows, key))
             continue;
         const int rank = static_cast<int>(i + 1);

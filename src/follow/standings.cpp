@@ -21,8 +21,7 @@ std::vector<Standing> StandingFinder::Of(const Follow& follow)
     const FollowMatcher matcher({ follow });
     std::vector<Standing> standings;
     for (FindHit& hit : history_.Find(text)) {
-        const BookKey key = BookKeyOf(hit.entry);
-        if (!key.titled || !matcher.Matches(key.title, key.author))
+        if (!matcher.MatchesEntry(hit.entry))
             continue;
         std::string marker = Marker(hit.siteKey, hit.listName, hit.rank);
         standings.push_back({ std::move(hit.siteKey), std::move(hit.listName), hit.rank, std::move(marker) });
@@ -54,10 +53,9 @@ std::vector<std::pair<std::string, std::string>> FollowedLists(
     for (const Follow& follow : follows) {
         const FollowMatcher matcher({ follow });
         for (FindHit& hit : history.Find(follow.title)) {
-            const BookKey key = BookKeyOf(hit.entry);
+            const bool followed = matcher.MatchesEntry(hit.entry);
             std::pair<std::string, std::string> list { std::move(hit.siteKey), std::move(hit.listName) };
-            if (key.titled && matcher.Matches(key.title, key.author)
-                && std::find(lists.begin(), lists.end(), list) == lists.end())
+            if (followed && std::find(lists.begin(), lists.end(), list) == lists.end())
                 lists.push_back(std::move(list));
         }
     }

@@ -118,6 +118,43 @@ int64_t ListId(sql::Database& db, const std::string& siteKey, const std::string&
     return select.Int(0);
 }
 
+// The snapshot that holds the entries of `snapshotId`: itself, or the one whose entries
+// it repeats.
+int64_t HolderOf(sql::Database& db, int64_t snapshotId)
+{
+    sql::Statement holder(db, "SELECT coalesce(same_as, id) FROM snapshots WHERE id = ?1");
+    holder.Bind(1, snapshotId);
+    return holder.Step() ? holder.Int(0) : snapshotId;
+}
+
+// The holder of the entries of the list's newest good snapshot when they are `entries`
+// byte for byte, rank for rank: a list that did not change is recorded as a reference.
+std::optional<int64_t> SameEntriesAs(sql::Database& db, int64_t listId, const BookList& entries)
+{
+    sql::Statement last(db, R"sql(
+SELECT coalesce(same_as, id), entry_count FROM snapshots WHERE list_id = ?1 AND failure IS NULL
+ORDER BY taken_at DESC, id DESC LIMIT 1)sql");
+    last.Bind(1, listId);
+    if (!last.Step() || last.Int(1) != static_cast<int64_t>(entries.size()))
+        return std::nullopt;
+    const int64_t holder = last.Int(0);
+    sql::Statement held(db, "SELECT bytes FROM entries WHERE snapshot_id = ?1 ORDER BY rank");
+    held.Bind(1, holder);
+    size_t i = 0;
+    for (; held.Step(); ++i) {
+        if (i >= entries.size() || held.Text(0) != entries[i])
+            return std::nullopt;
+    }
+    return i == entries.size() ? std::optional(holder) : std::nullopt;
+}
+
+std::optional<int64_t> ListIdOf(sql::Database& db, std::string_view siteKey, std::string_view listName)
+{
+    sql::Statement select(db, "SELECT id FROM lists WHERE site = ?1 AND name = ?2");
+    select.Bind(1, siteKey).Bind(2, GbkToUtf8(listName));
+    return select.Step() ? std::optional(select.Int(0)) : std::nullopt;
+}
+
 SnapshotInfo SnapshotRow(const sql::Statement& row)
 {
     return { row.Int(0), row.Int(1), static_cast<int>(row.Int(2)), row.Text(3) };
@@ -194,13 +231,17 @@ void History::Record(const ListSnapshot& snapshot)
     const bool good = snapshot.fetchError.empty() && IsRanking(snapshot.entries);
     sql::Transaction transaction(*db_);
     const int64_t listId = ListId(*db_, snapshot.siteKey, GbkToUtf8(snapshot.listName));
+    const std::optional<int64_t> sameAs = good ? SameEntriesAs(*db_, listId, snapshot.entries) : std::nullopt;
     sql::Statement insertSnapshot(
-        *db_, "INSERT INTO snapshots(list_id, taken_at, failure, entry_count) VALUES(?1, ?2, ?3, ?4)");
+        *db_, "INSERT INTO snapshots(list_id, taken_at, failure, entry_count, same_as) VALUES(?1, ?2, ?3, ?4, ?5)");
     insertSnapshot.Bind(1, listId).Bind(2, clock_());
     if (!good)
         insertSnapshot.Bind(3, snapshot.fetchError.empty() ? kNoListFailure : snapshot.fetchError);
-    insertSnapshot.Bind(4, good ? static_cast<int64_t>(snapshot.entries.size()) : 0).Run();
-    if (good) {
+    insertSnapshot.Bind(4, good ? static_cast<int64_t>(snapshot.entries.size()) : 0);
+    if (sameAs)
+        insertSnapshot.Bind(5, *sameAs);
+    insertSnapshot.Run();
+    if (good && !sameAs) {
         const int64_t snapshotId = db_->LastInsertId();
         sql::Statement insertEntry(
             *db_, "INSERT INTO entries(snapshot_id, rank, title, author, bytes) VALUES(?1, ?2, ?3, ?4, ?5)");
@@ -226,10 +267,37 @@ std::vector<SnapshotInfo> History::Snapshots(std::string_view siteKey, std::stri
     return snapshots;
 }
 
+std::optional<SnapshotInfo> History::SnapshotAt(
+    std::string_view siteKey, std::string_view listName, size_t number) const
+{
+    const std::optional<int64_t> listId = ListIdOf(*db_, siteKey, listName);
+    if (!listId)
+        return std::nullopt;
+    // The number is counted on the index alone; only the snapshot chosen is read.
+    sql::Statement query(*db_, R"sql(
+SELECT id, taken_at, entry_count, failure FROM snapshots
+WHERE id = (SELECT id FROM snapshots WHERE list_id = ?1 ORDER BY taken_at DESC, id DESC LIMIT 1 OFFSET ?2))sql");
+    query.Bind(1, *listId).Bind(2, static_cast<int64_t>(number));
+    if (!query.Step())
+        return std::nullopt;
+    return SnapshotRow(query);
+}
+
+size_t History::SnapshotCount(std::string_view siteKey, std::string_view listName) const
+{
+    const std::optional<int64_t> listId = ListIdOf(*db_, siteKey, listName);
+    if (!listId)
+        return 0;
+    sql::Statement count(*db_, "SELECT count(*) FROM snapshots WHERE list_id = ?1");
+    count.Bind(1, *listId);
+    count.Step();
+    return static_cast<size_t>(count.Int(0));
+}
+
 BookList History::Entries(int64_t snapshotId) const
 {
     sql::Statement query(*db_, "SELECT bytes FROM entries WHERE snapshot_id = ?1 ORDER BY rank");
-    query.Bind(1, snapshotId);
+    query.Bind(1, HolderOf(*db_, snapshotId));
     BookList entries;
     while (query.Step())
         entries.push_back(query.Text(0));
@@ -256,7 +324,7 @@ SELECT l.site, l.name, e.rank, s.taken_at, e.bytes
 FROM lists l
 JOIN snapshots s ON s.id = (SELECT id FROM snapshots WHERE list_id = l.id AND failure IS NULL
                             ORDER BY taken_at DESC, id DESC LIMIT 1)
-JOIN entries e ON e.snapshot_id = s.id
+JOIN entries e ON e.snapshot_id = coalesce(s.same_as, s.id)
 WHERE instr(e.title, ?1) > 0 OR instr(e.author, ?1) > 0
 ORDER BY e.rank, l.site, l.name)sql");
     query.Bind(1, utf8Text);
@@ -269,11 +337,17 @@ ORDER BY e.rank, l.site, l.name)sql");
 
 std::vector<TrendPoint> History::Trend(std::string_view utf8Title, std::optional<std::string_view> utf8Author) const
 {
+    // The book's own rows, found by the index on (title, author), and every snapshot that
+    // holds them or repeats them.
     sql::Statement query(*db_, R"sql(
-SELECT s.taken_at, l.site, l.name, e.rank
-FROM entries e JOIN snapshots s ON s.id = e.snapshot_id JOIN lists l ON l.id = s.list_id
-WHERE e.title = ?1 AND (?2 IS NULL OR e.author = ?2)
-ORDER BY s.taken_at, s.id, e.rank)sql");
+WITH hits(holder, rank) AS MATERIALIZED (
+    SELECT snapshot_id, rank FROM entries WHERE title = ?1 AND (?2 IS NULL OR author = ?2))
+SELECT s.taken_at, l.site, l.name, h.rank, s.id
+FROM hits h JOIN snapshots s ON s.id = h.holder JOIN lists l ON l.id = s.list_id
+UNION ALL
+SELECT s.taken_at, l.site, l.name, h.rank, s.id
+FROM hits h JOIN snapshots s ON s.same_as = h.holder JOIN lists l ON l.id = s.list_id
+ORDER BY 1, 5, 4)sql");
     query.Bind(1, utf8Title);
     if (utf8Author)
         query.Bind(2, *utf8Author);

@@ -89,7 +89,12 @@ public:
 
     // The snapshots of a list, newest first.
     std::vector<SnapshotInfo> Snapshots(std::string_view siteKey, std::string_view listName) const;
-    // The entry bytes of a snapshot, in rank order.
+    // Snapshot `number` of a list, newest (0) first, and how many the list has; neither
+    // reads the other snapshots.
+    std::optional<SnapshotInfo> SnapshotAt(std::string_view siteKey, std::string_view listName, size_t number) const;
+    size_t SnapshotCount(std::string_view siteKey, std::string_view listName) const;
+    // The entry bytes of a snapshot, in rank order; a snapshot that repeated the entries
+    // of the one before it gives those.
     BookList Entries(int64_t snapshotId) const;
     // The newest snapshot that had entries.
     std::optional<SnapshotInfo> LastGood(std::string_view siteKey, std::string_view listName) const;

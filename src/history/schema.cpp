@@ -73,7 +73,17 @@ CREATE TABLE events(
 CREATE INDEX events_by_snapshot ON events(snapshot_id);
 )sql";
 
-constexpr const char* kSteps[] = { kCreateVersion1, kVersion1To2, kVersion2To3, kVersion3To4 };
+// Version 5: a snapshot whose entries are those of the list's newest good snapshot is
+// one row referring to the snapshot that holds them, so that the history grows with the
+// changes of the lists, not with their refreshes; and an index on the book, so that its
+// rank over time costs what its own rows cost. Nothing recorded before is converted.
+constexpr const char* kVersion4To5 = R"sql(
+ALTER TABLE snapshots ADD COLUMN same_as INTEGER;
+CREATE INDEX snapshots_by_holder ON snapshots(same_as) WHERE same_as IS NOT NULL;
+CREATE INDEX entries_by_book ON entries(title, author);
+)sql";
+
+constexpr const char* kSteps[] = { kCreateVersion1, kVersion1To2, kVersion2To3, kVersion3To4, kVersion4To5 };
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 } // namespace

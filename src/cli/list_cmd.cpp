@@ -39,6 +39,8 @@ int RunRefresh(Context& ctx)
     FetchEnv env { hosts, ctx.dataRoot, client, downloader };
     const RankingList list(site, index, ctx.dataRoot);
     ListResult result = list.Fetch(env);
+    if (!result.warning.empty())
+        ctx.err << "shuhai-cli: warning: " << result.warning << '\n';
     if (!result.fetchError.empty())
         ctx.err << "shuhai-cli: fetch of " << site.address(index, hosts) << " failed: " << result.fetchError << '\n';
     else if (result.failure.failed())

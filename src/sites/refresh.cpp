@@ -9,6 +9,7 @@
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "scan/page_file.h"
+#include "sites/list_request.h"
 
 namespace shuhai {
 namespace {
@@ -78,15 +79,23 @@ std::string ListHost(const Site& site, int index, const HostTable& hosts)
 
 FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
-    const std::string url = site.address(index, env.hosts);
-    return site.route == PageRoute::PageFile ? DownloadPageFile(url, env.dataRoot, env.downloader, cancel)
-                                             : env.client.Fetch(url, cancel);
+    if (site.route == PageRoute::PageFile)
+        return DownloadPageFile(site.address(index, env.hosts), env.dataRoot, env.downloader, cancel);
+    const ListRequest made = MakeListRequest(site, index, env.hosts, env.dataRoot);
+    FetchResult result;
+    if (made.error.empty())
+        result = env.client.Fetch(made.request, cancel);
+    else
+        result.error = made.error;
+    result.warning = made.warning;
+    return result;
 }
 
 ListResult ListFromPage(
     const Site& site, int index, const FetchResult& page, const std::string& host, std::string_view address)
 {
     ListResult result;
+    result.warning = page.warning;
     if (page.status == FetchStatus::Cancelled) {
         result.cancelled = true;
         return result;

@@ -27,6 +27,7 @@ struct ListResult {
     // Why the list is "没有" or empty: the fetch's failure, a page that does not decode,
     // or the marker of the site's definition that was not found. None for a full list.
     ListFailure failure;
+    std::string warning; // for the user, whatever came of the list (a cookie file others may read)
 
     // True when the list holds at least one entry other than "没有".
     bool hasEntries() const;

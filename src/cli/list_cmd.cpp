@@ -9,12 +9,13 @@ namespace shuhai::cli {
 
 int RunParse(Context& ctx)
 {
+    const std::string contentType = TakeOption(ctx, "--content-type").value_or("");
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
     const FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()));
+    ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()), contentType);
     printer.Flush();
     ctx.PrintNotes(printer);
     return 0;

@@ -105,6 +105,7 @@ int RunCheck(Context& ctx)
 
 int RunTry(Context& ctx)
 {
+    const std::string contentType = TakeOption(ctx, "--content-type").value_or("");
     const std::optional<int> trace = TakeTraceOption(ctx);
     const Site site = LoadFileArg(ctx, 1);
     const int index = ListIndexArg(ctx, 2, site);
@@ -114,11 +115,11 @@ int RunTry(Context& ctx)
     const PageParser& parser = site.parser(index);
     const std::string address = site.address(index, HostsWith(site));
     if (trace && parser.document) {
-        parser.document->Trace(
-            PageText(site, body), address, *trace, [&](const std::string& line) { ctx.err << line << '\n'; });
+        parser.document->Trace(PageText(site, body, contentType), address, *trace,
+            [&](const std::string& line) { ctx.err << line << '\n'; });
     } else if (trace && parser.steps) {
         const StepParser& steps = *parser.steps;
-        steps.Trace(PageText(site, body), *trace, [&](const StepTrace& t) {
+        steps.Trace(PageText(site, body, contentType), *trace, [&](const StepTrace& t) {
             ctx.err << "row " << t.row << ", step " << t.step << " ("
                     << Describe(steps.steps()[static_cast<size_t>(t.step)], steps.fieldNames()) << "): ";
             if (t.found == kNotFound)
@@ -131,7 +132,7 @@ int RunTry(Context& ctx)
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, body, printer, address);
+    ParseBody(site, index, body, printer, address, contentType);
     printer.Flush();
     ctx.PrintNotes(printer);
     return 0;

@@ -311,6 +311,9 @@ FetchResult HttpClient::Fetch(const FetchRequest& request, const CancelFlag* can
     curl_off_t retryAfter = 0;
     curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retryAfter);
     result.retryAfterSeconds = static_cast<long>(retryAfter);
+    const char* contentType = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr)
+        result.contentType = contentType;
 
     if (code == CURLE_ABORTED_BY_CALLBACK && cancel != nullptr && cancel->load()) {
         result.status = FetchStatus::Cancelled;

@@ -19,6 +19,7 @@ struct FetchResult {
     FetchStatus status = FetchStatus::Failed;
     long httpStatus = 0; // the final answer's status, 0 when none came
     std::string body; // the body's bytes, unchanged
+    std::string contentType; // the answer's Content-Type, empty when it has none
     std::string error; // why it failed, for the command line and logs
     ListFailure failure; // the kind of failure; HttpClient sets it on every failed fetch
     long retryAfterSeconds = 0; // the answer's Retry-After, 0 when it has none

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "scan/cache_file.h"
-#include "scan/encoding.h"
 #include "scan/files.h"
+#include "scan/page_encoding.h"
 #include "scan/page_file.h"
 #include "sites/list_request.h"
 
@@ -33,11 +33,17 @@ void TellStored(const StoredList& list)
 
 } // namespace
 
-std::string_view PageTextView(const Site& site, std::string_view body, std::string& held)
+std::string_view PageTextView(const Site& site, std::string_view body, std::string_view contentType, std::string& held)
 {
     switch (site.route) {
     case PageRoute::Utf8:
-        return held = StrictUtf8PageToGbk(body);
+        return PageTextIn(PageEncoding::Utf8, body, held);
+    case PageRoute::Gb18030:
+        return PageTextIn(PageEncoding::Gb18030, body, held);
+    case PageRoute::Big5:
+        return PageTextIn(PageEncoding::Big5, body, held);
+    case PageRoute::Auto:
+        return DetectedPageText(body, contentType, held);
     case PageRoute::PageFile:
         return MemoTextView(body, held);
     case PageRoute::Gbk:
@@ -46,24 +52,26 @@ std::string_view PageTextView(const Site& site, std::string_view body, std::stri
     return body;
 }
 
-std::string PageText(const Site& site, std::string_view body)
+std::string PageText(const Site& site, std::string_view body, std::string_view contentType)
 {
     std::string held;
-    return OwnedText(PageTextView(site, body, held), held);
+    return OwnedText(PageTextView(site, body, contentType, held), held);
 }
 
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address)
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
+    std::string_view contentType)
 {
     std::string held;
-    const std::string_view text = PageTextView(site, body, held);
+    const std::string_view text = PageTextView(site, body, contentType, held);
     if (site.route == PageRoute::PageFile && text.empty())
         return out.Add(kNoneEntry);
     site.parse(text, index, out, nullptr, address);
 }
 
-BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address)
+BookList ParseBody(
+    const Site& site, int index, std::string_view body, std::string_view address, std::string_view contentType)
 {
-    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address); });
+    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address, contentType); });
 }
 
 bool ListResult::hasEntries() const
@@ -115,12 +123,9 @@ ListResult ListFromPage(
     } else if (site.route == PageRoute::Gbk) {
         result.entries = site.parse(page.body, index, &endedBy, address); // uncopied, as above
     } else {
-        const std::string text = PageText(site, page.body);
-        result.failure = Utf8RouteFailure(page.body, text, host);
-        result.entries = site.parse(text, index, &endedBy, address);
+        result.entries = site.parse(PageText(site, page.body, page.contentType), index, &endedBy, address);
     }
-    if (!result.failure.failed())
-        result.failure = FrameFailure(endedBy, host);
+    result.failure = FrameFailure(endedBy, host);
     return result;
 }
 

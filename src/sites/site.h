@@ -23,7 +23,10 @@ class DocumentParser;
 // How the fetched bytes become the page text the parser scans.
 enum class PageRoute {
     Gbk, // the body's bytes as they are
-    Utf8, // the strict UTF-8 route into GBK
+    Utf8, // decoded as UTF-8 into the stored text
+    Gb18030,
+    Big5, // Big5-HKSCS
+    Auto, // the encoding the answer's Content-Type, the page's start or its bytes tell
     PageFile, // downloaded to the page file and read back as a text box would
 };
 

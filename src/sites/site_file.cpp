@@ -137,7 +137,8 @@ public:
         return node->as_boolean()->get();
     }
 
-    // The GBK form of UTF-8 text; an error naming the first character without one.
+    // The stored form of UTF-8 text; an error naming the first character without one (a
+    // few private-use characters).
     std::optional<std::string> Gbk(const toml::source_region& where, std::string_view utf8, std::string_view what)
     {
         std::string gbk = Utf8ToGbk(utf8);
@@ -147,7 +148,8 @@ public:
             const size_t n = Utf8Length(static_cast<unsigned char>(utf8[i]));
             const std::string_view character = utf8.substr(i, n);
             if (character != "?" && Utf8ToGbk(character) == "?") {
-                Error(where, std::string(what) + " holds \"" + std::string(character) + "\", which has no GBK form");
+                Error(where,
+                    std::string(what) + " holds \"" + std::string(character) + "\", which has no GBK or GB18030 form");
                 return std::nullopt;
             }
             i += n;
@@ -185,6 +187,12 @@ std::optional<PageRoute> RouteNamed(std::string_view name)
         return PageRoute::Gbk;
     if (name == "utf8")
         return PageRoute::Utf8;
+    if (name == "gb18030")
+        return PageRoute::Gb18030;
+    if (name == "big5")
+        return PageRoute::Big5;
+    if (name == "auto")
+        return PageRoute::Auto;
     if (name == "page-file")
         return PageRoute::PageFile;
     return std::nullopt;
@@ -381,7 +389,8 @@ void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNe
         if (auto route = RouteNamed(*encoding))
             site.route = *route;
         else
-            load.Error(table.get("encoding")->source(), "\"encoding\" must be \"gbk\", \"utf8\" or \"page-file\"");
+            load.Error(table.get("encoding")->source(),
+                "\"encoding\" must be \"gbk\", \"gb18030\", \"big5\", \"utf8\", \"auto\" or \"page-file\"");
     }
     if (auto width = load.Integer(table, "left_width", 40, 1000))
         site.leftWidth = static_cast<int>(*width);

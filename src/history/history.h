@@ -14,6 +14,7 @@
 #include "history/movement.h"
 #include "history/sqlite.h"
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 
 namespace shuhai {
 
@@ -32,6 +33,7 @@ struct ListSnapshot {
     std::string listName; // GBK, as the site table holds it
     BookList entries;
     std::string fetchError;
+    EntryFields fields {}; // the entries' fields; recovered from their texts when they have none
 };
 
 struct RecordStatus {
@@ -93,9 +95,10 @@ public:
     // reads the other snapshots.
     std::optional<SnapshotInfo> SnapshotAt(std::string_view siteKey, std::string_view listName, size_t number) const;
     size_t SnapshotCount(std::string_view siteKey, std::string_view listName) const;
-    // The entry bytes of a snapshot, in rank order; a snapshot that repeated the entries
-    // of the one before it gives those.
-    BookList Entries(int64_t snapshotId) const;
+    // The entry bytes of a snapshot, in rank order, and their fields when `fields` is
+    // given (recovered from the bytes for a snapshot recorded without them); a snapshot
+    // that repeated the entries of the one before it gives those.
+    BookList Entries(int64_t snapshotId, EntryFields* fields = nullptr) const;
     // The newest snapshot that had entries.
     std::optional<SnapshotInfo> LastGood(std::string_view siteKey, std::string_view listName) const;
     // Every list whose newest snapshot with entries holds a title or author containing

@@ -132,9 +132,10 @@ int RunTry(Context& ctx)
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, body, printer, address, contentType);
+    const FrameCheck ended = ParseBody(site, index, body, printer, address, contentType);
     printer.Flush();
     ctx.PrintNotes(printer);
+    ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, HostsWith(site))));
     return 0;
 }
 

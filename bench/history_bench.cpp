@@ -1,9 +1,10 @@
 // shuhai-bench cases of the history: recording a snapshot, the movement of a long list,
 // the row filter, find, trend and one snapshot by its number over generated histories of
 // one and ten million entry rows, the size of their files against the bytes of the
-// entries they hold, and what refreshes of a list that does not change add to the file.
+// entries they hold, what refreshes of a list that does not change add to the file, and
+// the follow-up of a refresh (events of followed books, a feed) on the smaller history.
 // With SHUHAI_BENCH_HISTORIES=DIR set, the generated histories are kept in DIR/1M/ and
-// DIR/10M/ for timing shuhai-cli on them (bench/history-cli).
+// DIR/10M/ for timing shuhai-cli on them.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,10 +15,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "follow/follow_up.h"
+#include "follow/follows.h"
 #include "history/filter.h"
 #include "history/history.h"
 #include "history/movement.h"
 #include "scan/encoding.h"
+#include "scan/files.h"
 #include "sites/site_table.h"
 
 namespace shuhai::bench {
@@ -287,6 +291,70 @@ template <typename Rows> void SnapshotByNumber(benchmark::State& state)
 }
 BENCHMARK(SnapshotByNumber<Million>)->Name("history/at-N-1M-rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(SnapshotByNumber<TenMillion>)->Name("history10M/at-N-10M-rows")->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace shuhai::bench
+
+namespace shuhai::bench {
+namespace {
+
+// The generated lists as sites of their own, as the follow-up takes them.
+const std::vector<Site>& GeneratedSites()
+{
+    static const std::vector<Site> sites = [] {
+        std::vector<Site> made(kSites);
+        for (int list = 0; list < kSites * kListsPerSite; ++list) {
+            Site& site = made[static_cast<size_t>(list / kListsPerSite)];
+            site.key = SiteKey(list);
+            site.caption = site.folder = site.key;
+            site.lists.push_back(ListName(list));
+        }
+        return made;
+    }();
+    return sites;
+}
+
+// The follow-up of a refresh of every list, with 1,000 followed books: the events of
+// each list's newest snapshot against its previous good one, looked up and recorded.
+void EventsOfAThousandBooks(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated<Million::value>();
+    std::vector<Follow> follows;
+    for (int book = 0; book < 1000; ++book)
+        follows.push_back(BookFollow(TitleUtf8(book * 3), std::nullopt));
+    SaveFollows(FollowsFilePath(generated.root()), follows);
+    std::vector<RefreshedList> lists;
+    for (const Site& site : GeneratedSites())
+        for (int i = 0; i < static_cast<int>(site.lists.size()); ++i)
+            lists.push_back({ &site, i });
+    const FollowUpOptions options { .riseAtLeast = 1, .writeFeeds = false, .hosts = nullptr };
+    // The first follow-up records the events; the timed ones find the same anew.
+    FollowUp(generated.root(), lists, options);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FollowUp(generated.root(), lists, options));
+}
+BENCHMARK(EventsOfAThousandBooks)->Name("follow/events-1000-books-all-lists")->Unit(benchmark::kMillisecond);
+
+// One list's feed made from the history: its last 51 good snapshots read and compared.
+void FeedComposed(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated<Million::value>();
+    const Site& site = GeneratedSites()[0];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListFeed(generated.history(), site, 0, nullptr));
+}
+BENCHMARK(FeedComposed)->Name("follow/feed-compose")->Unit(benchmark::kMillisecond);
+
+// The same feed written to its file as a refresh writes it (atomically, synced).
+void FeedOfAList(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated<Million::value>();
+    const Site& site = GeneratedSites()[0];
+    const std::string path = generated.root() + "feed.xml";
+    for (auto _ : state)
+        WriteFileAtomic(path, ListFeed(generated.history(), site, 0, nullptr));
+}
+BENCHMARK(FeedOfAList)->Name("follow/feed-write")->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace shuhai::bench

@@ -130,10 +130,12 @@ int RunTry(Context& ctx)
     } else if (trace) {
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
-    LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, body, printer, address);
-    printer.Flush();
-    ctx.PrintNotes(printer);
+    // The list as a refresh would store it, within the bounds of a stored list.
+    BookList entries;
+    ListSink sink(entries);
+    ParseBody(site, index, body, sink, address);
+    ctx.PrintLines(entries);
+    ctx.PrintNotes(sink);
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,12 +84,14 @@ namespace {
 // straight into a string one byte longer than the file, so that a large page is held
 // once and its end is seen without growing the string; a file that grows meanwhile or
 // reports no size is read on in pieces.
-std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes)
+// Reads what `fd` gives, up to one byte past `maxBytes` so that a larger file shows,
+// into `bytes` (which may hold reserved room already) and closes it.
+std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes, std::string bytes = {})
 {
     struct stat st { };
     const size_t expected
         = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? std::min(static_cast<size_t>(st.st_size), maxBytes) : 0;
-    std::string bytes(expected + 1, '\0');
+    bytes.resize(expected + 1);
     size_t done = 0;
     while (done <= maxBytes) {
         if (done == bytes.size())
@@ -122,31 +123,27 @@ std::string ReadWholeFile(const std::string& path)
     return ReadAndClose(fd, path, std::string().max_size());
 }
 
-FileBytes::FileBytes(const std::string& path)
+FileBytes::FileBytes(const std::string& path, size_t maxBytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileError(Reason("Cannot open", path, errno));
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        const auto size = static_cast<size_t>(st.st_size);
-        // MAP_POPULATE maps every page at once instead of one fault a page.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map != MAP_FAILED) {
-            ::close(fd);
-            mapped_ = map;
-            view_ = std::string_view(static_cast<const char*>(map), size);
-            return;
-        }
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const auto tooLarge = [&] {
+        return FileError("Cannot read \"" + path + "\": larger than " + std::to_string(maxBytes >> 20) + " MB");
+    };
+    if (regular && static_cast<uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        throw tooLarge();
     }
-    read_ = ReadAndClose(fd, path, std::string().max_size());
-    view_ = read_;
-}
-
-FileBytes::~FileBytes()
-{
-    if (mapped_)
-        ::munmap(mapped_, view_.size());
+    if (regular)
+        ReserveLargeText(bytes_, static_cast<size_t>(st.st_size) + 1);
+    bytes_ = ReadAndClose(fd, path, maxBytes, std::move(bytes_));
+    if (bytes_.size() > maxBytes)
+        throw tooLarge();
+    if (regular && bytes_.size() < static_cast<size_t>(st.st_size))
+        throw FileError("Cannot read \"" + path + "\": the file was cut short while it was read");
 }
 
 std::string ReadRegularFile(const std::string& path, size_t maxBytes)

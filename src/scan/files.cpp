@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,14 +86,14 @@ namespace {
 // straight into a string one byte longer than the file, so that a large page is held
 // once and its end is seen without growing the string; a file that grows meanwhile or
 // reports no size is read on in pieces.
-// Reads what `fd` gives, up to one byte past `maxBytes` so that a larger file shows,
-// into `bytes` (which may hold reserved room already) and closes it.
-std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes, std::string bytes = {})
+// Reads what `fd` gives, up to one byte past `maxBytes` so that a larger file shows, and
+// closes it.
+std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes)
 {
     struct stat st { };
     const size_t expected
         = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? std::min(static_cast<size_t>(st.st_size), maxBytes) : 0;
-    bytes.resize(expected + 1);
+    std::string bytes(expected + 1, '\0');
     size_t done = 0;
     while (done <= maxBytes) {
         if (done == bytes.size())
@@ -123,27 +125,82 @@ std::string ReadWholeFile(const std::string& path)
     return ReadAndClose(fd, path, std::string().max_size());
 }
 
+namespace {
+
+// Reads `size` bytes from the start of `fd` into `out`; fewer when the file ends first.
+size_t ReadUpTo(int fd, char* out, size_t size, const std::string& path)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(done));
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError(Reason("Cannot read", path, errno));
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+// Fresh zeroed pages for `size` bytes, backed by huge pages where the system agrees: the
+// kernel's zeroing is the only pass over them before the read fills them.
+void* MapRoom(size_t size)
+{
+    void* room = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(room, size, MADV_HUGEPAGE);
+    return room;
+}
+
+} // namespace
+
 FileBytes::FileBytes(const std::string& path, size_t maxBytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileError(Reason("Cannot open", path, errno));
-    struct stat st { };
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const auto tooLarge = [&] {
         return FileError("Cannot read \"" + path + "\": larger than " + std::to_string(maxBytes >> 20) + " MB");
     };
-    if (regular && static_cast<uintmax_t>(st.st_size) > maxBytes) {
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        read_ = ReadAndClose(fd, path, maxBytes);
+        if (read_.size() > maxBytes)
+            throw tooLarge();
+        view_ = read_;
+        return;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    if (size > maxBytes) {
         ::close(fd);
         throw tooLarge();
     }
-    if (regular)
-        ReserveLargeText(bytes_, static_cast<size_t>(st.st_size) + 1);
-    bytes_ = ReadAndClose(fd, path, maxBytes, std::move(bytes_));
-    if (bytes_.size() > maxBytes)
-        throw tooLarge();
-    if (regular && bytes_.size() < static_cast<size_t>(st.st_size))
+    size_t done = 0;
+    try {
+        room_ = MapRoom(size);
+        roomSize_ = size;
+        done = ReadUpTo(fd, static_cast<char*>(room_), size, path);
+    } catch (...) {
+        ::close(fd);
+        if (room_ != nullptr)
+            ::munmap(room_, roomSize_);
+        throw;
+    }
+    ::close(fd);
+    if (done < size) {
+        ::munmap(room_, roomSize_);
         throw FileError("Cannot read \"" + path + "\": the file was cut short while it was read");
+    }
+    view_ = std::string_view(static_cast<const char*>(room_), size);
+}
+
+FileBytes::~FileBytes()
+{
+    if (room_ != nullptr)
+        ::munmap(room_, roomSize_);
 }
 
 std::string ReadRegularFile(const std::string& path, size_t maxBytes)

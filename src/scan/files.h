@@ -48,10 +48,14 @@ public:
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
 
-    std::string_view view() const { return bytes_; }
+    ~FileBytes();
+    std::string_view view() const { return view_; }
 
 private:
-    std::string bytes_;
+    std::string read_; // the bytes of a pipe or a device
+    void* room_ = nullptr; // those of a regular file, in pages of their own
+    size_t roomSize_ = 0;
+    std::string_view view_;
 };
 
 // The bytes of a regular file of at most `maxBytes`; throws FileError for anything

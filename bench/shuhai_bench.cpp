@@ -22,6 +22,7 @@
 #include "scan/cache_file.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
+#include "scan/page_encoding.h"
 #include "scan/scan.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
@@ -144,31 +145,79 @@ struct Conversion {
     const std::string* text;
 };
 
-std::string IconvToGbk(const std::string& utf8)
+// What glibc iconv makes of a whole text between two of its encodings.
+template <const char* To, const char* From> std::string IconvBetween(const std::string& text)
 {
-    static reference::Iconv toGbk("CP936", "UTF-8");
-    return reference::IconvText(toGbk, utf8);
+    static reference::Iconv iconv(To, From);
+    return reference::IconvText(iconv, text);
+}
+constexpr char kUtf8[] = "UTF-8";
+constexpr char kGb18030[] = "GB18030";
+constexpr char kBig5[] = "BIG5-HKSCS";
+
+// Characters outside GBK, sown through the bench page (in every sixteenth cell) so that
+// every conversion meets GB18030's four-byte and rare two-byte forms: 𠀀, 한, ḿ, 🚀.
+std::string WithCharactersOutsideGbk(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size() + utf8.size() / 64);
+    size_t from = 0;
+    int cell = 0;
+    for (size_t at = utf8.find("<td>"); at != std::string::npos; at = utf8.find("<td>", at + 1)) {
+        if (++cell % 16 != 0)
+            continue;
+        out.append(utf8, from, at + 4 - from);
+        out += "\xF0\xA0\x80\x80\xED\x95\x9C\xE1\xB8\xBF\xF0\x9F\x9A\x80";
+        from = at + 4;
+    }
+    out.append(utf8, from);
+    return out;
 }
 
-// One 2 MB page of Chinese HTML in UTF-8 and in GBK, and a page-file page, each
-// conversion against glibc iconv (MemoText against its form of one byte at a time).
+// The page in Big5: each character Big5 has kept, each other one 書, as a Big5 site
+// would have written the page.
+std::string Big5Page(const std::string& utf8)
+{
+    static reference::Iconv toBig5(kBig5, kUtf8);
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        out += reference::Whole(toBig5, std::string_view(utf8).substr(i, n)).value_or("\xAE\xD1");
+        i += n;
+    }
+    return out;
+}
+
+// One 2 MB page of Chinese HTML in UTF-8, in GB18030 (as the stored text too) and in
+// Big5, and a page-file page, each conversion against glibc iconv doing the same work
+// (MemoText against its form of one byte at a time).
 void RegisterConversions(const std::vector<PageForm>& pages)
 {
     static std::string utf8;
-    static std::string gbk;
+    static std::string gb18030;
+    static std::string big5;
     static std::string pageFile;
     for (const PageForm& p : pages) {
         if (p.key == "dwwx")
-            utf8 = p.body;
+            utf8 = WithCharactersOutsideGbk(p.body);
         if (p.key == "qidian" && p.index == 0)
             pageFile = p.body;
     }
-    gbk = Utf8ToGbk(utf8);
+    gb18030 = Utf8ToGbk(utf8);
+    big5 = Big5Page(utf8);
     static const Conversion conversions[] = {
-        { "utf8_route", [](const std::string& s) { return StrictUtf8PageToGbk(s); }, &IconvToGbk, &utf8 },
-        { "gbk_to_utf8", [](const std::string& s) { return GbkToUtf8(s); },
-            [](const std::string& s) { return reference::GbkToUtf8(s); }, &gbk },
-        { "utf8_to_gbk", [](const std::string& s) { return Utf8ToGbk(s); }, &IconvToGbk, &utf8 },
+        { "utf8_route", [](const std::string& s) { return Utf8ToGbk(s); }, &IconvBetween<kGb18030, kUtf8>, &utf8 },
+        { "auto_route",
+            [](const std::string& s) {
+                std::string held;
+                return std::string(DetectedPageText(s, "", held));
+            },
+            &IconvBetween<kGb18030, kUtf8>, &utf8 },
+        { "gb18030_route", [](const std::string& s) { return Gb18030ToGbk(s); }, &IconvBetween<kGb18030, kGb18030>,
+            &gb18030 },
+        { "big5_route", [](const std::string& s) { return Big5ToGbk(s); }, &IconvBetween<kGb18030, kBig5>, &big5 },
+        { "gbk_to_utf8", [](const std::string& s) { return GbkToUtf8(s); }, &IconvBetween<kUtf8, kGb18030>, &gb18030 },
         { "memo_text", [](const std::string& s) { return MemoText(s); },
             [](const std::string& s) { return reference::MemoText(s); }, &pageFile },
     };
@@ -305,7 +354,8 @@ public:
         std::printf("\nEach conversion of a 2 MB page against glibc iconv (memo_text: against one byte at a "
                     "time)\n");
         std::printf("%-14s %12s %14s %9s\n", "conversion", "ours us", "yardstick us", "faster");
-        for (const char* name : { "utf8_route", "gbk_to_utf8", "utf8_to_gbk", "memo_text" }) {
+        for (const char* name :
+            { "utf8_route", "auto_route", "gb18030_route", "big5_route", "gbk_to_utf8", "memo_text" }) {
             const auto ours = times_.find(std::string("convert/") + name);
             const auto yardstick = times_.find(std::string("yardstick/") + name);
             if (ours != times_.end() && yardstick != times_.end())

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
+#include <set>
 
 #include "cli/command.h"
 #include "cli/history_record.h"
@@ -104,6 +105,11 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     size_t started = 0;
     BatchCallbacks callbacks;
+    std::set<std::string> warnings; // each said once, after the summary
+    callbacks.onDone = [&](const BatchList&, ListResult& result, size_t) {
+        if (!result.warning.empty())
+            warnings.insert(result.warning);
+    };
     if (terminal) {
         callbacks.onStart = [&](const BatchList& list) {
             ctx.err << "\r\033[K" << ++started << " / " << lists.size() << "  " << ListName(list) << std::flush;
@@ -123,6 +129,8 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     if (terminal)
         ctx.err << "\r\033[K" << std::flush;
     PrintSummary(ctx, report, hosts);
+    for (const std::string& warning : warnings)
+        ctx.err << "shuhai-cli: warning: " << warning << '\n';
     FollowUpRefresh(ctx, hosts);
     if (const int status = signals.ExitStatus())
         return status;

@@ -39,7 +39,9 @@ const std::vector<Command>& Commands()
         { "hosts", "", "every host setting as Name=value, after overrides", &RunHosts },
         { "lists", "SITE [--raw]", "the ranking-list names of SITE, in order", &RunLists },
         { "url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl },
-        { "parse", "SITE INDEX FILE [--raw]", "the entries the list would hold if FILE were its fetched page",
+        { "parse", "SITE INDEX FILE [--content-type VALUE] [--raw]",
+            "the entries the list would hold if FILE were its fetched page (--content-type: the answer's "
+            "Content-Type, for a site whose encoding is auto)",
             &RunParse },
         { "refresh", "SITE INDEX [--changes] [--raw] | SITE all | all",
             "fetch, parse and store list INDEX of SITE, then print it (--changes: each entry after its move since "
@@ -98,9 +100,9 @@ const std::vector<Command>& Commands()
             &RunSchedule },
         { "site", "check FILE", "load the site file FILE alone: its key, caption, lists and addresses, or every error",
             &RunSite },
-        { "site", "try FILE INDEX PAGE [--trace[=N]] [--raw]",
-            "the entries list INDEX of site file FILE would hold for the saved PAGE; --trace shows each step of the "
-            "first N rows (3 when N is not given)",
+        { "site", "try FILE INDEX PAGE [--content-type VALUE] [--trace[=N]] [--raw]",
+            "the entries list INDEX of site file FILE would hold for the saved PAGE, fetched with the Content-Type "
+            "VALUE; --trace shows each step of the first N rows (3 when N is not given)",
             &RunSite },
     };
     return commands;

@@ -9,12 +9,13 @@ namespace shuhai::cli {
 
 int RunParse(Context& ctx)
 {
+    const std::string contentType = TakeOption(ctx, "--content-type").value_or("");
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
     const FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()));
+    ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()), contentType);
     printer.Flush();
     ctx.PrintNotes(printer);
     return 0;
@@ -39,6 +40,8 @@ int RunRefresh(Context& ctx)
     FetchEnv env { hosts, ctx.dataRoot, client, downloader };
     const RankingList list(site, index, ctx.dataRoot);
     ListResult result = list.Fetch(env);
+    if (!result.warning.empty())
+        ctx.err << "shuhai-cli: warning: " << result.warning << '\n';
     if (!result.fetchError.empty())
         ctx.err << "shuhai-cli: fetch of " << site.address(index, hosts) << " failed: " << result.fetchError << '\n';
     else if (result.failure.failed())

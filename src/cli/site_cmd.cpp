@@ -105,6 +105,7 @@ int RunCheck(Context& ctx)
 
 int RunTry(Context& ctx)
 {
+    const std::string contentType = TakeOption(ctx, "--content-type").value_or("");
     const std::optional<int> trace = TakeTraceOption(ctx);
     const Site site = LoadFileArg(ctx, 1);
     const int index = ListIndexArg(ctx, 2, site);
@@ -114,11 +115,11 @@ int RunTry(Context& ctx)
     const PageParser& parser = site.parser(index);
     const std::string address = site.address(index, HostsWith(site));
     if (trace && parser.document) {
-        parser.document->Trace(
-            PageText(site, body), address, *trace, [&](const std::string& line) { ctx.err << line << '\n'; });
+        parser.document->Trace(PageText(site, body, contentType), address, *trace,
+            [&](const std::string& line) { ctx.err << line << '\n'; });
     } else if (trace && parser.steps) {
         const StepParser& steps = *parser.steps;
-        steps.Trace(PageText(site, body), *trace, [&](const StepTrace& t) {
+        steps.Trace(PageText(site, body, contentType), *trace, [&](const StepTrace& t) {
             ctx.err << "row " << t.row << ", step " << t.step << " ("
                     << Describe(steps.steps()[static_cast<size_t>(t.step)], steps.fieldNames()) << "): ";
             if (t.found == kNotFound)
@@ -133,7 +134,7 @@ int RunTry(Context& ctx)
     // The list as a refresh would store it, within the bounds of a stored list.
     BookList entries;
     ListSink sink(entries);
-    ParseBody(site, index, body, sink, address);
+    ParseBody(site, index, body, sink, address, contentType);
     ctx.PrintLines(entries);
     ctx.PrintNotes(sink);
     return 0;

@@ -1,5 +1,6 @@
-// GBK/UTF-8 conversions by table look-up (tables generated at build time from glibc
-// iconv CP936), with runs of ASCII copied sixteen bytes at a time.
+// Conversions of the stored text, UTF-8, GB18030 and Big5 by table look-up (tables
+// generated at build time from glibc iconv), with runs of ASCII copied sixteen bytes at
+// a time.
 #include "scan/encoding.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
+#include "scan/big5_table.h"
 #include "scan/gbk_tables.h"
 #include "scan/large_text.h"
 
@@ -54,7 +57,6 @@ template <size_t N> constexpr std::array<uint32_t, N> PackTable(const uint16_t (
 // look-up and one four-byte store.
 constexpr auto kSingleUtf8 = PackTable(gbk_tables::kSingle);
 constexpr auto kPairUtf8 = PackTable(gbk_tables::kPair);
-constexpr uint32_t kReplacementUtf8 = PackUtf8(0xFFFD);
 
 uint32_t PackedSize(uint32_t packed)
 {
@@ -92,7 +94,263 @@ inline void CopyAscii(const char*& p, const char* end, char*& d)
     d += n;
 }
 
-// Converts GBK from `p` into `d` until `p` reaches `stop`, reading up to `end` for a
+// The code point of the UTF-8 sequence of two to four bytes at `p` (lead byte 0x80 or
+// above), setting `size` to its length; 0 when it is malformed, with `size` the length of
+// its maximal part that could still have become a character (at least the lead byte).
+uint32_t DecodeMultiByte(const char* p, const char* end, std::ptrdiff_t& size)
+{
+    const uint8_t lead = Byte(p);
+    std::ptrdiff_t length = 0;
+    uint8_t low = 0x80; // the range of the byte after the lead, which rules out
+    uint8_t high = 0xBF; // overlong forms, surrogates and code points beyond U+10FFFF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    size = 1;
+    if (length == 0)
+        return 0;
+    uint32_t cp = lead & (0x7Fu >> length);
+    for (std::ptrdiff_t k = 1; k < length; ++k) {
+        if (end - p <= k)
+            return 0;
+        const uint8_t b = Byte(p + k);
+        if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF))
+            return 0;
+        cp = cp << 6 | (b & 0x3Fu);
+        size = k + 1;
+    }
+    return cp;
+}
+
+// The code point of a strict three-byte sequence at `p` (nearly every Chinese character),
+// tested in one go; 0 when it is none, for DecodeMultiByte to look at.
+uint32_t ThreeByteCodePoint(const char* p, const char* end)
+{
+    if (end - p < 3)
+        return 0;
+    const uint32_t b0 = Byte(p);
+    const uint32_t b1 = Byte(p + 1);
+    const uint32_t b2 = Byte(p + 2);
+    if ((b0 & 0xF0) != 0xE0 || ((b1 & 0xC0) | (b2 & 0xC0) << 8) != 0x8080)
+        return 0;
+    const uint32_t cp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+    const bool overlongOrSurrogate = cp < 0x800 || cp - 0xD800 < 0x800;
+    return overlongOrSurrogate ? 0 : cp;
+}
+
+// The four-byte GB18030 sequences are numbered byte by byte over 0x81-0xFE, 0x30-0x39,
+// 0x81-0xFE, 0x30-0x39; those of the BMP come first, those from 0x90 onwards follow the
+// supplementary code points one by one.
+constexpr uint32_t kFourPerLead = 12600;
+constexpr uint32_t kFirstSupplementaryFour = (0x90 - 0x81) * kFourPerLead;
+
+uint32_t WidePairCodePoint(uint16_t pair)
+{
+    const auto* const begin = std::begin(gbk_tables::kWidePairs);
+    const auto* const found = std::find(begin, std::end(gbk_tables::kWidePairs), pair);
+    return found == std::end(gbk_tables::kWidePairs) ? 0 : gbk_tables::kWidePairCodePoints[found - begin];
+}
+
+// The code point of a stored character that the CP936 tables do not hold, setting `size`:
+// a four-byte GB18030 sequence or a two-byte one beyond the BMP. 0 when it is none.
+uint32_t RareCodePoint(const char* p, const char* end, std::ptrdiff_t& size)
+{
+    const auto in = [&](std::ptrdiff_t k, uint8_t low, uint8_t high) {
+        return end - p > k && Byte(p + k) >= low && Byte(p + k) <= high;
+    };
+    if (!in(0, 0x81, 0xFE))
+        return 0;
+    if (in(1, 0x30, 0x39) && in(2, 0x81, 0xFE) && in(3, 0x30, 0x39)) {
+        const uint32_t index = (((Byte(p) - 0x81u) * 10 + (Byte(p + 1) - 0x30u)) * 126 + (Byte(p + 2) - 0x81u)) * 10
+            + (Byte(p + 3) - 0x30u);
+        uint32_t cp = 0;
+        if (index < std::size(gbk_tables::kFour))
+            cp = gbk_tables::kFour[index];
+        else if (index >= kFirstSupplementaryFour && index - kFirstSupplementaryFour < 0x100000)
+            cp = 0x10000 + (index - kFirstSupplementaryFour);
+        size = 4;
+        return cp;
+    }
+    if (end - p < 2)
+        return 0;
+    size = 2;
+    return WidePairCodePoint(static_cast<uint16_t>(Byte(p) << 8 | Byte(p + 1)));
+}
+
+// The code point of the stored character at `p` (first byte 0x80 or above), setting
+// `size`; 0 when the byte starts no character.
+uint32_t StoredCodePoint(const char* p, const char* end, std::ptrdiff_t& size)
+{
+    const uint8_t b = Byte(p);
+    size = 1;
+    if (const uint32_t cp = gbk_tables::kSingle[b - 0x80])
+        return cp;
+    if (end - p >= 2) {
+        if (const uint32_t cp = gbk_tables::kPair[(b - 0x80) << 8 | Byte(p + 1)]) {
+            size = 2;
+            return cp;
+        }
+    }
+    std::ptrdiff_t rareSize = 1;
+    if (const uint32_t cp = RareCodePoint(p, end, rareSize)) {
+        size = rareSize;
+        return cp;
+    }
+    return 0;
+}
+
+char* PutUtf8(char* d, uint32_t cp)
+{
+    if (cp < 0x80) {
+        *d++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *d++ = static_cast<char>(0xC0 | cp >> 6);
+        *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *d++ = static_cast<char>(0xE0 | cp >> 12);
+        *d++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *d++ = static_cast<char>(0xF0 | cp >> 18);
+        *d++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        *d++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *d++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return d;
+}
+
+// Writes the stored form of a code point (given as FormNumber of the generator: one,
+// two or four bytes from the most significant), "?" for 0.
+char* PutForm(char* d, uint32_t form)
+{
+    if (form == 0) {
+        *d++ = '?';
+    } else if (form < 0x100) {
+        *d++ = static_cast<char>(form);
+    } else if (form < 0x10000) {
+        d[0] = static_cast<char>(form >> 8);
+        d[1] = static_cast<char>(form & 0xFF);
+        d += 2;
+    } else {
+        d[0] = static_cast<char>(form >> 24);
+        d[1] = static_cast<char>(form >> 16 & 0xFF);
+        d[2] = static_cast<char>(form >> 8 & 0xFF);
+        d[3] = static_cast<char>(form & 0xFF);
+        d += 4;
+    }
+    return d;
+}
+
+// The stored form of a supplementary code point: one of the few two-byte GB18030
+// characters, else its four-byte sequence.
+uint32_t SupplementaryForm(uint32_t cp)
+{
+    const auto* const codePoints = std::begin(gbk_tables::kWidePairCodePoints);
+    const auto* const found = std::find(codePoints, std::end(gbk_tables::kWidePairCodePoints), cp);
+    if (found != std::end(gbk_tables::kWidePairCodePoints))
+        return gbk_tables::kWidePairs[found - codePoints];
+    const uint32_t index = cp - 0x10000 + kFirstSupplementaryFour;
+    return (0x81 + index / kFourPerLead) << 24 | (0x30 + index / 1260 % 10) << 16 | (0x81 + index / 10 % 126) << 8
+        | (0x30 + index % 10);
+}
+
+// Writes the stored form of any code point; "?" where it has none.
+char* PutGbk(char* d, uint32_t cp)
+{
+    if (cp < 0x80) {
+        *d++ = static_cast<char>(cp);
+        return d;
+    }
+    return PutForm(d, cp < 0x10000 ? gbk_tables::kEncode[cp] : SupplementaryForm(cp));
+}
+
+// Converts a page to the stored text, `convert` taking the character at `p` (first byte
+// 0x80 or above) to `d` and giving its length in the input; the stored form of a piece of
+// input is at most `Growth` times as long. Each piece is written straight into the
+// string, which grows by a piece at a time (a large page's text is then only as big as
+// written).
+template <size_t Growth, typename Convert> std::string PageToGbk(std::string_view page, Convert convert)
+{
+    constexpr std::ptrdiff_t kPiece = 65536;
+    const auto RoomFor = [](std::ptrdiff_t bytes) { return static_cast<size_t>(bytes) * Growth + kRun; };
+    std::string out;
+    ReserveLargeText(out, page.size() + RoomFor(kPiece));
+    const char* p = page.data();
+    const char* end = p + page.size();
+    size_t written = 0;
+    while (p < end) {
+        const char* stop = p + std::min(kPiece, end - p);
+        out.resize(written + RoomFor(stop - p));
+        char* const start = out.data();
+        char* d = start + written;
+        while (p < stop) {
+            if (Byte(p) < 0x80)
+                CopyAscii(p, end, d);
+            else
+                p += convert(p, end, d);
+        }
+        written = static_cast<size_t>(d - start);
+    }
+    out.resize(written);
+    return out;
+}
+
+std::ptrdiff_t Utf8CharacterToGbk(const char* p, const char* end, char*& d)
+{
+    if (const uint32_t cp = ThreeByteCodePoint(p, end)) {
+        d = PutGbk(d, cp);
+        return 3;
+    }
+    std::ptrdiff_t size = 1;
+    const uint32_t cp = DecodeMultiByte(p, end, size);
+    d = cp != 0 ? PutGbk(d, cp) : PutForm(d, 0);
+    return size;
+}
+
+std::ptrdiff_t Gb18030CharacterToGbk(const char* p, const char* end, char*& d)
+{
+    std::ptrdiff_t size = 1;
+    const uint32_t cp = StoredCodePoint(p, end, size);
+    d = cp != 0 ? PutGbk(d, cp) : PutForm(d, 0);
+    return size;
+}
+
+std::ptrdiff_t Big5CharacterToGbk(const char* p, const char* end, char*& d)
+{
+    const uint8_t lead = Byte(p);
+    if (const uint32_t cp = big5_table::kSingle[lead - 0x80]) {
+        d = PutGbk(d, cp);
+        return 1;
+    }
+    if (end - p < 2) {
+        *d++ = '?';
+        return 1;
+    }
+    if (const uint32_t cp = big5_table::kPair[(lead - 0x80) << 8 | Byte(p + 1)]) {
+        d = PutGbk(d, cp);
+        return 2;
+    }
+    const auto pair = static_cast<uint16_t>(lead << 8 | Byte(p + 1));
+    const auto* const pairs = std::begin(big5_table::kDoublePairs);
+    const auto* const found = std::find(pairs, std::end(big5_table::kDoublePairs), pair);
+    if (found == std::end(big5_table::kDoublePairs)) {
+        *d++ = '?';
+        return 1;
+    }
+    d = PutGbk(d, big5_table::kDoubleFirst[found - pairs]);
+    d = PutGbk(d, big5_table::kDoubleSecond[found - pairs]);
+    return 2;
+}
+
+// Converts the stored text from `p` into UTF-8 at `d` until `p` reaches `stop`, reading up to `end` for a
 // character that crosses `stop`; `d` has room for three bytes an input byte before
 // `stop` and sixteen more. Moves both on. A byte that starts no character becomes
 // U+FFFD on its own, so an ASCII marker after a broken lead byte is kept.
@@ -115,8 +373,11 @@ void GbkRunToUtf8(const char*& from, const char* stop, const char* end, char*& t
             used = 2;
         }
         if (packed == 0) {
-            packed = kReplacementUtf8;
-            used = 1;
+            // GB18030 beyond the CP936 tables: rare, so looked at only here.
+            const uint32_t cp = RareCodePoint(p, end, used);
+            d = cp != 0 ? PutUtf8(d, cp) : PutUtf8(d, 0xFFFD);
+            p += cp != 0 ? used : 1;
+            continue;
         }
         // The fourth byte lands in the room after the character and is written over next.
         std::memcpy(d, &packed, 4);
@@ -125,112 +386,6 @@ void GbkRunToUtf8(const char*& from, const char* stop, const char* end, char*& t
     }
     from = p;
     to = d;
-}
-
-// The code point of the strict UTF-8 sequence of two or three bytes at `p` (lead byte
-// 0x80 or above), setting `size`; 0 when it is none (no overlong form, no surrogate).
-uint32_t DecodeMultiByte(const char* p, const char* end, std::ptrdiff_t& size)
-{
-    const uint8_t lead = Byte(p);
-    const auto cont = [&](std::ptrdiff_t k) { return end - p > k && (Byte(p + k) & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (!cont(1))
-            return 0;
-        size = 2;
-        return (lead & 0x1Fu) << 6 | (Byte(p + 1) & 0x3Fu);
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!cont(1) || !cont(2))
-            return 0;
-        const uint32_t cp = (lead & 0x0Fu) << 12 | (Byte(p + 1) & 0x3Fu) << 6 | (Byte(p + 2) & 0x3Fu);
-        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-            return 0;
-        size = 3;
-        return cp;
-    }
-    return 0;
-}
-
-// The code point of a strict three-byte sequence at `p` (nearly every Chinese character),
-// tested in one go; 0 when it is none, for DecodeMultiByte to look at.
-uint32_t ThreeByteCodePoint(const char* p, const char* end)
-{
-    if (end - p < 3)
-        return 0;
-    const uint32_t b0 = Byte(p);
-    const uint32_t b1 = Byte(p + 1);
-    const uint32_t b2 = Byte(p + 2);
-    if ((b0 & 0xF0) != 0xE0 || ((b1 & 0xC0) | (b2 & 0xC0) << 8) != 0x8080)
-        return 0;
-    const uint32_t cp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
-    const bool overlongOrSurrogate = cp < 0x800 || cp - 0xD800 < 0x800;
-    return overlongOrSurrogate ? 0 : cp;
-}
-
-// Writes the GBK form of a code point from 0x80, "?" when it has none.
-char* PutGbk(char* d, uint32_t cp)
-{
-    const uint16_t gbk = gbk_tables::kEncode[cp];
-    if (gbk == 0) {
-        *d++ = '?';
-    } else if (gbk < 0x100) {
-        *d++ = static_cast<char>(gbk);
-    } else {
-        d[0] = static_cast<char>(gbk >> 8);
-        d[1] = static_cast<char>(gbk & 0xFF);
-        d += 2;
-    }
-    return d;
-}
-
-// UTF-8 to GBK. Every character's GBK form is at most as long as its UTF-8 form, so
-// each piece of input is written straight into the string, which grows by a piece at a
-// time (a large page's text is then only as big as written). With `strict`, the first
-// sequence that is not strict UTF-8 empties the text; otherwise it becomes "?" (a
-// four-byte character with all its continuation bytes, anything else one byte).
-std::string Utf8Text(std::string_view utf8, bool strict)
-{
-    constexpr std::ptrdiff_t kPiece = 65536;
-    std::string out;
-    ReserveLargeText(out, utf8.size());
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
-    size_t written = 0;
-    while (p < end) {
-        const char* stop = p + std::min(kPiece, end - p);
-        out.resize(written + static_cast<size_t>(end - p < kPiece + 16 ? end - p : kPiece + 16));
-        char* const start = out.data();
-        char* d = start + written;
-        while (p < stop) {
-            if (Byte(p) < 0x80) {
-                CopyAscii(p, end, d);
-                continue;
-            }
-            if (const uint32_t cp = ThreeByteCodePoint(p, end)) {
-                d = PutGbk(d, cp);
-                p += 3;
-                continue;
-            }
-            std::ptrdiff_t size = 0;
-            if (const uint32_t cp = DecodeMultiByte(p, end, size)) {
-                d = PutGbk(d, cp);
-                p += size;
-                continue;
-            }
-            if (strict)
-                return {};
-            const uint8_t lead = Byte(p);
-            std::ptrdiff_t skip = 1;
-            if (lead >= 0xF0 && lead <= 0xF4)
-                while (skip < 4 && end - p > skip && (Byte(p + skip) & 0xC0) == 0x80)
-                    ++skip;
-            *d++ = '?';
-            p += skip;
-        }
-        written = static_cast<size_t>(d - start);
-    }
-    out.resize(written);
-    return out;
 }
 
 } // namespace
@@ -268,12 +423,38 @@ std::string GbkToUtf8(std::string_view gbk)
 
 std::string Utf8ToGbk(std::string_view utf8)
 {
-    return Utf8Text(utf8, false);
+    // Two bytes of UTF-8 may become a four-byte sequence.
+    return PageToGbk<2>(utf8, Utf8CharacterToGbk);
 }
 
-std::string StrictUtf8PageToGbk(std::string_view utf8)
+std::string Gb18030ToGbk(std::string_view gb18030)
 {
-    return Utf8Text(utf8, true);
+    // Every character's stored form is as long as its GB18030 form or shorter.
+    return PageToGbk<1>(gb18030, Gb18030CharacterToGbk);
+}
+
+std::string Big5ToGbk(std::string_view big5)
+{
+    // Byte 0x80 (U+0080) and the pairs of a letter and a combining mark become four-byte
+    // sequences.
+    return PageToGbk<4>(big5, Big5CharacterToGbk);
+}
+
+bool IsUtf8(std::string_view text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (Byte(p) < 0x80) {
+            ++p;
+            continue;
+        }
+        std::ptrdiff_t size = 1;
+        if (DecodeMultiByte(p, end, size) == 0)
+            return false;
+        p += size;
+    }
+    return true;
 }
 
 size_t Utf8CharacterLength(std::string_view s)

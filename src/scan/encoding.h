@@ -1,4 +1,9 @@
-// Conversions between the GBK byte text of the core and UTF-8 at the edges.
+// Conversions between the stored text of the core and UTF-8 at the edges, and from the
+// encodings pages come in to the stored text.
+//
+// The stored text is GBK (code page 936) for every character that has a GBK form and
+// GB18030 for every other character. It is read CP936 first, then GB18030 for every
+// sequence CP936 leaves undefined, so that text written with GBK alone reads as it did.
 #pragma once
 
 #include <string>
@@ -6,8 +11,8 @@
 
 namespace shuhai {
 
-// GBK (code page 936) to UTF-8. Bytes that are not valid GBK, such as a field cut in
-// the middle of a character, become U+FFFD; this never fails.
+// The stored text to UTF-8. Bytes that start no character, such as a field cut in the
+// middle of a character, become U+FFFD one byte at a time; this never fails.
 std::string GbkToUtf8(std::string_view gbk);
 
 // GbkToUtf8 of `gbk` added to the end of `out`, for output built from many pieces.
@@ -23,15 +28,22 @@ constexpr size_t Utf8RoomFor(size_t gbkBytes)
 // gives the end of what was written. For output written in blocks of its own.
 char* WriteGbkAsUtf8(char* out, std::string_view gbk);
 
-// UTF-8 to GBK for text typed or given by the user. A character without a GBK form,
-// and any byte that is not valid UTF-8, becomes "?".
+// UTF-8 to the stored text, for text typed by the user and for pages in UTF-8: every
+// character in its stored form, and each malformed sequence (a maximal part of one that
+// could still have become a character, else one byte) one "?" in its place. The few
+// private-use characters that neither GBK nor GB18030 can hold become "?" too.
 std::string Utf8ToGbk(std::string_view utf8);
 
-// The route of the two UTF-8 sites: a strict decoder that accepts one-, two- and
-// three-byte sequences only (no overlong forms, no UTF-16 surrogates); any other input
-// empties the whole text. Every character is then written in GBK, "?" where it has no
-// GBK form (a byte-order mark included).
-std::string StrictUtf8PageToGbk(std::string_view utf8);
+// A GB18030 page to the stored text: each character in its stored form (which differs
+// from the page's bytes only where GBK has a form GB18030 does not use, the euro sign),
+// each byte that starts no character one "?".
+std::string Gb18030ToGbk(std::string_view gb18030);
+
+// A Big5 (Big5-HKSCS) page to the stored text, each byte that starts no character one "?".
+std::string Big5ToGbk(std::string_view big5);
+
+// True when `text` is UTF-8 without a malformed sequence.
+bool IsUtf8(std::string_view text);
 
 // The length of the well-formed UTF-8 character at the start of `s` (no overlong form,
 // no surrogate, nothing past U+10FFFF); 0 when there is none.

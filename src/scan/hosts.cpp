@@ -135,6 +135,13 @@ void HostTable::Override(std::string_view text, const std::string& origin)
         const std::string_view value = Trim(line.substr(eq + 1));
         if (ReadPaceSetting(name, value, pace_, where) || ReadNoticeSetting(name, value, notices_, where))
             continue;
+        if (name == "CaFile") {
+            if (!value.starts_with('/') || !FileExists(std::string(value)))
+                throw HostsError(
+                    where + "CaFile= must name an existing file by its absolute path, not " + QuotedForMessage(value));
+            caFile_ = std::string(value);
+            continue;
+        }
         auto it = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == name; });
         if (it == settings_.end()) {
             warnings_.push_back(where + "unknown host setting " + QuotedForMessage(name) + ", passed over");

@@ -52,8 +52,8 @@ public:
     const std::string& Get(std::string_view name) const;
 
     // Applies "Name=value" lines (value = host or host:port, a number for MaxPerHost,
-    // MinIntervalMs and RiseAtLeast, a command line for NotifyCommand; "#" starts a
-    // comment).
+    // MinIntervalMs and RiseAtLeast, a command line for NotifyCommand, an absolute path
+    // of a file for CaFile; "#" starts a comment).
     // `origin` names the source in errors. Throws HostsError naming the bad line. A
     // setting no site declares (its site file may have been skipped) is passed over
     // with a warning naming its line.
@@ -69,11 +69,16 @@ public:
     // "origin:line: ..." for every line the overrides passed over.
     const std::vector<std::string>& Warnings() const { return warnings_; }
 
+    // A PEM file of authorities that HTTPS trusts instead of the system's store (CaFile=),
+    // for a private authority; empty: the system's store.
+    const std::string& CaFile() const { return caFile_; }
+
 private:
     HostSettings settings_;
     PaceOverrides pace_;
     NoticeSettings notices_;
     std::vector<std::string> warnings_;
+    std::string caFile_;
 };
 
 // `defaults`, then DataRoot + "hosts.ini" when present, then `extraFile` when not

@@ -27,8 +27,6 @@ std::string ChineseReason(const ListFailure& f)
         return "重定向过多";
     case FailureKind::Other:
         return "下载失败";
-    case FailureKind::NotUtf8:
-        return "页面不是有效的 UTF-8";
     case FailureKind::MarkerMissing:
         break;
     }
@@ -71,8 +69,6 @@ std::string EnglishReason(const ListFailure& f)
         return "too many redirects";
     case FailureKind::Other:
         return f.detail;
-    case FailureKind::NotUtf8:
-        return "the page is not valid UTF-8";
     case FailureKind::MarkerMissing:
         break;
     }
@@ -101,16 +97,6 @@ ListFailure FrameFailure(FrameCheck check, std::string host)
     failure.kind = FailureKind::MarkerMissing;
     failure.host = std::move(host);
     failure.check = check;
-    return failure;
-}
-
-ListFailure Utf8RouteFailure(std::string_view body, std::string_view routeText, std::string host)
-{
-    if (body.empty() || !routeText.empty())
-        return {};
-    ListFailure failure;
-    failure.kind = FailureKind::NotUtf8;
-    failure.host = std::move(host);
     return failure;
 }
 

@@ -1,5 +1,5 @@
-// Why a ranking list came out as "没有" or empty: what went wrong in its fetch, its page
-// route or the frame's checks, with a short text for the window and one for the command line.
+// Why a ranking list came out as "没有" or empty: what went wrong in its fetch or the
+// frame's checks, with a short text for the window and one for the command line.
 #pragma once
 
 #include <string>
@@ -20,7 +20,6 @@ enum class FailureKind {
     TooLarge, // `value` is the limit in MB
     TooManyRedirects,
     Other, // any other fetch or storage error; `detail` says which
-    NotUtf8, // the page of a UTF-8 site does not decode
     MarkerMissing, // the page arrived; `check` is the frame's check that ended the parse
 };
 
@@ -37,11 +36,6 @@ struct ListFailure {
 // The failure of a page that arrived but failed the frame check `check`; none for
 // FrameCheck::None.
 ListFailure FrameFailure(FrameCheck check, std::string host);
-
-// NotUtf8 when the strict UTF-8 route emptied a page that was not empty: the route empties
-// the text of a page that does not decode and gives at least one byte for every character
-// of one that does. Else no failure.
-ListFailure Utf8RouteFailure(std::string_view body, std::string_view routeText, std::string host);
 
 // For the window, UTF-8: "www.xs520.com 连接超时".
 std::string ChineseText(const ListFailure& failure);

@@ -1,17 +1,26 @@
-// The text of the built-in site files, compiled into the program from sites/*.toml.
+// The built-in site files, checked and turned into their TOML trees at build time
+// (src/sites/tables/site_trees_gen.cpp), so that no run parses them.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include <toml++/toml.h>
+
+#include "sites/site_file.h"
 
 namespace shuhai {
 
 struct BuiltInSiteFile {
     std::string_view path; // in the source tree, for errors
-    std::string_view text;
+    toml::table (*tree)();
 };
 
 // In the order of the site table.
 const std::vector<BuiltInSiteFile>& BuiltInSiteFiles();
+
+// LoadSiteFile for a tree already read.
+SiteFileResult LoadSiteTree(const toml::table& root, const std::string& origin, const BaseSiteLookup& findBase = {});
 
 } // namespace shuhai

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace shuhai {
@@ -16,6 +17,50 @@ bool IsNameByte(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return std::isalnum(byte) || c == '-' || c == '_' || byte >= 0x80;
+}
+
+// The start of a type or attribute name, and what may follow it: ASCII, as HTML's
+// names are, and as an XPath name must start.
+bool IsNameStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsAsciiNameByte(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
+
+// The first byte of `text` that is no character XPath text may hold (malformed UTF-8, a
+// control character other than a blank, U+FFFE, U+FFFF); npos when there is none.
+size_t FirstNonCharacter(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
+                return i;
+            ++i;
+            continue;
+        }
+        const size_t n = lead >= 0xC2 && lead < 0xE0 ? 2
+            : lead >= 0xE0 && lead < 0xF0            ? 3
+            : lead >= 0xF0 && lead < 0xF5            ? 4
+                                                     : 0;
+        if (n == 0 || i + n > text.size())
+            return i;
+        uint32_t code = lead & (0xFF >> (n + 1));
+        for (size_t k = 1; k < n; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return i;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+            return i;
+        i += n;
+    }
+    return std::string_view::npos;
 }
 
 bool IsBlank(char c)
@@ -75,6 +120,10 @@ public:
 
     std::string Group()
     {
+        if (const size_t bad = FirstNonCharacter(text_); bad != std::string_view::npos) {
+            at_ = bad;
+            Fail("a selector holds characters, not control or malformed bytes");
+        }
         std::string xpath = Complex();
         while (Peek() == ',') {
             ++at_;
@@ -101,6 +150,7 @@ private:
         return at_ > from;
     }
 
+    // A class, id or value: any name bytes, since these are matched as text.
     std::string Name(std::string_view what)
     {
         const size_t from = at_;
@@ -109,6 +159,20 @@ private:
         if (at_ == from)
             Fail(std::string(what) + " was expected");
         return std::string(text_.substr(from, at_ - from));
+    }
+
+    // A type or attribute name, in lower case.
+    std::string HtmlName(std::string_view what)
+    {
+        const size_t from = at_;
+        if (at_ < text_.size() && IsNameStart(text_[at_]))
+            while (at_ < text_.size() && IsAsciiNameByte(text_[at_]))
+                ++at_;
+        if (at_ == from)
+            Fail(std::string(what) + " (a letter, then letters, digits, - or _) was expected");
+        if (at_ < text_.size() && IsNameByte(text_[at_]))
+            Fail("a type or attribute name holds letters, digits, - and _ only");
+        return Lower(text_.substr(from, at_ - from));
     }
 
     // Compound selectors joined by combinators.
@@ -144,7 +208,7 @@ private:
             ++at_;
             xpath += "*";
         } else if (IsNameByte(c)) {
-            xpath += Lower(Name("a type"));
+            xpath += HtmlName("a type");
         } else {
             xpath += "*";
         }
@@ -186,7 +250,7 @@ private:
     {
         ++at_;
         SkipBlanks();
-        const std::string name = "@" + Lower(Name("an attribute name"));
+        const std::string name = "@" + HtmlName("an attribute name");
         SkipBlanks();
         std::string op;
         if (at_ < text_.size() && text_[at_] == '=') {
@@ -267,7 +331,7 @@ private:
             return "false()";
         }
         if (IsNameByte(c))
-            return "not(self::" + Lower(Name("a type")) + ")";
+            return "not(self::" + HtmlName("a type") + ")";
         if (c == ':' && text_.substr(at_, 5) == ":not(")
             Fail(":not() cannot hold another :not()");
         if (at_ < text_.size())

@@ -6,9 +6,10 @@
 #include <mutex>
 
 #include "scan/cache_file.h"
-#include "scan/encoding.h"
 #include "scan/files.h"
+#include "scan/page_encoding.h"
 #include "scan/page_file.h"
+#include "sites/list_request.h"
 
 namespace shuhai {
 namespace {
@@ -32,11 +33,17 @@ void TellStored(const StoredList& list)
 
 } // namespace
 
-std::string_view PageTextView(const Site& site, std::string_view body, std::string& held)
+std::string_view PageTextView(const Site& site, std::string_view body, std::string_view contentType, std::string& held)
 {
     switch (site.route) {
     case PageRoute::Utf8:
-        return held = StrictUtf8PageToGbk(body);
+        return PageTextIn(PageEncoding::Utf8, body, held);
+    case PageRoute::Gb18030:
+        return PageTextIn(PageEncoding::Gb18030, body, held);
+    case PageRoute::Big5:
+        return PageTextIn(PageEncoding::Big5, body, held);
+    case PageRoute::Auto:
+        return DetectedPageText(body, contentType, held);
     case PageRoute::PageFile:
         return MemoTextView(body, held);
     case PageRoute::Gbk:
@@ -45,24 +52,26 @@ std::string_view PageTextView(const Site& site, std::string_view body, std::stri
     return body;
 }
 
-std::string PageText(const Site& site, std::string_view body)
+std::string PageText(const Site& site, std::string_view body, std::string_view contentType)
 {
     std::string held;
-    return OwnedText(PageTextView(site, body, held), held);
+    return OwnedText(PageTextView(site, body, contentType, held), held);
 }
 
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address)
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
+    std::string_view contentType)
 {
     std::string held;
-    const std::string_view text = PageTextView(site, body, held);
+    const std::string_view text = PageTextView(site, body, contentType, held);
     if (site.route == PageRoute::PageFile && text.empty())
         return out.Add(kNoneEntry);
     site.parse(text, index, out, nullptr, address);
 }
 
-BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address)
+BookList ParseBody(
+    const Site& site, int index, std::string_view body, std::string_view address, std::string_view contentType)
 {
-    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address); });
+    return CollectEntries([&](EntrySink& out) { ParseBody(site, index, body, out, address, contentType); });
 }
 
 bool ListResult::hasEntries() const
@@ -78,15 +87,23 @@ std::string ListHost(const Site& site, int index, const HostTable& hosts)
 
 FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
-    const std::string url = site.address(index, env.hosts);
-    return site.route == PageRoute::PageFile ? DownloadPageFile(url, env.dataRoot, env.downloader, cancel)
-                                             : env.client.Fetch(url, cancel);
+    if (site.route == PageRoute::PageFile)
+        return DownloadPageFile(site.address(index, env.hosts), env.dataRoot, env.downloader, cancel);
+    const ListRequest made = MakeListRequest(site, index, env.hosts, env.dataRoot);
+    FetchResult result;
+    if (made.error.empty())
+        result = env.client.Fetch(made.request, cancel);
+    else
+        result.error = made.error;
+    result.warning = made.warning;
+    return result;
 }
 
 ListResult ListFromPage(
     const Site& site, int index, const FetchResult& page, const std::string& host, std::string_view address)
 {
     ListResult result;
+    result.warning = page.warning;
     if (page.status == FetchStatus::Cancelled) {
         result.cancelled = true;
         return result;
@@ -106,12 +123,9 @@ ListResult ListFromPage(
     } else if (site.route == PageRoute::Gbk) {
         result.entries = site.parse(page.body, index, &endedBy, address); // uncopied, as above
     } else {
-        const std::string text = PageText(site, page.body);
-        result.failure = Utf8RouteFailure(page.body, text, host);
-        result.entries = site.parse(text, index, &endedBy, address);
+        result.entries = site.parse(PageText(site, page.body, page.contentType), index, &endedBy, address);
     }
-    if (!result.failure.failed())
-        result.failure = FrameFailure(endedBy, host);
+    result.failure = FrameFailure(endedBy, host);
     return result;
 }
 

@@ -27,6 +27,7 @@ struct ListResult {
     // Why the list is "没有" or empty: the fetch's failure, a page that does not decode,
     // or the marker of the site's definition that was not found. None for a full list.
     ListFailure failure;
+    std::string warning; // for the user, whatever came of the list (a cookie file others may read)
 
     // True when the list holds at least one entry other than "没有".
     bool hasEntries() const;
@@ -35,18 +36,22 @@ struct ListResult {
 // The host a list's address names (host or host:port), as its failures name it.
 std::string ListHost(const Site& site, int index, const HostTable& hosts);
 
-// The page text of a fetched body along the site's route.
-std::string PageText(const Site& site, std::string_view body);
+// The page text of a fetched body along the site's route; `contentType` is the answer's,
+// which the "auto" route reads the encoding from.
+std::string PageText(const Site& site, std::string_view body, std::string_view contentType = {});
 // The same as a view: of `body` itself where the route leaves it as it is, else of
 // `held`, which holds the text made anew.
-std::string_view PageTextView(const Site& site, std::string_view body, std::string& held);
+std::string_view PageTextView(const Site& site, std::string_view body, std::string_view contentType, std::string& held);
 
 // The entries of a fetched body for list `index`, each given to `out` as it is read: the
 // route, then the parser; "没有" for an empty page-file text. `address` is the page's,
-// for the links of an html page (empty: they stay as the page gives them).
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address = {});
+// for the links of an html page (empty: they stay as the page gives them); `contentType`
+// is the answer's, for the "auto" route.
+void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address = {},
+    std::string_view contentType = {});
 // The same, as a list.
-BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address = {});
+BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address = {},
+    std::string_view contentType = {});
 
 // The fetch of list `index` alone: the page, or the page-file download (whose body
 // has been through the route already).

@@ -1,6 +1,9 @@
 // A site's addresses and the choice of parser for each list.
 #include "sites/site.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "sites/document.h"
 #include "sites/steps.h"
 
@@ -15,7 +18,40 @@ std::string Site::address(int index, const HostTable& hosts) const
 {
     const ListSource& list = sources[static_cast<size_t>(index)];
     const std::string& host = hosts.Get(list.hostSetting.empty() ? hostSetting : list.hostSetting);
-    return "http://" + list.hostPrefix + host + list.path;
+    const bool https = list.request.https.value_or(request.https.value_or(false));
+    return (https ? "https://" : "http://") + list.hostPrefix + host + list.path;
+}
+
+namespace {
+
+bool SameHeaderName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+} // namespace
+
+RequestOptions Site::requestOptions(int index) const
+{
+    const RequestOptions& own = sources[static_cast<size_t>(index)].request;
+    RequestOptions merged = request;
+    const auto take = [](auto& into, const auto& value) {
+        if (value)
+            into = value;
+    };
+    take(merged.https, own.https);
+    take(merged.method, own.method);
+    take(merged.body, own.body);
+    take(merged.contentType, own.contentType);
+    take(merged.compressed, own.compressed);
+    for (const auto& header : own.headers) {
+        std::erase_if(merged.headers,
+            [&header](const auto& siteHeader) { return SameHeaderName(siteHeader.first, header.first); });
+        merged.headers.push_back(header);
+    }
+    return merged;
 }
 
 void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy, std::string_view address) const

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/fetch.h"
 #include "scan/fetch_scheduler.h"
 #include "scan/frame.h"
 #include "scan/hosts.h"
@@ -21,7 +23,10 @@ class DocumentParser;
 // How the fetched bytes become the page text the parser scans.
 enum class PageRoute {
     Gbk, // the body's bytes as they are
-    Utf8, // the strict UTF-8 route into GBK
+    Utf8, // decoded as UTF-8 into the stored text
+    Gb18030,
+    Big5, // Big5-HKSCS
+    Auto, // the encoding the answer's Content-Type, the page's start or its bytes tell
     PageFile, // downloaded to the page file and read back as a text box would
 };
 
@@ -43,12 +48,24 @@ struct PageParser {
         std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr, std::string_view address = {}) const;
 };
 
+// How a page is asked for, as a site or one of its lists says. What a list leaves unset
+// is the site's, and what the site leaves unset a plain GET over HTTP.
+struct RequestOptions {
+    std::optional<bool> https;
+    std::optional<HttpMethod> method;
+    std::optional<std::string> body; // a POST's body, UTF-8 as the file gives it
+    std::optional<std::string> contentType; // a POST's Content-Type
+    std::optional<bool> compressed;
+    RequestHeaders headers; // a list's header takes the place of the site's of the same name
+};
+
 // Where one list's page is and which parser reads it.
 struct ListSource {
     std::string hostSetting; // empty: the site's host setting
     std::string hostPrefix; // before the host, e.g. "www."
     std::string path; // from the "/" after the host
     PageParser page; // empty: the site's page
+    RequestOptions request;
 };
 
 inline constexpr std::string_view kBuiltInSource = "built-in";
@@ -69,9 +86,12 @@ struct Site {
     std::string splitterName;
     std::string source = std::string(kBuiltInSource); // "built-in" or the path of the site file
     PageParser pageParser; // the parser of every list that has none of its own
+    RequestOptions request; // how every list is asked for, where the list does not say
 
     // The address of the list at `index` (0 <= index < lists.size()).
     std::string address(int index, const HostTable& hosts) const;
+    // The list's options over the site's.
+    RequestOptions requestOptions(int index) const;
     // The parser of list `index`.
     const PageParser& parser(int index) const;
     // The entries of the page text of list `index`; never throws. `endedBy`, when given,

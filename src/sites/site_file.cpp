@@ -5,12 +5,14 @@
 #include <cctype>
 #include <chrono>
 #include <initializer_list>
+#include <span>
 #include <unordered_set>
 
 #include <toml++/toml.h>
 
 #include "scan/data_root.h"
 #include "scan/encoding.h"
+#include "sites/builtin_sites.h"
 #include "sites/forms.h"
 #include "sites/html_page.h"
 #include "sites/json_page.h"
@@ -67,11 +69,13 @@ public:
             + ": " + reason);
     }
 
-    // Every key of `table` is one of `known`.
-    void CheckKeys(const toml::table& table, std::initializer_list<std::string_view> known, std::string_view where)
+    // Every key of `table` is one of `known` or of `alsoKnown`.
+    void CheckKeys(const toml::table& table, std::initializer_list<std::string_view> known, std::string_view where,
+        std::span<const std::string_view> alsoKnown = {})
     {
         for (const auto& [key, value] : table)
-            if (std::find(known.begin(), known.end(), key.str()) == known.end())
+            if (std::find(known.begin(), known.end(), key.str()) == known.end()
+                && std::find(alsoKnown.begin(), alsoKnown.end(), key.str()) == alsoKnown.end())
                 Error(key.source(), "unknown key \"" + std::string(key.str()) + "\" in " + std::string(where));
     }
 
@@ -133,7 +137,8 @@ public:
         return node->as_boolean()->get();
     }
 
-    // The GBK form of UTF-8 text; an error naming the first character without one.
+    // The stored form of UTF-8 text; an error naming the first character without one (a
+    // few private-use characters).
     std::optional<std::string> Gbk(const toml::source_region& where, std::string_view utf8, std::string_view what)
     {
         std::string gbk = Utf8ToGbk(utf8);
@@ -143,7 +148,8 @@ public:
             const size_t n = Utf8Length(static_cast<unsigned char>(utf8[i]));
             const std::string_view character = utf8.substr(i, n);
             if (character != "?" && Utf8ToGbk(character) == "?") {
-                Error(where, std::string(what) + " holds \"" + std::string(character) + "\", which has no GBK form");
+                Error(where,
+                    std::string(what) + " holds \"" + std::string(character) + "\", which has no GBK or GB18030 form");
                 return std::nullopt;
             }
             i += n;
@@ -181,6 +187,12 @@ std::optional<PageRoute> RouteNamed(std::string_view name)
         return PageRoute::Gbk;
     if (name == "utf8")
         return PageRoute::Utf8;
+    if (name == "gb18030")
+        return PageRoute::Gb18030;
+    if (name == "big5")
+        return PageRoute::Big5;
+    if (name == "auto")
+        return PageRoute::Auto;
     if (name == "page-file")
         return PageRoute::PageFile;
     return std::nullopt;
@@ -218,6 +230,99 @@ bool IsHostPrefix(std::string_view prefix)
     return IsAsciiWord(prefix, ".-") && prefix.find("..") == std::string_view::npos;
 }
 
+// The request keys a site and each list may carry.
+constexpr std::string_view kRequestKeys[] = { "scheme", "method", "body", "content_type", "compressed", "headers" };
+
+// A header name: the characters HTTP allows in one.
+bool IsHeaderName(std::string_view name)
+{
+    return IsAsciiWord(name, "!#$%&'*+-.^_`|~");
+}
+
+bool IsHeaderValue(std::string_view value)
+{
+    return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// Why a header may not be named in a site file; empty when it may.
+std::string RefusedHeader(std::string_view name)
+{
+    for (const std::string_view owned : { "Host", "Content-Length", "Transfer-Encoding", "Connection" })
+        if (SameName(name, owned))
+            return "the transfer sets " + std::string(owned) + " itself";
+    if (SameName(name, "Cookie"))
+        return "cookies go into the data folder's cookies/KEY.txt, never into a site file";
+    if (SameName(name, "Accept-Encoding"))
+        return "ask for a compressed answer with \"compressed = true\"";
+    if (SameName(name, "Content-Type"))
+        return "a POST's Content-Type is \"content_type\"";
+    return {};
+}
+
+void ReadHeaders(Loader& load, const toml::table& parent, RequestHeaders& headers)
+{
+    const toml::table* table = load.Table(parent, "headers");
+    if (table == nullptr)
+        return;
+    for (const auto& [key, value] : *table) {
+        const std::string name(key.str());
+        if (!IsHeaderName(name)) {
+            load.Error(key.source(), "\"" + name + "\" is not a header name");
+            continue;
+        }
+        if (const std::string why = RefusedHeader(name); !why.empty()) {
+            load.Error(key.source(), "no header " + name + " in \"headers\": " + why);
+            continue;
+        }
+        if (!value.is_string() || !IsHeaderValue(value.as_string()->get())) {
+            load.Error(value.source(), "the header " + name + " must be a string without CR, LF or NUL");
+            continue;
+        }
+        if (std::any_of(headers.begin(), headers.end(), [&name](const auto& h) { return SameName(h.first, name); })) {
+            load.Error(key.source(), "the header " + name + " is named twice");
+            continue;
+        }
+        headers.emplace_back(name, value.as_string()->get());
+    }
+}
+
+// The request keys of a site's table or, with `site`, of a list's.
+void ReadRequestOptions(Loader& load, const toml::table& table, RequestOptions& options, const RequestOptions* site)
+{
+    if (auto scheme = load.String(table, "scheme")) {
+        if (*scheme != "http" && *scheme != "https")
+            load.Error(table.get("scheme")->source(), "\"scheme\" must be \"http\" or \"https\"");
+        options.https = *scheme == "https";
+    }
+    if (auto method = load.String(table, "method")) {
+        if (*method != "GET" && *method != "POST")
+            load.Error(table.get("method")->source(), "\"method\" must be \"GET\" or \"POST\"");
+        options.method = *method == "POST" ? HttpMethod::Post : HttpMethod::Get;
+    }
+    if (auto body = load.String(table, "body"))
+        options.body = *body;
+    if (auto contentType = load.String(table, "content_type")) {
+        if (!IsHeaderValue(*contentType))
+            load.Error(table.get("content_type")->source(), "\"content_type\" must not hold CR, LF or NUL");
+        options.contentType = *contentType;
+    }
+    if (auto compressed = load.Boolean(table, "compressed"))
+        options.compressed = *compressed;
+    ReadHeaders(load, table, options.headers);
+    const HttpMethod inherited = site != nullptr ? site->method.value_or(HttpMethod::Get) : HttpMethod::Get;
+    const bool post = options.method.value_or(inherited) == HttpMethod::Post;
+    for (const auto key : { "body", "content_type" })
+        if (table.contains(key) && !post)
+            load.Error(table.get(key)->source(), "\"" + std::string(key) + "\" needs method = \"POST\"");
+}
+
 // The folder of a site's stored lists is one name in the data folder, not one the
 // program keeps there, and short enough for every file system.
 void CheckFolder(Loader& load, const toml::node* where, const Site& site)
@@ -253,7 +358,8 @@ void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNe
     load.CheckKeys(table,
         { "key", "caption", "folder", "host", "default_host", "encoding", "left_width", "tab_sheet", "splitter",
             "max_per_host", "min_interval_ms" },
-        "[site]");
+        "[site]", kRequestKeys);
+    ReadRequestOptions(load, table, site.request, nullptr);
     if (auto caption = load.GbkString(table, "caption", isNew)) {
         site.caption = *caption;
         if (isNew)
@@ -283,7 +389,8 @@ void ReadSiteTable(Loader& load, const toml::table& table, Site& site, bool isNe
         if (auto route = RouteNamed(*encoding))
             site.route = *route;
         else
-            load.Error(table.get("encoding")->source(), "\"encoding\" must be \"gbk\", \"utf8\" or \"page-file\"");
+            load.Error(table.get("encoding")->source(),
+                "\"encoding\" must be \"gbk\", \"gb18030\", \"big5\", \"utf8\", \"auto\" or \"page-file\"");
     }
     if (auto width = load.Integer(table, "left_width", 40, 1000))
         site.leftWidth = static_cast<int>(*width);
@@ -322,10 +429,12 @@ void ReadHostsTable(Loader& load, const toml::table& table, Site& site)
 // The named pages of a file ([pages.NAME]) that a list can choose.
 using NamedPages = std::vector<std::pair<std::string, PageParser>>;
 
-// The options every list may carry: its host setting, host prefix, and a page of its
-// own (a named page or a built-in form).
-void ReadListOptions(Loader& load, const toml::table& table, const NamedPages& pages, ListSource& source)
+// The options every list may carry: its host setting, host prefix, how it is asked for,
+// and a page of its own (a named page or a built-in form).
+void ReadListOptions(
+    Loader& load, const toml::table& table, const NamedPages& pages, const Site& site, ListSource& source)
 {
+    ReadRequestOptions(load, table, source.request, &site.request);
     if (auto host = load.String(table, "host")) {
         if (!IsHostSettingName(*host))
             load.Error(table.get("host")->source(), "\"" + *host + "\" is not a host setting name (Host and letters)");
@@ -395,13 +504,13 @@ void ReadListArray(Loader& load, const toml::node& node, const NamedPages& pages
     }
     for (const toml::node& item : *array) {
         const toml::table& table = *item.as_table();
-        load.CheckKeys(table, { "name", "path", "host", "host_prefix", "form", "page" }, "[[list]]");
+        load.CheckKeys(table, { "name", "path", "host", "host_prefix", "form", "page" }, "[[list]]", kRequestKeys);
         const std::optional<std::string> name = load.GbkString(table, "name", true);
         const std::optional<std::string> path = load.String(table, "path", true);
         if (path)
             CheckPath(load, *table.get("path"), *path);
         ListSource source;
-        ReadListOptions(load, table, pages, source);
+        ReadListOptions(load, table, pages, read.site, source);
         if (name && path) {
             source.path = *path;
             if (!AddList(load, table.source(), read, *name, std::move(source)))
@@ -452,13 +561,13 @@ bool CheckPlaceholders(Loader& load, const toml::node& where, std::string_view p
 
 void ReadListsTable(Loader& load, const toml::table& table, const NamedPages& pages, ListsRead& read)
 {
-    load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form", "page" }, "[lists]");
+    load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form", "page" }, "[lists]", kRequestKeys);
     const toml::node* names = table.get("names");
     const std::optional<std::string> path = load.String(table, "path", true);
     if (path && CheckPlaceholders(load, *table.get("path"), *path))
         CheckPath(load, *table.get("path"), ExpandPath(*path, 0));
     ListSource options;
-    ReadListOptions(load, table, pages, options);
+    ReadListOptions(load, table, pages, read.site, options);
     if (names == nullptr) {
         load.Error(table.source(), "missing \"names\"");
         return;
@@ -960,16 +1069,23 @@ bool IsSafeFileName(std::string_view name)
 
 SiteFileResult LoadSiteFile(std::string_view text, const std::string& origin, const BaseSiteLookup& findBase)
 {
-    Loader load(origin);
-    SiteFileResult result;
     toml::table root;
     try {
         root = toml::parse(text, origin);
     } catch (const toml::parse_error& e) {
+        Loader load(origin);
         load.Error(e.source(), std::string(e.description()));
+        SiteFileResult result;
         result.errors = std::move(load.errors);
         return result;
     }
+    return LoadSiteTree(root, origin, findBase);
+}
+
+SiteFileResult LoadSiteTree(const toml::table& root, const std::string& origin, const BaseSiteLookup& findBase)
+{
+    Loader load(origin);
+    SiteFileResult result;
     load.CheckKeys(root, { "site", "hosts", "list", "lists", "page", "pages" }, "the file");
     const toml::table* siteTable = load.Table(root, "site");
     if (siteTable == nullptr) {

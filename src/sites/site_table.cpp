@@ -180,7 +180,7 @@ SiteRegistry BuiltInSites()
 {
     SiteRegistry registry;
     for (const BuiltInSiteFile& file : BuiltInSiteFiles()) {
-        SiteFileResult result = LoadSiteFile(file.text, std::string(file.path));
+        SiteFileResult result = LoadSiteTree(file.tree(), std::string(file.path));
         if (!result.site)
             throw std::logic_error("a built-in site file is bad: " + result.errors.front());
         result.site->source = std::string(kBuiltInSource);

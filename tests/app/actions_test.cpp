@@ -403,12 +403,12 @@ TEST_F(ActionsTest, AllSixEnginesInRowOrder)
     EXPECT_EQ(Records(Path("opened"), 6), records);
 }
 
-TEST_F(ActionsTest, KeywordCharacterWithoutGbkFormBecomesQuestionMark)
+TEST_F(ActionsTest, KeywordCharacterWithoutGbkFormGoesInItsGb18030Form)
 {
     Tick({ form->CheckBox4 });
     form->Edit1->setText(QStringLiteral("😀书"));
     form->Button1->click();
-    EXPECT_EQ(desktop.urls, std::vector<std::string> { "http://xs8.test/search.php?t=title&k=%3F%CA%E9" });
+    EXPECT_EQ(desktop.urls, std::vector<std::string> { "http://xs8.test/search.php?t=title&k=%94%39%FC%36%CA%E9" });
 }
 
 TEST_F(ActionsTest, NoBoxTickedOpensNothing)

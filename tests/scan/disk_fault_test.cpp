@@ -112,7 +112,7 @@ TEST(DiskFault, SaveOnAFullFileSystemKeepsTheStoredList)
 // A page source that always delivers one small page.
 class OnePage : public PageFetcher {
 public:
-    FetchResult Fetch(const std::string&, const CancelFlag*) override
+    FetchResult Fetch(const FetchRequest&, const CancelFlag*) override
     {
         FetchResult page;
         page.status = FetchStatus::Ok;

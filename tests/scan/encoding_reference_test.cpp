@@ -1,7 +1,8 @@
 // The table conversions and MemoText against their forms by glibc iconv and by one
-// character at a time: every byte pair, every code point, and random texts built from
-// the pieces where conversions go wrong (cut characters, broken leads, ASCII runs next
-// to multi-byte characters, pieces longer than the converter's buffer).
+// character at a time: every byte, byte pair and four-byte sequence, every code point,
+// and random texts built from the pieces where conversions go wrong (cut characters,
+// broken leads, ASCII runs next to multi-byte characters, pieces longer than the
+// converter's buffer).
 #include <random>
 
 #include <gtest/gtest.h>
@@ -39,26 +40,61 @@ std::vector<std::string> RandomTexts(const std::vector<std::string>& pieces, int
     return texts;
 }
 
-TEST(GbkTables, EveryByteAndBytePairConvertsAsIconvDoes)
+// Every four-byte sequence of the BMP's leads and beyond them, and of the supplementary
+// leads every seventh with the ends of the range.
+std::vector<std::string> FourByteSequences()
+{
+    std::vector<std::string> sequences;
+    for (int lead = 0x81; lead <= 0xFE; ++lead)
+        for (int second = 0x30; second <= 0x39; ++second)
+            for (int third = 0x81; third <= 0xFE; ++third)
+                for (int fourth = 0x30; fourth <= 0x39; ++fourth) {
+                    const bool bmp = lead <= 0x85;
+                    const bool edge = lead == 0x90 || lead == 0xE3 || lead == 0xE4;
+                    if (bmp || edge || (third * 10 + fourth) % 7 == 0)
+                        sequences.push_back({ static_cast<char>(lead), static_cast<char>(second),
+                            static_cast<char>(third), static_cast<char>(fourth) });
+                }
+    return sequences;
+}
+
+// A GB18030 page read as the stored text is, each broken byte "?": the route's reference.
+std::string Gb18030Reference(std::string_view page)
+{
+    return reference::Utf8ToStored(reference::StoredToUtf8(page, "?"));
+}
+
+TEST(StoredText, EveryByteAndBytePairReadsAsIconvDoes)
 {
     for (int lead = 0; lead < 0x100; ++lead) {
         const std::string one(1, static_cast<char>(lead));
-        ASSERT_EQ(GbkToUtf8(one), reference::GbkToUtf8(one)) << Hex(one);
-        ASSERT_EQ(GbkToUtf8("a" + one + "z"), reference::GbkToUtf8("a" + one + "z")) << Hex(one);
+        ASSERT_EQ(GbkToUtf8(one), reference::StoredToUtf8(one)) << Hex(one);
+        ASSERT_EQ(GbkToUtf8("a" + one + "z"), reference::StoredToUtf8("a" + one + "z")) << Hex(one);
         for (int trail = 0; trail < 0x100; ++trail) {
             const std::string pair = one + static_cast<char>(trail);
-            ASSERT_EQ(GbkToUtf8(pair), reference::GbkToUtf8(pair)) << Hex(pair);
-            ASSERT_EQ(GbkToUtf8(pair + "\xCA"), reference::GbkToUtf8(pair + "\xCA")) << Hex(pair);
+            ASSERT_EQ(GbkToUtf8(pair), reference::StoredToUtf8(pair)) << Hex(pair);
+            ASSERT_EQ(GbkToUtf8(pair + "\xCA"), reference::StoredToUtf8(pair + "\xCA")) << Hex(pair);
+            ASSERT_EQ(Gb18030ToGbk(pair), Gb18030Reference(pair)) << Hex(pair);
         }
     }
 }
 
-TEST(GbkTables, RandomGbkTextsConvertAsIconvDoes)
+TEST(StoredText, FourByteSequencesReadAsIconvDoes)
 {
-    const std::vector<std::string> pieces = { "a", "<td>", "\r\n", std::string(1, '\0'), "\x7F", "\x80", "\x81", "\xA1",
-        "\xCA", "\xE9", "\xFE", "\xFF", "\x40", "\xCA\xE9", "\xA1\xBE", std::string(15, 'x'), std::string(17, 'y') };
+    for (const std::string& four : FourByteSequences()) {
+        ASSERT_EQ(GbkToUtf8(four), reference::StoredToUtf8(four)) << Hex(four);
+        ASSERT_EQ(Gb18030ToGbk(four), Gb18030Reference(four)) << Hex(four);
+    }
+}
+
+TEST(StoredText, RandomTextsReadAsIconvDoes)
+{
+    const std::vector<std::string> pieces
+        = { "a", "<td>", "\r\n", std::string(1, '\0'), "\x7F", "\x80", "\x81", "\xA1", "\xCA", "\xE9", "\xFE", "\xFF",
+              "\x40", "\x30", "\x39", "\xCA\xE9", "\xA1\xBE", "\xA8\xBC", "\xFE\x51", "\x81\x30", "\x81\x30\x81\x30",
+              "\x95\x32\x82\x36", "\x84\x31\xA4\x39", "\xE3\x32\x9A\x35", std::string(15, 'x'), std::string(17, 'y') };
     for (const std::string& text : RandomTexts(pieces, 5000)) {
-        const std::string want = reference::GbkToUtf8(text);
+        const std::string want = reference::StoredToUtf8(text);
         ASSERT_EQ(GbkToUtf8(text), want) << Hex(text);
         std::string appended = "kept";
         AppendGbkAsUtf8(appended, text);
@@ -68,29 +104,61 @@ TEST(GbkTables, RandomGbkTextsConvertAsIconvDoes)
         char* end = WriteGbkAsUtf8(room.data(), text);
         ASSERT_EQ(std::string(room.data(), end), want) << Hex(text);
         ASSERT_EQ(room.back(), '#') << Hex(text);
+        ASSERT_EQ(Gb18030ToGbk(text), Gb18030Reference(text)) << Hex(text);
     }
 }
 
-TEST(GbkTables, EveryCodePointConvertsAsIconvDoes)
+TEST(StoredText, EveryCodePointIsWrittenAsIconvDoesAndReadsBack)
 {
-    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+    for (char32_t cp = 0; cp < 0x110000; cp += cp < 0x10000 ? 1 : 11) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
         std::string utf8;
-        reference::AppendUtf8(utf8, cp); // surrogates too: both forms refuse them
-        const std::string text = "<" + utf8 + ">";
-        ASSERT_EQ(Utf8ToGbk(text), reference::Utf8ToGbk(text, false)) << Hex(text);
-        ASSERT_EQ(StrictUtf8PageToGbk(text), reference::Utf8ToGbk(text, true)) << Hex(text);
+        reference::AppendUtf8(utf8, cp);
+        const std::string form = reference::StoredFormOf(cp);
+        ASSERT_EQ(Utf8ToGbk("<" + utf8 + ">"), "<" + form + ">") << Hex(utf8);
+        if (form != "?") {
+            ASSERT_EQ(GbkToUtf8(form), utf8) << Hex(utf8);
+        }
     }
+    // The supplementary characters with two-byte forms, which the step above may miss.
+    for (const char* utf8 : { "\xF0\xA0\x82\x87", "\xF0\xA0\x82\x89", "\xF0\xA0\x83\x8C", "\xF0\xA1\x97\x97",
+             "\xF0\xA2\xA6\x8F", "\xF0\xA4\x87\xBE" })
+        ASSERT_EQ(GbkToUtf8(Utf8ToGbk(utf8)), utf8) << Hex(utf8);
 }
 
-TEST(GbkTables, RandomUtf8TextsConvertAsOneCharacterAtATime)
+TEST(StoredText, RandomUtf8TextsConvertAsTheRuleSays)
 {
     const std::vector<std::string> pieces = { "a", "<p>", "\n", std::string(1, '\0'), "\xC2", "\xDF", "\xC0", "\xC1",
-        "\xE0", "\xED", "\xEF", "\xF0", "\xF4", "\xF5", "\xFF", "\x80", "\xBF", "\xA0", "\x9F", "\xE4\xB9\xA6",
-        "\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80", std::string(15, 'x'), std::string(17, 'y') };
+        "\xE0", "\xED", "\xEF", "\xF0", "\xF4", "\xF5", "\xFF", "\x80", "\x8F", "\x90", "\xBF", "\xA0", "\x9F",
+        "\xE4\xB9\xA6", "\xC3\xA9", "\xE2\x82\xAC", "\xEF\xBB\xBF", "\xF0\x9F\x98\x80", "\xF0\xA0\x80\x80",
+        "\xED\x95\x9C", std::string(15, 'x'), std::string(17, 'y') };
     for (const std::string& text : RandomTexts(pieces, 5000)) {
-        ASSERT_EQ(Utf8ToGbk(text), reference::Utf8ToGbk(text, false)) << Hex(text);
-        ASSERT_EQ(StrictUtf8PageToGbk(text), reference::Utf8ToGbk(text, true)) << Hex(text);
+        const std::string want = reference::Utf8ToStored(text);
+        ASSERT_EQ(Utf8ToGbk(text), want) << Hex(text);
+        ASSERT_EQ(IsUtf8(text), want.find('?') == std::string::npos) << Hex(text);
     }
+}
+
+TEST(Big5, EveryByteAndBytePairConvertsAsIconvDoes)
+{
+    for (int lead = 0; lead < 0x100; ++lead) {
+        const std::string one(1, static_cast<char>(lead));
+        ASSERT_EQ(Big5ToGbk("a" + one + "z"), reference::Big5ToStored("a" + one + "z")) << Hex(one);
+        for (int trail = 0; trail < 0x100; ++trail) {
+            const std::string pair = one + static_cast<char>(trail);
+            ASSERT_EQ(Big5ToGbk(pair), reference::Big5ToStored(pair)) << Hex(pair);
+        }
+    }
+}
+
+TEST(Big5, RandomTextsConvertAsIconvDoes)
+{
+    const std::vector<std::string> pieces
+        = { "a", "<td>", "\r\n", "\x80", "\x81", "\xA1", "\xA4", "\xFE", "\xFF", "\x40", "\x7E", "\xA4\x40", "\xAE\xD1",
+              "\x88\x62", "\x88\x62\x88\x64", "\x87\x40", "\xC6\xA1", std::string(15, 'x'), std::string(17, 'y') };
+    for (const std::string& text : RandomTexts(pieces, 3000))
+        ASSERT_EQ(Big5ToGbk(text), reference::Big5ToStored(text)) << Hex(text);
 }
 
 TEST(MemoText, RandomTextsKeepTheirFormByteForByte)

@@ -1,4 +1,4 @@
-// Conversions between GBK and UTF-8, and the GBK bytes of the entry labels.
+// Conversions between the stored text and UTF-8, and the GBK bytes of the entry labels.
 #include <gtest/gtest.h>
 
 #include "scan/encoding.h"
@@ -24,11 +24,56 @@ TEST(Encoding, InvalidGbkBecomesReplacementCharacters)
     EXPECT_EQ(GbkToUtf8("\xFF"), "\xEF\xBF\xBD");
 }
 
-TEST(Encoding, CharactersWithoutGbkFormBecomeQuestionMarks)
+TEST(Encoding, CharactersWithoutGbkFormRoundTripInTheirGb18030Form)
 {
-    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80z"), "a?z"); // an emoji: one "?"
-    EXPECT_EQ(Utf8ToGbk("\xE0\xB8\x81"), "?"); // Thai has no GBK form
+    const struct {
+        const char* utf8;
+        std::string stored;
+    } cases[] = {
+        { "\xF0\xA0\x80\x80", "\x95\x32\x82\x36" }, // 𠀀
+        { "\xED\x95\x9C", "\x83\x36\x84\x33" }, // 한
+        { "\xE1\xB8\xBF", "\xA8\xBC" }, // ḿ
+        { "\xF0\x9F\x9A\x80", "\x95\x30\x8B\x34" }, // 🚀
+        { "\xE0\xB8\x81", "\x81\x32\xCE\x39" }, // ก
+        { "\xC2\x80", "\x81\x30\x81\x30" }, // U+0080, whose GBK byte is the euro sign's
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToGbk(c.utf8), c.stored) << c.utf8;
+        EXPECT_EQ(GbkToUtf8(c.stored), c.utf8) << c.utf8;
+        EXPECT_EQ(GbkToUtf8("<" + Utf8ToGbk(c.utf8) + ">"), std::string("<") + c.utf8 + ">") << c.utf8;
+    }
+    // The euro sign keeps its CP936 byte; GB18030's own code for it reads as it too.
+    EXPECT_EQ(GbkToUtf8("\xA2\xE3"), "€");
     EXPECT_EQ(Utf8ToGbk("a\xFFz"), "a?z"); // not UTF-8 at all
+}
+
+TEST(Encoding, BrokenGb18030SequencesBecomeOneReplacementCharacterAByte)
+{
+    const struct {
+        std::string stored;
+        const char* utf8;
+    } cases[] = {
+        { "\x81\x30",
+            "\xEF\xBF\xBD"
+            "0" }, // cut four-byte sequence
+        { "\x81\x30\x81",
+            "\xEF\xBF\xBD"
+            "0\xEF\xBF\xBD" },
+        { "\x81\x30\x81!",
+            "\xEF\xBF\xBD"
+            "0\xEF\xBF\xBD"
+            "!" },
+        { "\x84\x31\xA5\x30",
+            "\xEF\xBF\xBD"
+            "1\xEF\xBF\xBD"
+            "0" }, // beyond the BMP's sequences
+        { "\xE3\x32\x9A\x36",
+            "\xEF\xBF\xBD"
+            "2\xEF\xBF\xBD"
+            "6" }, // beyond U+10FFFF
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GbkToUtf8(c.stored), c.utf8) << c.utf8;
 }
 
 TEST(Encoding, LabelsHoldTheirExactGbkBytes)

@@ -30,6 +30,7 @@ TEST(HttpClient, GivesTheBodyBytesUnchangedWithTheFixedHeaders)
     ASSERT_TRUE(result.ok()) << result.error;
     EXPECT_EQ(result.body, body);
     EXPECT_EQ(result.httpStatus, 200);
+    EXPECT_EQ(result.contentType, "text/html; charset=gbk"); // what an "auto" site reads the encoding from
 
     std::multimap<std::string, std::string> headers;
     for (const auto& [name, value] : seen)

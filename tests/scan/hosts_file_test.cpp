@@ -109,6 +109,27 @@ TEST(HostsFile, AByteOrderMarkAndAFileAtTheBoundAreRead)
     EXPECT_EQ(LoadHosts(ProgramHosts(), dir.root(), path).Get("HostJoyo"), "127.0.0.1:9");
 }
 
+TEST(HostsFile, CaFileNamesAnExistingFileByItsAbsolutePath)
+{
+    TempDir dir;
+    const std::string authority = dir.root() + "my ca.pem";
+    WriteFileAtomic(authority, "-----BEGIN CERTIFICATE-----\n");
+    HostTable hosts(ProgramHosts());
+    EXPECT_EQ(hosts.CaFile(), "");
+    hosts.Override("CaFile = " + authority + "\n", "hosts.ini");
+    EXPECT_EQ(hosts.CaFile(), authority);
+    for (const std::string& bad : { std::string("my ca.pem"), dir.root() + "none.pem", dir.root() }) {
+        SCOPED_TRACE(bad);
+        try {
+            hosts.Override("CaFile=" + bad, "hosts.ini");
+            ADD_FAILURE() << "loaded";
+        } catch (const HostsError& e) {
+            EXPECT_NE(std::string(e.what()).find("hosts.ini:1: CaFile= must name an existing file"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(HostsFile, NoticeSettings)
 {
     HostTable hosts(ProgramHosts());

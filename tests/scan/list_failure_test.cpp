@@ -1,33 +1,10 @@
-// The kinds of a list's failure that need no server: the UTF-8 route's verdict and the
-// texts for the window and the command line.
+// The texts of a list's failure for the window and the command line.
 #include <gtest/gtest.h>
 
-#include "scan/encoding.h"
 #include "scan/list_failure.h"
 
 namespace shuhai {
 namespace {
-
-TEST(ListFailure, Utf8RouteFailsOnlyForAPageThatDoesNotDecode)
-{
-    struct Case {
-        const char* name;
-        std::string body;
-        bool fails;
-    };
-    const Case cases[] = {
-        { "decodes", "<p>\xE4\xB9\xA6</p>", false },
-        { "no GBK form, still decoded", "\xEF\xBB\xBF", false }, // a byte-order mark becomes "?"
-        { "empty page", "", false },
-        { "cut sequence", "<p>\xE4\xB9</p>", true },
-        { "four-byte sequence", "\xF0\x9F\x98\x80", true },
-        { "surrogate", "\xED\xA0\x80", true },
-    };
-    for (const Case& c : cases) {
-        const ListFailure f = Utf8RouteFailure(c.body, StrictUtf8PageToGbk(c.body), "www.xs8.cn");
-        EXPECT_EQ(f.kind, c.fails ? FailureKind::NotUtf8 : FailureKind::None) << c.name;
-    }
-}
 
 TEST(ListFailure, TextsNameTheHostAndTheReason)
 {

@@ -1,5 +1,5 @@
-// The strict UTF-8 route of the two UTF-8 sites: what it accepts, and that any other
-// input empties the whole text.
+// The UTF-8 route of the UTF-8 sites: every character kept in its stored form, and each
+// malformed sequence one "?" in its place with the rest of the page kept.
 #include <gtest/gtest.h>
 
 #include "scan/encoding.h"
@@ -7,60 +7,76 @@
 namespace shuhai {
 namespace {
 
-TEST(StrictUtf8Route, ConvertsOneTwoAndThreeByteCharactersToGbk)
+TEST(Utf8Route, EveryCharacterTakesItsStoredForm)
 {
     const struct {
         const char* what;
         std::string utf8;
-        std::string gbk;
+        std::string stored;
     } cases[] = {
-        { "empty", "", "" }, { "ASCII with a NUL byte", std::string("a\0b", 3), std::string("a\0b", 3) },
+        { "empty", "", "" },
+        { "ASCII with a NUL byte", std::string("a\0b", 3), std::string("a\0b", 3) },
         { "two-byte character with a GBK form", "Caf\xC3\xA9", "Caf\xA8\xA6" }, // é
         { "three-byte characters", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4" }, // 中文
-        { "two-byte character without a GBK form", "\xC6\x90", "?" }, // Ɛ
-        { "three-byte character without a GBK form", "<\xE0\xB8\x81>", "<?>" }, // ก
-        { "byte-order mark", "\xEF\xBB\xBF<html>", "?<html>" }, { "replacement character", "\xEF\xBF\xBD", "?" },
-        { "last code point before the surrogates", "\xED\x9F\xBF", "?" }, // U+D7FF
+        { "euro sign keeps its CP936 byte", "\xE2\x82\xAC", "\x80" },
+        { "two-byte GB18030 code CP936 leaves undefined", "\xE1\xB8\xBF", "\xA8\xBC" }, // ḿ
+        { "two-byte character without a two-byte form", "\xC6\x90", "\x81\x30\x99\x34" }, // Ɛ
+        { "Hangul", "<\xED\x95\x9C>", "<\x83\x36\x84\x33>" }, // 한
+        { "byte-order mark", "\xEF\xBB\xBF<html>", "\x84\x31\x95\x33<html>" },
+        { "last code point before the surrogates", "\xED\x9F\xBF", "\x83\x36\xC7\x38" }, // U+D7FF
+        { "emoji", "\xF0\x9F\x9A\x80!", "\x95\x30\x8B\x34!" }, // 🚀
+        { "first supplementary code point", "\xF0\x90\x80\x80", "\x90\x30\x81\x30" },
+        { "CJK extension B", "\xF0\xA0\x80\x80", "\x95\x32\x82\x36" }, // 𠀀
+        { "supplementary character with a two-byte form", "\xF0\xA0\x82\x87", "\xFE\x51" }, // U+20087
+        { "last code point", "\xF4\x8F\xBF\xBF", "\xE3\x32\x9A\x35" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StrictUtf8PageToGbk(c.utf8), c.gbk) << c.what;
+        EXPECT_EQ(Utf8ToGbk(c.utf8), c.stored) << c.what;
 }
 
-TEST(StrictUtf8Route, AnyOtherSequenceEmptiesTheWholeText)
+TEST(Utf8Route, EachMalformedSequenceIsOneQuestionMarkAndTheRestStays)
 {
-    const std::string before = "<html>\xE4\xB8\xAD";
-    const std::string after = "\xE6\x96\x87</html>";
+    const std::string before = "<html>\xE4\xB8\xAD"; // 中
+    const std::string after = "\xE6\x96\x87</html>"; // 文
+    const std::string storedBefore = "<html>\xD6\xD0";
+    const std::string storedAfter = "\xCE\xC4</html>";
     const struct {
         const char* what;
         std::string bad;
+        std::string stored;
     } cases[] = {
-        { "overlong two-byte slash", "\xC0\xAF" },
-        { "overlong two-byte, lead 0xC1", "\xC1\xBF" },
-        { "overlong three-byte slash", "\xE0\x80\xAF" },
-        { "overlong three-byte U+07FF", "\xE0\x9F\xBF" },
-        { "high surrogate", "\xED\xA0\x80" },
-        { "low surrogate", "\xED\xBF\xBF" },
-        { "four-byte character", "\xF0\x9F\x98\x80" },
-        { "four-byte lead at the top of the range", "\xF4\x8F\xBF\xBF" },
-        { "lead byte beyond the range", "\xF5\x80\x80\x80" },
-        { "0xFE", "\xFE" },
-        { "0xFF", "\xFF" },
-        { "lone continuation byte", "\x80" },
-        { "two-byte lead without continuation",
+        { "overlong two-byte slash", "\xC0\xAF", "??" }, { "overlong two-byte, lead 0xC1", "\xC1\xBF", "??" },
+        { "overlong three-byte slash", "\xE0\x80\xAF", "???" }, { "overlong four-byte", "\xF0\x8F\xBF\xBF", "????" },
+        { "high surrogate", "\xED\xA0\x80", "???" }, { "low surrogate", "\xED\xBF\xBF", "???" },
+        { "beyond U+10FFFF", "\xF4\x90\x80\x80", "????" }, { "lead byte beyond the range", "\xF5\x80", "??" },
+        { "0xFE and 0xFF", "\xFE\xFF", "??" }, { "lone continuation byte", "\x80", "?" },
+        { "two-byte lead before ASCII",
             "\xC3"
-            "a" },
+            "a",
+            "?a" },
         { "three-byte lead with one continuation",
             "\xE4\xB8"
-            "a" },
-        { "three-byte lead with a broken second continuation", "\xE4\xB8\xC3\xA9" },
+            "a",
+            "?a" },
+        { "four-byte lead with two continuations", "\xF0\x9F\x9A!", "?!" },
+        { "three-byte lead before another character", "\xE4\xB8\xC3\xA9", "?\xA8\xA6" }, // é kept
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StrictUtf8PageToGbk(before + c.bad + after), "") << c.what << " in the middle";
-        EXPECT_EQ(StrictUtf8PageToGbk(c.bad), "") << c.what << " alone";
+        EXPECT_EQ(Utf8ToGbk(before + c.bad + after), storedBefore + c.stored + storedAfter) << c.what;
+        EXPECT_EQ(Utf8ToGbk(c.bad), c.stored) << c.what << " alone";
     }
     // A sequence cut short by the end of the text.
-    EXPECT_EQ(StrictUtf8PageToGbk(before + "\xE6\x96"), "");
-    EXPECT_EQ(StrictUtf8PageToGbk(before + "\xC3"), "");
+    EXPECT_EQ(Utf8ToGbk(before + "\xE6\x96"), storedBefore + "?");
+    EXPECT_EQ(Utf8ToGbk(before + "\xF0\x9F\x9A"), storedBefore + "?");
+}
+
+TEST(Utf8Route, TellsValidUtf8)
+{
+    EXPECT_TRUE(IsUtf8(""));
+    EXPECT_TRUE(IsUtf8("<p>\xE4\xB8\xAD\xF0\x9F\x9A\x80</p>"));
+    EXPECT_FALSE(IsUtf8("<p>\xD6\xD0</p>")); // 中 in GBK
+    EXPECT_FALSE(IsUtf8("\xED\xA0\x80"));
+    EXPECT_FALSE(IsUtf8("a\xE4\xB8"));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // UTF-8 route and damaged pages.
 #include <gtest/gtest.h>
 
+#include "scan/encoding.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
@@ -61,28 +62,31 @@ TEST(BookSkyPage, ScanEndsAtTheFirstValueBeforeTheLastAcceptedOffset)
         EXPECT_EQ(Parse(c.page), c.want) << c.what;
 }
 
-TEST(BookSkyPage, CharacterWithoutGbkFormBecomesAQuestionMark)
+TEST(BookSkyPage, CharacterWithoutGbkFormKeepsItsGb18030Form)
 {
-    EXPECT_EQ(Parse(kHead + "list(1,'กข','Café','一','二',7);"),
-        (BookList { G("【二】『??』 作者:【Café】 人气：【7】最新章节：【一】") }));
+    const BookList entries = Parse(kHead + "list(1,'กข🚀','Café','一','二',7);");
+    ASSERT_EQ(entries, (BookList { G("【二】『กข🚀』 作者:【Café】 人气：【7】最新章节：【一】") }));
+    EXPECT_EQ(GbkToUtf8(entries[0]), "【二】『กข🚀』 作者:【Café】 人气：【7】最新章节：【一】");
 }
 
-TEST(BookSkyPage, MalformedUtf8AnywhereGivesNone)
+TEST(BookSkyPage, MalformedUtf8CostsOneQuestionMarkNotTheList)
 {
-    const std::string page = testing::ReadFixture("BookSky/01-week.html");
-    ASSERT_NE(Parse(page), kNone);
-    const size_t middle = page.find("list(2");
     const struct {
         const char* what;
-        std::string page;
+        std::string bad;
+        std::string stored;
     } cases[] = {
-        { "an overlong slash in a row", page.substr(0, middle) + "\xC0\xAF" + page.substr(middle) },
-        { "an encoded surrogate", page.substr(0, middle) + "\xED\xA0\x80" + page.substr(middle) },
-        { "a four-byte character", page.substr(0, middle) + "\xF0\x9F\x98\x80" + page.substr(middle) },
-        { "a lead byte without its continuation", page.substr(0, middle) + "\xE4" + page.substr(middle) },
+        { "an overlong slash", "\xC0\xAF", "??" },
+        { "an encoded surrogate", "\xED\xA0\x80", "???" },
+        { "a lead byte without its continuation", "\xE4", "?" },
+        { "a four-byte character, which is no fault", "\xF0\x9F\x98\x80", G("😀") },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Parse(c.page), kNone) << c.what;
+    for (const auto& c : cases) {
+        const std::string row2 = "list(2,'盘" + c.bad + "龙','番茄','第二十章','玄幻',998);\n";
+        const std::string entry2
+            = G("【玄幻】『盘") + c.stored + G("龙』 作者:【番茄】 人气：【998】最新章节：【第二十章】");
+        EXPECT_EQ(Parse(kHead + kRow1 + row2), (BookList { kEntry1, entry2 })) << c.what;
+    }
 }
 
 TEST(BookSkyPage, EndsOnDamagedPages)

@@ -50,7 +50,7 @@ TEST(DwwxPage, TableBodyChecks)
         EXPECT_EQ(Parse(c.page), c.want) << c.what;
 }
 
-TEST(DwwxPage, MalformedUtf8AnywhereGivesNone)
+TEST(DwwxPage, MalformedUtf8OutsideTheRowsLeavesTheListAsItIs)
 {
     const std::string page = testing::ReadFixture("dwwx/00-popular.html");
     ASSERT_NE(Parse(page), kNone);
@@ -63,7 +63,7 @@ TEST(DwwxPage, MalformedUtf8AnywhereGivesNone)
         { "a truncated character at the end", page + "\xE4\xB8" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Parse(c.page), kNone) << c.what;
+        EXPECT_EQ(Parse(c.page), Parse(page)) << c.what;
 }
 
 TEST(DwwxPage, EndsOnDamagedPages)

@@ -45,7 +45,6 @@ TEST(ListResult, NamesTheMissingMarkerOrTheRouteThatFailed)
         { "qidian", kPad + "<script></script>", FailureKind::MarkerMissing, FrameCheck::FirstRow },
         // 快眼看书's value form, through the UTF-8 route.
         { "BookSky", kPad + "no list", FailureKind::MarkerMissing, FrameCheck::Anchor },
-        { "BookSky", kPad + "\xE4\xBA\xBA\xE6\xB0\x94 \xFF\xFE", FailureKind::NotUtf8, FrameCheck::None },
     };
     for (const Case& c : cases) {
         const Site& site = *FindSite(c.site);

@@ -128,6 +128,10 @@ TEST(CssSelector, AFaultNamesItsPlace)
         { "a[href~=x]", 6, "\"]\", \"=\"" },
         { "div#", 4, "an id was expected" },
         { "a::before", 2, "a pseudo-class was expected" },
+        { "ul > 1li", 5, "a type (a letter, then letters, digits, - or _) was expected" },
+        { "li.\xE5\x8D\xA1 h\xC3\xA4", 8, "a type or attribute name holds letters, digits, - and _ only" },
+        { "li\x01", 2, "a selector holds characters, not control or malformed bytes" },
+        { "li.\xF4", 3, "a selector holds characters, not control" },
     };
     for (const auto& c : cases) {
         const XPathOrFault result = CssToXPath(c.css);

@@ -101,8 +101,8 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
         { "missing page", std::string(kSiteHead) + std::string(kLists), "novel.toml:1:1: missing [page]" },
         { "two lists with one name", With(valid, "\"月榜\"]", "\"总榜\"]"),
             "novel.toml:8:16: two lists are named \"总榜\"" },
-        { "marker without GBK", With(valid, "'<tr>'", "'<tr>😀'"),
-            "novel.toml:14:7: \"row\" holds \"😀\", which has no GBK form" },
+        { "marker without a stored form", With(valid, "'<tr>'", "'<tr>\xEE\x9E\x8D'"),
+            "novel.toml:14:7: \"row\" holds \"\xEE\x9E\x8D\", which has no GBK or GB18030 form" },
         { "entry without the title", With(valid, "『{title}』", "{title}"),
             "novel.toml:19:9: \"entry\" must hold 『{title}』" },
         { "entry field no step takes", With(valid, "{author}", "{words}"),
@@ -145,6 +145,39 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
             "novel.toml:16:22: unknown key \"scope\" in a skip step" },
         { "list host not declared", With(valid, "path = \"/top", "host = \"HostOther\"\npath = \"/top"),
             "novel.toml:1:1: a list uses the host setting HostOther" },
+        { "unknown scheme", With(valid, "host =", "scheme = \"ftp\"\nhost ="),
+            "novel.toml:4:10: \"scheme\" must be \"http\" or \"https\"" },
+        { "unknown scheme of a list", With(valid, "path = \"/top", "scheme = \"gopher\"\npath = \"/top"),
+            "novel.toml:9:10: \"scheme\" must be" },
+        { "unknown method", With(valid, "host =", "method = \"PUT\"\nhost ="),
+            "novel.toml:4:10: \"method\" must be \"GET\" or \"POST\"" },
+        { "body of a GET", With(valid, "path = \"/top", "body = \"page=1\"\npath = \"/top"),
+            "novel.toml:9:8: \"body\" needs method = \"POST\"" },
+        { "content type of a GET", With(valid, "host =", "content_type = \"text/plain\"\nhost ="),
+            "novel.toml:4:16: \"content_type\" needs method = \"POST\"" },
+        { "content type with a line break",
+            With(valid, "host =", "method = \"POST\"\ncontent_type = \"text/plain\\r\\nX: 1\"\nhost ="),
+            "novel.toml:5:16: \"content_type\" must not hold CR, LF or NUL" },
+        { "compressed not a boolean", With(valid, "host =", "compressed = \"yes\"\nhost ="),
+            "novel.toml:4:14: \"compressed\" must be true or false" },
+        { "headers not a table", With(valid, "host =", "headers = \"Referer: x\"\nhost ="),
+            "novel.toml:4:11: \"headers\" must be a table" },
+        { "header name with a blank", With(valid, "host =", "headers = { \"Bad Name\" = \"x\" }\nhost ="),
+            "novel.toml:4:13: \"Bad Name\" is not a header name" },
+        { "header the transfer owns", With(valid, "path = \"/top", "headers = { host = \"x\" }\npath = \"/top"),
+            "novel.toml:9:13: no header host in \"headers\": the transfer sets Host itself" },
+        { "a cookie in the site file", With(valid, "host =", "headers = { Cookie = \"sid=1\" }\nhost ="),
+            "novel.toml:4:13: no header Cookie in \"headers\": cookies go into" },
+        { "Accept-Encoding by hand", With(valid, "host =", "headers = { Accept-Encoding = \"gzip\" }\nhost ="),
+            "novel.toml:4:13: no header Accept-Encoding in \"headers\": ask for a compressed answer" },
+        { "header value with a line break", With(valid, "host =", "headers = { Referer = \"a\\nHost: b\" }\nhost ="),
+            "novel.toml:4:23: the header Referer must be a string without CR, LF or NUL" },
+        { "header value with NUL", With(valid, "host =", "headers = { Referer = \"a\\u0000\" }\nhost ="),
+            "novel.toml:4:23: the header Referer must be a string without" },
+        { "header value not a string", With(valid, "host =", "headers = { Referer = 1 }\nhost ="),
+            "novel.toml:4:23: the header Referer must be a string" },
+        { "header named twice", With(valid, "host =", "headers = { Referer = \"a\", referer = \"b\" }\nhost ="),
+            "novel.toml:4:28: the header referer is named twice" },
         { "key of digits only", With(valid, "\"novel\"", "\"1\""), "novel.toml:2:7: \"key\" must not be digits only" },
         { "unknown placeholder", With(valid, "{number}", "{page}"),
             "novel.toml:9:14: \"path\" holds \"{page}\", which is none of {index}, {number}" },
@@ -319,6 +352,41 @@ TEST(SiteFile, ANewSiteTakesTheDefaults)
     EXPECT_EQ(site.parse("<table><tr><td>A</td><td>B</td></tr></table>", 0), (BookList { G("『A』   作者:【B】") }));
     EXPECT_EQ(site.parse("<tr><td>A</td>", 0), BookList { std::string(kNoneEntry) });
     EXPECT_EQ(site.parse("<table></table><tr>", 0), BookList { std::string(kNoneEntry) });
+}
+
+TEST(SiteFile, AListsRequestKeysGoOverTheSites)
+{
+    const std::string head = With(std::string(kSiteHead), "host =",
+        "scheme = \"https\"\ncompressed = true\n"
+        "headers = { Referer = \"https://novel.example/\", Accept-Language = \"zh-CN\" }\nhost =");
+    const std::string list = R"(
+[[list]]
+name = "接口"
+path = "/api/rank"
+scheme = "http"
+method = "POST"
+body = "type=hot"
+content_type = "application/json"
+headers = { referer = "http://novel.example/" }
+)";
+    const std::string text = head + list + std::string(kPage);
+    const SiteFileResult result = Load(text);
+    ASSERT_TRUE(result.site) << result.errors.front();
+    const Site& site = *result.site;
+    const HostTable hosts(site.hosts);
+    EXPECT_EQ(site.address(0, hosts), "http://novel.example/api/rank");
+    const RequestOptions options = site.requestOptions(0);
+    EXPECT_EQ(options.method, HttpMethod::Post);
+    EXPECT_EQ(options.body, "type=hot");
+    EXPECT_EQ(options.contentType, "application/json");
+    EXPECT_EQ(options.compressed, true);
+    EXPECT_EQ(
+        options.headers, (RequestHeaders { { "Accept-Language", "zh-CN" }, { "referer", "http://novel.example/" } }));
+
+    const SiteFileResult https = Load(With(Valid(), "host =", "scheme = \"https\"\nhost ="));
+    ASSERT_TRUE(https.site) << https.errors.front();
+    EXPECT_EQ(https.site->address(1, HostTable(https.site->hosts)), "https://novel.example/top/2.html");
+    EXPECT_EQ(https.site->requestOptions(1).method, std::nullopt);
 }
 
 TEST(SiteFile, StepKindsCutReplaceStripAndTheCellOfTwoForms)

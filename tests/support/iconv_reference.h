@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,21 +48,6 @@ private:
     iconv_t handle_;
 };
 
-// GBK to UTF-8 by iconv over the whole text; a byte iconv stops at becomes U+FFFD.
-inline std::string GbkToUtf8(std::string_view gbk)
-{
-    static Iconv fromGbk("UTF-8", "CP936");
-    std::string out;
-    const char* in = gbk.data();
-    size_t left = gbk.size();
-    while (!fromGbk.Convert(in, left, out)) {
-        out += "\xEF\xBF\xBD";
-        ++in;
-        --left;
-    }
-    return out;
-}
-
 // The whole text through one iconv conversion, as far as it goes.
 inline std::string IconvText(Iconv& iconv, std::string_view text)
 {
@@ -73,6 +59,18 @@ inline std::string IconvText(Iconv& iconv, std::string_view text)
     return out;
 }
 
+// What iconv makes of exactly `bytes` as one piece; nullopt when it refuses any byte or
+// makes nothing of them.
+inline std::optional<std::string> Whole(Iconv& iconv, std::string_view bytes)
+{
+    const char* in = bytes.data();
+    size_t left = bytes.size();
+    std::string out;
+    if (!iconv.Convert(in, left, out) || out.empty())
+        return std::nullopt;
+    return out;
+}
+
 inline void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -80,79 +78,112 @@ inline void AppendUtf8(std::string& out, char32_t cp)
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
-// The GBK form of one code point by one iconv call; empty when it has none.
-inline std::string GbkOf(char32_t cp)
+// The stored text to UTF-8 one character at a time: at each byte the shortest sequence
+// that CP936 reads, else the shortest that GB18030 reads, else `replacement` for the
+// byte alone.
+inline std::string StoredToUtf8(std::string_view stored, std::string_view replacement = "\xEF\xBF\xBD")
+{
+    static Iconv fromGbk("UTF-8", "CP936");
+    static Iconv fromGb18030("UTF-8", "GB18030");
+    std::string out;
+    for (size_t i = 0; i < stored.size();) {
+        std::optional<std::string> character;
+        size_t size = 0;
+        for (Iconv* iconv : { &fromGbk, &fromGb18030 })
+            for (size_t n : { 1, 2, 4 })
+                if (!character && i + n <= stored.size() && (character = Whole(*iconv, stored.substr(i, n))))
+                    size = n;
+        out += character.value_or(std::string(replacement));
+        i += character ? size : 1;
+    }
+    return out;
+}
+
+// The stored form of one code point: its CP936 form, else its GB18030 form, else "?".
+inline std::string StoredFormOf(char32_t cp)
 {
     static Iconv toGbk("CP936", "UTF-8");
-    if (cp >= 0xD800 && cp <= 0xDFFF)
-        return {};
+    static Iconv toGb18030("GB18030", "UTF-8");
     std::string utf8;
     AppendUtf8(utf8, cp);
-    const char* in = utf8.data();
-    size_t left = utf8.size();
-    std::string gbk;
-    if (!toGbk.Convert(in, left, gbk) || gbk.size() > 2)
-        return {};
-    return gbk;
+    return Whole(toGbk, utf8).value_or(Whole(toGb18030, utf8).value_or("?"));
 }
 
-// One strict UTF-8 sequence of at most three bytes at `i`, moving `i` on; -1 when
-// there is none.
-inline long DecodeStrict(std::string_view s, size_t& i)
+// UTF-8 to the stored text by the UTF-8 rule stated plainly: the ranges each byte of a
+// sequence may take after its lead (overlong forms, surrogates and code points beyond
+// U+10FFFF lie outside them); a sequence broken after k good bytes is one "?" for those k
+// bytes (one for a byte that cannot lead).
+inline std::string Utf8ToStored(std::string_view utf8)
 {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = b(i);
-    if (lead < 0x80)
-        return static_cast<long>(i++, lead);
-    const auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        if (!cont(i + 1))
-            return -1;
-        const long cp = ((lead & 0x1F) << 6) | (b(i + 1) & 0x3F);
-        i += 2;
-        return cp;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        if (!cont(i + 1) || !cont(i + 2))
-            return -1;
-        const long cp = ((lead & 0x0F) << 12) | ((b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
-        if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))
-            return -1;
-        i += 3;
-        return cp;
-    }
-    return -1;
-}
-
-// UTF-8 to GBK one code point at a time; `strict` empties the text at the first
-// sequence that is not strict UTF-8, otherwise it becomes "?" (a four-byte character
-// with its continuation bytes).
-inline std::string Utf8ToGbk(std::string_view utf8, bool strict)
-{
+    struct Lead {
+        unsigned char low, high; // the lead bytes of this row
+        int length;
+        unsigned char secondLow, secondHigh;
+    };
+    static constexpr Lead kLeads[] = {
+        { 0xC2, 0xDF, 2, 0x80, 0xBF },
+        { 0xE0, 0xE0, 3, 0xA0, 0xBF },
+        { 0xE1, 0xEC, 3, 0x80, 0xBF },
+        { 0xED, 0xED, 3, 0x80, 0x9F },
+        { 0xEE, 0xEF, 3, 0x80, 0xBF },
+        { 0xF0, 0xF0, 4, 0x90, 0xBF },
+        { 0xF1, 0xF3, 4, 0x80, 0xBF },
+        { 0xF4, 0xF4, 4, 0x80, 0x8F },
+    };
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const long cp = DecodeStrict(utf8, i);
-        if (cp >= 0) {
-            const std::string gbk = GbkOf(static_cast<char32_t>(cp));
-            out += gbk.empty() ? "?" : gbk;
+        const auto b = [&](size_t k) { return static_cast<unsigned char>(utf8[k]); };
+        if (b(i) < 0x80) {
+            out += utf8[i++];
             continue;
         }
-        if (strict)
-            return {};
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        size_t skip = 1;
-        if (lead >= 0xF0 && lead <= 0xF4)
-            while (skip < 4 && i + skip < utf8.size() && (static_cast<unsigned char>(utf8[i + skip]) & 0xC0) == 0x80)
-                ++skip;
-        out += '?';
-        i += skip;
+        const Lead* lead = nullptr;
+        for (const Lead& l : kLeads)
+            if (b(i) >= l.low && b(i) <= l.high)
+                lead = &l;
+        size_t good = 1;
+        char32_t cp = lead == nullptr ? 0 : b(i) & (0x7F >> lead->length);
+        while (lead != nullptr && good < static_cast<size_t>(lead->length) && i + good < utf8.size()) {
+            const unsigned char c = b(i + good);
+            const bool inRange = good == 1 ? c >= lead->secondLow && c <= lead->secondHigh : c >= 0x80 && c <= 0xBF;
+            if (!inRange)
+                break;
+            cp = cp << 6 | (c & 0x3F);
+            ++good;
+        }
+        const bool whole = lead != nullptr && good == static_cast<size_t>(lead->length);
+        out += whole ? StoredFormOf(cp) : "?";
+        i += good;
+    }
+    return out;
+}
+
+// A Big5 page to the stored text one character at a time: at each byte the shortest
+// sequence that glibc's BIG5-HKSCS reads (one or two characters), else "?" for the byte.
+inline std::string Big5ToStored(std::string_view big5)
+{
+    static Iconv fromBig5("UTF-8", "BIG5-HKSCS");
+    std::string out;
+    for (size_t i = 0; i < big5.size();) {
+        std::optional<std::string> characters;
+        size_t size = 0;
+        for (size_t n : { 1, 2 })
+            if (!characters && i + n <= big5.size() && (characters = Whole(fromBig5, big5.substr(i, n))))
+                size = n;
+        out += characters ? Utf8ToStored(*characters) : "?";
+        i += characters ? size : 1;
     }
     return out;
 }

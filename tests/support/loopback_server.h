@@ -1,5 +1,6 @@
-// Real servers on 127.0.0.1 for the tests: an HTTP server (cpp-httplib) and a raw TCP
-// server whose connections a test script drives byte by byte.
+// Real servers on 127.0.0.1 for the tests: an HTTP server (cpp-httplib), an HTTPS one
+// whose certificate the test authority signed, and a raw TCP server whose connections a
+// test script drives byte by byte.
 #pragma once
 
 #include <atomic>
@@ -17,13 +18,19 @@
 
 namespace shuhai::testing {
 
-// An HTTP server on a free loopback port; routes are set on `http` before Start().
-class LoopbackHttpServer {
+// A server of cpp-httplib on a free loopback port; routes are set on `http` before
+// Start().
+template <class Server> class BasicLoopbackServer {
 public:
-    LoopbackHttpServer() = default;
-    ~LoopbackHttpServer() { Stop(); }
+    template <class... ServerArgs>
+    explicit BasicLoopbackServer(std::string scheme, ServerArgs&&... args)
+        : http(std::forward<ServerArgs>(args)...)
+        , scheme_(std::move(scheme))
+    {
+    }
+    ~BasicLoopbackServer() { Stop(); }
 
-    httplib::Server http;
+    Server http;
 
     void Start()
     {
@@ -41,11 +48,36 @@ public:
     }
     int port() const { return port_; }
     std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::string Url(const std::string& path) const { return "http://" + host() + path; }
+    std::string Url(const std::string& path) const { return scheme_ + "://" + host() + path; }
 
 private:
+    std::string scheme_;
     int port_ = 0;
     std::thread thread_;
+};
+
+class LoopbackHttpServer : public BasicLoopbackServer<httplib::Server> {
+public:
+    LoopbackHttpServer()
+        : BasicLoopbackServer("http")
+    {
+    }
+};
+
+// A file of the test authority's: "test-ca.pem" (the authority), "server-cert.pem" and
+// "server-key.pem" (the server it signed for localhost and 127.0.0.1), "other-ca.pem"
+// (an authority that signed nothing here).
+inline std::string TlsFile(const std::string& name)
+{
+    return std::string(SHUHAI_TEST_TLS_DIR) + "/" + name;
+}
+
+class LoopbackHttpsServer : public BasicLoopbackServer<httplib::SSLServer> {
+public:
+    LoopbackHttpsServer()
+        : BasicLoopbackServer("https", TlsFile("server-cert.pem").c_str(), TlsFile("server-key.pem").c_str())
+    {
+    }
 };
 
 // A TCP server on a free loopback port that hands every accepted connection to

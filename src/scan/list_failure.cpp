@@ -102,16 +102,22 @@ ListFailure FrameFailure(FrameCheck check, std::string host)
 
 std::string ChineseText(const ListFailure& failure)
 {
+    const std::string page = failure.page == 0 ? std::string()
+                                               : "\xE7\xAC\xAC" + std::to_string(failure.page) + "/"
+            + std::to_string(failure.pages) + "\xE9\xA1\xB5 "; // 第3/5页
     if (!failure.failed() || failure.host.empty())
-        return ChineseReason(failure);
-    return failure.host + " " + ChineseReason(failure);
+        return page + ChineseReason(failure);
+    return failure.host + " " + page + ChineseReason(failure);
 }
 
 std::string EnglishText(const ListFailure& failure)
 {
+    const std::string page = failure.page == 0
+        ? std::string()
+        : "page " + std::to_string(failure.page) + " of " + std::to_string(failure.pages) + ": ";
     if (!failure.failed() || failure.host.empty())
-        return EnglishReason(failure);
-    return failure.host + ": " + EnglishReason(failure);
+        return page + EnglishReason(failure);
+    return failure.host + ": " + page + EnglishReason(failure);
 }
 
 } // namespace shuhai

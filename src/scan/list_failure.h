@@ -29,6 +29,10 @@ struct ListFailure {
     long value = 0; // the HTTP status, the size limit in MB or the bound in seconds
     FrameCheck check = FrameCheck::None;
     std::string detail;
+    // For a list over several pages whose later page failed: that page's count, and how
+    // many pages the list may have.
+    int page = 0;
+    int pages = 0;
 
     bool failed() const { return kind != FailureKind::None; }
 };

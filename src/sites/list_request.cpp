@@ -2,18 +2,20 @@
 #include "sites/list_request.h"
 
 #include "scan/cookie_file.h"
+#include "scan/scan.h"
 #include "sites/refresh.h"
 
 namespace shuhai {
 
-ListRequest MakeListRequest(const Site& site, int index, const HostTable& hosts, const std::string& dataRoot)
+ListRequest MakeListRequest(const Site& site, int index, const HostTable& hosts, const std::string& dataRoot, int page)
 {
     const RequestOptions options = site.requestOptions(index);
     ListRequest made;
     FetchRequest& request = made.request;
-    request.url = site.address(index, hosts);
+    request.url = site.address(index, hosts, page);
     request.method = options.method.value_or(HttpMethod::Get);
     request.body = options.body.value_or("");
+    ReplaceAll(request.body, kPagePlaceholder, std::to_string(page));
     request.contentType = options.contentType.value_or("");
     request.compressed = options.compressed.value_or(false);
     request.headers = options.headers;

@@ -16,6 +16,7 @@ struct ListRequest {
     std::string error; // why no request can be made (a cookie file that cannot be used)
 };
 
-ListRequest MakeListRequest(const Site& site, int index, const HostTable& hosts, const std::string& dataRoot);
+// The request of page number `page` of list `index`.
+ListRequest MakeListRequest(const Site& site, int index, const HostTable& hosts, const std::string& dataRoot, int page);
 
 } // namespace shuhai

@@ -9,6 +9,7 @@
 #include "scan/files.h"
 #include "scan/page_encoding.h"
 #include "scan/page_file.h"
+#include "sites/list_pages.h"
 #include "sites/list_request.h"
 
 namespace shuhai {
@@ -85,11 +86,12 @@ std::string ListHost(const Site& site, int index, const HostTable& hosts)
     return list.hostPrefix + hosts.Get(list.hostSetting.empty() ? site.hostSetting : list.hostSetting);
 }
 
-FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
+FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel, std::optional<int> page)
 {
+    const int number = page.value_or(site.sources[static_cast<size_t>(index)].firstPage);
     if (site.route == PageRoute::PageFile)
-        return DownloadPageFile(site.address(index, env.hosts), env.dataRoot, env.downloader, cancel);
-    const ListRequest made = MakeListRequest(site, index, env.hosts, env.dataRoot);
+        return DownloadPageFile(site.address(index, env.hosts, number), env.dataRoot, env.downloader, cancel);
+    const ListRequest made = MakeListRequest(site, index, env.hosts, env.dataRoot, number);
     FetchResult result;
     if (made.error.empty())
         result = env.client.Fetch(made.request, cancel);
@@ -131,6 +133,8 @@ ListResult ListFromPage(
 
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
+    if (site.sources[static_cast<size_t>(index)].maxPages > 1)
+        return FetchListPages(site, index, env, cancel);
     return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
         site.address(index, env.hosts));
 }

@@ -54,8 +54,10 @@ BookList ParseBody(const Site& site, int index, std::string_view body, std::stri
     std::string_view contentType = {});
 
 // The fetch of list `index` alone: the page, or the page-file download (whose body
-// has been through the route already).
-FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
+// has been through the route already). `page`: the number of the page of a list over
+// several, else its first.
+FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr,
+    std::optional<int> page = std::nullopt);
 
 // The list a fetch of `FetchListPage` gave: a failed fetch is the single entry "没有";
 // `failure` says why a list came out as "没有" or empty. `host` names the list's host,
@@ -63,7 +65,10 @@ FetchResult FetchListPage(const Site& site, int index, FetchEnv& env, const Canc
 ListResult ListFromPage(
     const Site& site, int index, const FetchResult& page, const std::string& host, std::string_view address = {});
 
-// Fetch and parse: a failed fetch is the single entry "没有".
+// Fetch and parse: a failed fetch is the single entry "没有". A list over several pages
+// takes them in order, each after the site's least interval: one without entries or an
+// answer 404 ends it early, any other failure fails the whole list ("page 3 of 5: ...")
+// and a book seen on an earlier page is kept only there.
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
 // A list that RankingList::Save has just stored.

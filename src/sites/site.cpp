@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "scan/scan.h"
 #include "sites/document.h"
 #include "sites/steps.h"
 
@@ -16,10 +17,17 @@ std::string HttpAddress(const HostTable& hosts, std::string_view hostSetting, st
 
 std::string Site::address(int index, const HostTable& hosts) const
 {
+    return address(index, hosts, sources[static_cast<size_t>(index)].firstPage);
+}
+
+std::string Site::address(int index, const HostTable& hosts, int page) const
+{
     const ListSource& list = sources[static_cast<size_t>(index)];
     const std::string& host = hosts.Get(list.hostSetting.empty() ? hostSetting : list.hostSetting);
     const bool https = list.request.https.value_or(request.https.value_or(false));
-    return (https ? "https://" : "http://") + list.hostPrefix + host + list.path;
+    std::string path = list.path;
+    ReplaceAll(path, kPagePlaceholder, std::to_string(page));
+    return (https ? "https://" : "http://") + list.hostPrefix + host + path;
 }
 
 namespace {

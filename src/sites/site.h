@@ -59,6 +59,9 @@ struct RequestOptions {
     RequestHeaders headers; // a list's header takes the place of the site's of the same name
 };
 
+// In a list's path or body, the number of the page fetched.
+inline constexpr std::string_view kPagePlaceholder = "{page}";
+
 // Where one list's page is and which parser reads it.
 struct ListSource {
     std::string hostSetting; // empty: the site's host setting
@@ -66,6 +69,10 @@ struct ListSource {
     std::string path; // from the "/" after the host
     PageParser page; // empty: the site's page
     RequestOptions request;
+    // A list over several pages: "{page}" in the path (or a POST's body) is the page's
+    // number, from firstPage on, for at most maxPages pages.
+    int firstPage = 1;
+    int maxPages = 1;
 };
 
 inline constexpr std::string_view kBuiltInSource = "built-in";
@@ -88,8 +95,10 @@ struct Site {
     PageParser pageParser; // the parser of every list that has none of its own
     RequestOptions request; // how every list is asked for, where the list does not say
 
-    // The address of the list at `index` (0 <= index < lists.size()).
+    // The address of the list at `index` (0 <= index < lists.size()): of its first page,
+    // or of page number `page`.
     std::string address(int index, const HostTable& hosts) const;
+    std::string address(int index, const HostTable& hosts, int page) const;
     // The list's options over the site's.
     RequestOptions requestOptions(int index) const;
     // The parser of list `index`.

@@ -232,6 +232,8 @@ bool IsHostPrefix(std::string_view prefix)
 
 // The request keys a site and each list may carry.
 constexpr std::string_view kRequestKeys[] = { "scheme", "method", "body", "content_type", "compressed", "headers" };
+// The pages of one list: enough for any ranking, few enough to stay polite.
+constexpr int64_t kMaxPages = 100;
 
 // A header name: the characters HTTP allows in one.
 bool IsHeaderName(std::string_view name)
@@ -431,10 +433,27 @@ using NamedPages = std::vector<std::pair<std::string, PageParser>>;
 
 // The options every list may carry: its host setting, host prefix, how it is asked for,
 // and a page of its own (a named page or a built-in form).
+// A list read page by page names the page's number in its path or its body.
+void ReadPaging(Loader& load, const toml::table& table, const Site& site, ListSource& source)
+{
+    if (auto first = load.Integer(table, "first_page", 0, 1000000))
+        source.firstPage = static_cast<int>(*first);
+    const auto count = load.Integer(table, "max_pages", 1, kMaxPages);
+    if (!count)
+        return;
+    source.maxPages = static_cast<int>(*count);
+    const std::string path = table["path"].value_or(std::string());
+    const std::string body = source.request.body.value_or(site.request.body.value_or(""));
+    if (source.maxPages > 1 && path.find(kPagePlaceholder) == std::string::npos
+        && body.find(kPagePlaceholder) == std::string::npos)
+        load.Error(table.get("max_pages")->source(), "\"max_pages\" needs {page} in the list's \"path\" or \"body\"");
+}
+
 void ReadListOptions(
     Loader& load, const toml::table& table, const NamedPages& pages, const Site& site, ListSource& source)
 {
     ReadRequestOptions(load, table, source.request, &site.request);
+    ReadPaging(load, table, site, source);
     if (auto host = load.String(table, "host")) {
         if (!IsHostSettingName(*host))
             load.Error(table.get("host")->source(), "\"" + *host + "\" is not a host setting name (Host and letters)");
@@ -504,7 +523,8 @@ void ReadListArray(Loader& load, const toml::node& node, const NamedPages& pages
     }
     for (const toml::node& item : *array) {
         const toml::table& table = *item.as_table();
-        load.CheckKeys(table, { "name", "path", "host", "host_prefix", "form", "page" }, "[[list]]", kRequestKeys);
+        load.CheckKeys(table, { "name", "path", "host", "host_prefix", "form", "page", "first_page", "max_pages" },
+            "[[list]]", kRequestKeys);
         const std::optional<std::string> name = load.GbkString(table, "name", true);
         const std::optional<std::string> path = load.String(table, "path", true);
         if (path)
@@ -546,11 +566,12 @@ bool CheckPlaceholders(Loader& load, const toml::node& where, std::string_view p
         const std::string_view name
             = path.substr(open, close == std::string_view::npos ? std::string_view::npos : close - open + 1);
         const auto known = [name](const PathPlaceholder& p) { return p.name == name; };
-        if (std::any_of(std::begin(kPathPlaceholders), std::end(kPathPlaceholders), known))
+        if (name == kPagePlaceholder || std::any_of(std::begin(kPathPlaceholders), std::end(kPathPlaceholders), known))
             continue;
         std::string names;
         for (const PathPlaceholder& placeholder : kPathPlaceholders)
-            names += (names.empty() ? "" : ", ") + std::string(placeholder.name);
+            names += std::string(placeholder.name) + ", ";
+        names += kPagePlaceholder;
         toml::source_region place = where.source();
         place.begin.column += static_cast<toml::source_index>(open + 1); // past the opening quote
         load.Error(place, "\"path\" holds \"" + std::string(name) + "\", which is none of " + names);
@@ -561,7 +582,8 @@ bool CheckPlaceholders(Loader& load, const toml::node& where, std::string_view p
 
 void ReadListsTable(Loader& load, const toml::table& table, const NamedPages& pages, ListsRead& read)
 {
-    load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form", "page" }, "[lists]", kRequestKeys);
+    load.CheckKeys(table, { "names", "path", "host", "host_prefix", "form", "page", "first_page", "max_pages" },
+        "[lists]", kRequestKeys);
     const toml::node* names = table.get("names");
     const std::optional<std::string> path = load.String(table, "path", true);
     if (path && CheckPlaceholders(load, *table.get("path"), *path))

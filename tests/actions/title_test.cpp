@@ -87,6 +87,8 @@ TEST(ReaderArguments, TitleWordsSplitAtSpacesInUtf8)
     EXPECT_EQ(ReaderArguments(G(" 斗罗  大陆 第二部 ")), (std::vector<std::string> { "斗罗", "大陆", "第二部" }));
     // Only the space separates; a tab or shell metacharacters are part of a word.
     EXPECT_EQ(ReaderArguments("a\tb;c $(x)"), (std::vector<std::string> { "a\tb;c", "$(x)" }));
+    // Characters outside GBK reach the reader whole: no byte of their GB18030 form is a space.
+    EXPECT_EQ(ReaderArguments(G("𠀀 한🚀 ḿ")), (std::vector<std::string> { "𠀀", "한🚀", "ḿ" }));
     // A cut GBK character still gives valid UTF-8.
     EXPECT_EQ(ReaderArguments("ab\xCA"), std::vector<std::string> { "ab\xEF\xBF\xBD" });
 }

@@ -74,6 +74,19 @@ TEST_F(WorkflowTest, EntryBytesStayExactEvenWhenNotValidGbk)
     EXPECT_EQ(form->Memo2Text(), entry);
 }
 
+TEST_F(WorkflowTest, CharactersOutsideGbkAreShownAndComeBackWhole)
+{
+    MakeForm();
+    ASSERT_TRUE(MakeFolders(DataRoot() + "小说520"));
+    const std::string entry = G("『𠀀🚀』   作者:【한ḿ】");
+    WriteFileAtomic(StoredPath(kXs520, 0), entry + "\r\n");
+    SelectList(kXs520, 0);
+    EXPECT_EQ(List("Right_xs520")->model()->index(0, 0).data().toString(), QStringLiteral("『𠀀🚀』   作者:【한ḿ】"));
+    ClickRow(List("Right_xs520"), 0);
+    EXPECT_EQ(form->Memo2->toPlainText(), QStringLiteral("『𠀀🚀』   作者:【한ḿ】"));
+    EXPECT_EQ(form->Memo2Text(), entry); // the memo's text turns back into the very bytes
+}
+
 TEST_F(WorkflowTest, BookEntryGoesWholeIntoTheMemoAndStaysThere)
 {
     MakeForm();

@@ -1,0 +1,94 @@
+// The pages of one list, in order, under the site's pace.
+#include "sites/list_pages.h"
+
+#include <chrono>
+#include <thread>
+#include <unordered_set>
+
+namespace shuhai {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kTitleOpen = "\xA1\xBA"; // 『
+constexpr std::string_view kTitleClose = "\xA1\xBB"; // 』
+constexpr std::string_view kAuthorOpen = "\xD7\xF7\xD5\xDF:\xA1\xBE"; // 作者:【
+constexpr std::string_view kAuthorClose = "\xA1\xBF"; // 】
+
+// The text between `open` and the next `close` after it; empty when there is none.
+std::string_view Between(std::string_view text, std::string_view open, std::string_view close)
+{
+    const size_t start = text.find(open);
+    if (start == std::string_view::npos)
+        return {};
+    const size_t from = start + open.size();
+    const size_t end = text.find(close, from);
+    return end == std::string_view::npos ? std::string_view() : text.substr(from, end - from);
+}
+
+// Waits until `at`; false when `cancel` is set meanwhile.
+bool WaitUntil(Clock::time_point at, const CancelFlag* cancel)
+{
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
+    for (Clock::time_point now = Clock::now(); now < at && !cancelled(); now = Clock::now())
+        std::this_thread::sleep_for(std::min<Clock::duration>(at - now, std::chrono::milliseconds(50)));
+    return !cancelled();
+}
+
+// The list fails as its `count`-th page of at most `pages` did.
+ListResult FailedPage(ListResult page, int count, int pages)
+{
+    page.failure.page = count;
+    page.failure.pages = pages;
+    page.fetchError = EnglishText(page.failure);
+    return page;
+}
+
+} // namespace
+
+std::string BookKeyOf(std::string_view entry)
+{
+    std::string key(Between(entry, kTitleOpen, kTitleClose));
+    key += '\n';
+    key += Between(entry, kAuthorOpen, kAuthorClose);
+    return key;
+}
+
+ListResult FetchListPages(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
+{
+    const ListSource& list = site.sources[static_cast<size_t>(index)];
+    const std::string host = ListHost(site, index, env.hosts);
+    const auto interval = PaceWithOverrides(site.pace, env.hosts.Pace()).minInterval;
+    ListResult result;
+    std::unordered_set<std::string> seen;
+    for (int count = 1; count <= list.maxPages; ++count) {
+        const int number = list.firstPage + count - 1;
+        if (count > 1 && !WaitUntil(Clock::now() + interval, cancel)) {
+            result.cancelled = true;
+            return result;
+        }
+        const FetchResult fetched = FetchListPage(site, index, env, cancel, number);
+        if (count > 1 && !fetched.ok() && fetched.httpStatus == 404)
+            break;
+        ListResult page = ListFromPage(site, index, fetched, host, site.address(index, env.hosts, number));
+        if (page.cancelled)
+            return page;
+        if (count == 1)
+            result.warning = page.warning;
+        if (!page.fetchError.empty())
+            return count == 1 ? page : FailedPage(std::move(page), count, list.maxPages);
+        if (!page.hasEntries()) {
+            if (count == 1)
+                return page; // as a list of one page would be
+            break;
+        }
+        if (count == 1)
+            result.failure = page.failure;
+        for (std::string& entry : page.entries)
+            if (seen.insert(BookKeyOf(entry)).second)
+                result.entries.push_back(std::move(entry));
+    }
+    return result;
+}
+
+} // namespace shuhai

@@ -1,0 +1,168 @@
+// A list over several pages, against a loopback server: pages in order, the end of the
+// list, a failed later page, a book seen twice, and the page's number in a POST body.
+#include <atomic>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "sites/list_pages.h"
+#include "sites/site_file.h"
+#include "support/gbk.h"
+#include "support/loopback_server.h"
+
+namespace shuhai {
+namespace {
+
+using testing::G;
+
+constexpr std::string_view kPagedSite = R"([site]
+key = "paged"
+caption = "分页网"
+host = "HostPaged"
+default_host = "novel.example"
+min_interval_ms = 0
+
+[[list]]
+name = "总榜"
+path = "/top/{page}.html"
+max_pages = 5
+
+[[list]]
+name = "接口"
+path = "/api"
+method = "POST"
+body = "p={page}"
+first_page = 0
+max_pages = 2
+
+[page]
+anchor = '<ol>'
+region_end = '</ol>'
+row = '<li>'
+first_row_missing = "empty"
+steps = [
+    { take = "title", from = '<b>', to = '</b>' },
+    { take = "author", from = '<i>', to = '</i>' },
+]
+entry = "『{title}』   作者:【{author}】"
+)";
+
+// A page of books "title/author", in GBK.
+std::string Page(std::initializer_list<const char*> books)
+{
+    std::string page = "<ol>";
+    for (const std::string book : books)
+        page += "<li><b>" + book.substr(0, book.find('/')) + "</b><i>" + book.substr(book.find('/') + 1) + "</i></li>";
+    return G(page + "</ol>");
+}
+
+BookList Entries(std::initializer_list<const char*> books)
+{
+    BookList entries;
+    for (const std::string book : books)
+        entries.push_back(
+            G("『" + book.substr(0, book.find('/')) + "』   作者:【" + book.substr(book.find('/') + 1) + "】"));
+    return entries;
+}
+
+class PagedList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const SiteFileResult file = LoadSiteFile(kPagedSite, "paged.toml");
+        ASSERT_TRUE(file.site) << file.errors.front();
+        site = *file.site;
+        server.http.Get(R"(/top/(\d+)\.html)", [this](const httplib::Request& req, httplib::Response& res) {
+            const int number = std::stoi(req.matches[1]);
+            ++fetched;
+            const auto it = pages.find(number);
+            if (it == pages.end()) {
+                res.status = 404;
+                return;
+            }
+            res.status = it->second.first;
+            res.set_content(it->second.second, "text/html");
+        });
+        server.http.Post("/api", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.body == "p=0" ? Page({ "零/甲" })
+                    : req.body == "p=1"       ? Page({ "一/乙" })
+                                              : "",
+                "text/html");
+        });
+        server.Start();
+        hosts.Override("HostPaged=" + server.host(), "hosts.ini");
+    }
+
+    ListResult Fetch(int index)
+    {
+        HttpClient client;
+        FetchEnv env { hosts, "/nonexistent/", client, client };
+        return FetchBookList(site, index, env);
+    }
+
+    Site site;
+    std::map<int, std::pair<int, std::string>> pages; // number: status and body
+    std::atomic<int> fetched { 0 };
+    testing::LoopbackHttpServer server;
+    HostTable hosts { HostSettings { { "HostPaged", "novel.example" } } };
+};
+
+TEST_F(PagedList, PagesComeInOrderUntilA404AndABookSeenTwiceStaysAtItsFirstPlace)
+{
+    pages[1] = { 200, Page({ "天书/某人", "地书/无名" }) };
+    pages[2] = { 200, Page({ "人书/甲", "地书/无名", "地书/别人" }) }; // the ranking moved while it was read
+    pages[3] = { 200, Page({ "鬼书/乙" }) };
+    const ListResult result = Fetch(0);
+    EXPECT_EQ(result.entries, Entries({ "天书/某人", "地书/无名", "人书/甲", "地书/别人", "鬼书/乙" }))
+        << result.fetchError;
+    EXPECT_FALSE(result.failure.failed()) << EnglishText(result.failure);
+    EXPECT_EQ(fetched, 4);
+}
+
+TEST_F(PagedList, APageWithoutRowsEndsTheList)
+{
+    pages[1] = { 200, Page({ "天书/某人" }) };
+    pages[2] = { 200, "<ol></ol>" };
+    pages[3] = { 200, Page({ "鬼书/乙" }) };
+    const ListResult result = Fetch(0);
+    EXPECT_EQ(result.entries, Entries({ "天书/某人" }));
+    EXPECT_EQ(fetched, 2);
+}
+
+TEST_F(PagedList, ALaterPageThatFailsFailsTheWholeList)
+{
+    pages[1] = { 200, Page({ "天书/某人" }) };
+    pages[2] = { 200, Page({ "地书/无名" }) };
+    pages[3] = { 500, "broken" };
+    const ListResult result = Fetch(0);
+    EXPECT_EQ(result.entries, BookList { std::string(kNoneEntry) });
+    EXPECT_EQ(result.failure.kind, FailureKind::HttpStatus);
+    EXPECT_EQ(result.fetchError.find(server.host() + ": page 3 of 5: "), 0u) << result.fetchError;
+    EXPECT_EQ(EnglishText(result.failure), result.fetchError);
+}
+
+TEST_F(PagedList, AFirstPageThatFailsIsTheListsFailureAsForOnePage)
+{
+    const ListResult result = Fetch(0);
+    EXPECT_EQ(result.entries, BookList { std::string(kNoneEntry) });
+    EXPECT_EQ(result.failure.value, 404);
+    EXPECT_EQ(result.failure.page, 0);
+    EXPECT_EQ(fetched, 1);
+}
+
+TEST_F(PagedList, APostBodyCarriesThePagesNumberFromItsFirst)
+{
+    const ListResult result = Fetch(1);
+    EXPECT_EQ(result.entries, Entries({ "零/甲", "一/乙" })) << result.fetchError;
+}
+
+TEST(BookKey, IsTheTitleAndTheAuthorTheEntryShows)
+{
+    EXPECT_EQ(
+        BookKeyOf(G("【玄幻】『天书』   作者:【某人】 最新章节：【第一章】")), BookKeyOf(G("『天书』 作者:【某人】")));
+    EXPECT_NE(BookKeyOf(G("『天书』 作者:【某人】")), BookKeyOf(G("『天书』 作者:【别人】")));
+    EXPECT_NE(BookKeyOf(G("『天书』")), BookKeyOf(G("『地书』")));
+}
+
+} // namespace
+} // namespace shuhai

@@ -1,5 +1,6 @@
 # Install rules: both programs, the desktop entry, the icon, the AppStream metainfo,
-# the manual page of shuhai-cli and the licence, under CMAKE_INSTALL_PREFIX.
+# the manual page of shuhai-cli, the licence and the example site files, under
+# CMAKE_INSTALL_PREFIX.
 include(GNUInstallDirs)
 
 set(SHUHAI_APP_ID org.shuhai.shuhai)
@@ -21,3 +22,5 @@ endif()
 configure_file(docs/shuhai-cli.1.in shuhai-cli.1 @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/shuhai-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example site files of today, to copy into the data folder's sites/.
+install(FILES ${EXAMPLE_FILES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

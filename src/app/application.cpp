@@ -138,7 +138,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         const std::string dataRoot = ResolveDataRoot(options.dataDir);
         try {
             // The sample server serves every site the window will show, the user's too.
-            UseSites(LoadSites(SiteFolders(dataRoot, options.sitesDir)));
+            UseSites(LoadSites(SiteFolders(dataRoot, options.sitesDir), true));
             session.emplace(dataRoot, HostTable(HostDefaults()));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "shuhai: --demo: %s\n", e.what());
@@ -146,6 +146,7 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         }
         formOptions.dataDir = session->dataRoot();
         formOptions.siteFilesRoot = dataRoot;
+        formOptions.exampleSites = true;
         formOptions.demoHosts = session->hostLines();
     }
     TForm1 form(std::move(formOptions));

@@ -61,7 +61,7 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
     // The site pages come from the site table, so it is loaded first.
     const std::string siteFilesRoot
         = options_.siteFilesRoot.empty() ? ResolveDataRoot(options_.dataDir) : options_.siteFilesRoot;
-    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir)));
+    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir), options_.exampleSites));
     BuildControls();
     BindEvents();
     FormCreate(this);

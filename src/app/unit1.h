@@ -50,6 +50,7 @@ struct FormOptions {
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
     std::string sitesDir; // site files read after DataRoot's sites folder; empty: none
     std::string siteFilesRoot; // the data folder whose sites/ is read; empty: DataRoot
+    bool exampleSites = false; // the example sites after the built-in ones (--demo)
     BrowserFactory browser; // empty: the web engine view
     int progressDelayMs = 500;
 };

@@ -80,8 +80,9 @@ int main(int argc, char** argv)
         if (!sitesDir.empty())
             if (const std::string problem = shuhai::SitesFolderProblem(sitesDir); !problem.empty())
                 throw CliError("--sites: " + problem);
-        // The sites come first: the sample server makes pages for every loaded site.
-        shuhai::UseSites(shuhai::LoadSites(shuhai::SiteFolders(ctx.dataRoot, sitesDir)));
+        // The sites come first: the sample server makes pages for every loaded site,
+        // the example sites' among them.
+        shuhai::UseSites(shuhai::LoadSites(shuhai::SiteFolders(ctx.dataRoot, sitesDir), demo));
         for (const std::string& line : shuhai::Sites().skipped)
             std::cerr << "shuhai-cli: skipped " << line << '\n';
         if (demo) {

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include "demo/catalogue.h"
+#include "demo/example_pages.h"
 #include "demo/site_pages.h"
 #include "scan/encoding.h"
 
@@ -75,10 +76,13 @@ SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& host
             routes_.emplace(RouteKey(site.address(i, hosts_)), Route { &site, i });
 
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        std::string body;
-        std::string type;
-        Serve(Lower(request.get_header_value("Host")), request.target, body, type, response.status);
-        response.set_content(body, type.c_str());
+        const Asked asked { request.get_header_value("Referer"),
+            request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos };
+        const Answer answer = Serve(Lower(request.get_header_value("Host")), request.target, asked);
+        response.status = answer.status;
+        if (answer.gzipped)
+            response.set_header("Content-Encoding", "gzip");
+        response.set_content(answer.body, answer.type.c_str());
     });
     thread_ = std::thread([this] { http_->listen_after_bind(); });
     while (!http_->is_running())
@@ -92,27 +96,37 @@ SampleServer::~SampleServer()
         thread_.join();
 }
 
-void SampleServer::Serve(
-    const std::string& host, const std::string& target, std::string& body, std::string& type, int& status) const
+SampleServer::Answer SampleServer::Serve(const std::string& host, const std::string& target, const Asked& asked) const
 {
+    Answer answer;
     const auto route = routes_.find(host + target);
     if (route != routes_.end()) {
         const Site& site = *route->second.site;
         const int index = route->second.index;
-        body = SampleBody(site, index, clock_.Tick(ListKey(site, index)), Today());
-        type = site.route == PageRoute::Utf8 ? "text/html; charset=utf-8" : "text/html; charset=gbk";
-        status = body.empty() ? 404 : 200;
-        return;
+        answer.type = site.route == PageRoute::Utf8 ? "text/html; charset=utf-8" : "text/html; charset=gbk";
+        if (RefusesReferer(site, asked.referer)) {
+            answer.body = "<html><body><p>403 Forbidden</p></body></html>\n";
+            answer.status = 403;
+            return answer;
+        }
+        answer.body = SampleBody(site, index, clock_.Tick(ListKey(site, index)), Today());
+        answer.status = answer.body.empty() ? 404 : 200;
+        // The example sites answer packed to a client that offers gzip, as sites of today do.
+        if (asked.gzip && IsExampleSite(site) && !answer.body.empty()) {
+            answer.body = Gzipped(answer.body);
+            answer.gzipped = true;
+        }
+        return answer;
     }
-    type = "text/html; charset=utf-8";
+    answer.type = "text/html; charset=utf-8";
     if (host == forumHost_) {
-        body = ForumPage();
-        status = 200;
-        return;
+        answer.body = ForumPage();
+        return answer;
     }
-    body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>示例服务器</title></head>"
-           "<body><p>示例服务器上没有这一页。</p></body></html>\n";
-    status = 404;
+    answer.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>示例服务器</title></head>"
+                  "<body><p>示例服务器上没有这一页。</p></body></html>\n";
+    answer.status = 404;
+    return answer;
 }
 
 std::string DemoDataRoot(const std::string& dataRoot)

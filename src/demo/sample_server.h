@@ -43,8 +43,18 @@ private:
         const Site* site;
         int index;
     };
-    void Serve(
-        const std::string& host, const std::string& target, std::string& body, std::string& type, int& status) const;
+    // What the request asks for beyond its host and target.
+    struct Asked {
+        std::string referer;
+        bool gzip = false; // its Accept-Encoding offers gzip
+    };
+    struct Answer {
+        std::string body;
+        std::string type;
+        int status = 200;
+        bool gzipped = false;
+    };
+    Answer Serve(const std::string& host, const std::string& target, const Asked& asked) const;
 
     const std::vector<Site>& sites_;
     DemoClock& clock_;

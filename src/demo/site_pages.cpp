@@ -1,6 +1,7 @@
 // Sample pages of the loaded sites: a list's steps or its built-in form decide the page.
 #include "demo/site_pages.h"
 
+#include "demo/example_pages.h"
 #include "scan/encoding.h"
 #include "sites/forms.h"
 #include "sites/steps.h"
@@ -66,7 +67,10 @@ std::string SamplePageText(const Site& site, int index, const std::vector<Sample
 
 std::string SampleBody(const Site& site, int index, int64_t tick, std::chrono::sys_days today)
 {
-    const std::string text = SamplePageText(site, index, ListBooks(ListKey(site, index), tick, today));
+    const std::vector<SampleBook> books = ListBooks(ListKey(site, index), tick, today);
+    if (IsExampleSite(site))
+        return ExampleBody(site, index, books);
+    const std::string text = SamplePageText(site, index, books);
     return site.route == PageRoute::Utf8 ? GbkToUtf8(text) : text;
 }
 

@@ -20,6 +20,14 @@ struct BuiltInSiteFile {
 // In the order of the site table.
 const std::vector<BuiltInSiteFile>& BuiltInSiteFiles();
 
+// An example site of today (sites/examples), compiled in as its text: added sites that
+// --demo shows, loaded as a user's file is.
+struct ExampleSiteFile {
+    std::string_view path;
+    std::string_view text;
+};
+const std::vector<ExampleSiteFile>& ExampleSiteFiles();
+
 // LoadSiteFile for a tree already read.
 SiteFileResult LoadSiteTree(const toml::table& root, const std::string& origin, const BaseSiteLookup& findBase = {});
 

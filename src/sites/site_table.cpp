@@ -140,9 +140,9 @@ std::vector<std::string> TwinsOf(const std::vector<FolderFile>& files, const Fol
     return twins;
 }
 
-void LoadFolder(SiteRegistry& registry, const std::string& folder)
+// Adds or mends the sites of `files`, the files of one folder.
+void LoadFiles(SiteRegistry& registry, const std::vector<FolderFile>& files)
 {
-    const std::vector<FolderFile> files = ReadFolder(registry, folder);
     for (const FolderFile& file : files) {
         const SiteFileResult& result = file.result;
         const auto skip = [&](const std::vector<std::string>& lines) {
@@ -174,6 +174,20 @@ void LoadFolder(SiteRegistry& registry, const std::string& folder)
         else
             registry.sites.push_back(std::move(site));
     }
+}
+
+void LoadFolder(SiteRegistry& registry, const std::string& folder)
+{
+    LoadFiles(registry, ReadFolder(registry, folder));
+}
+
+// The example sites of today, added as a folder of site files would add them.
+void LoadExamples(SiteRegistry& registry)
+{
+    std::vector<FolderFile> files;
+    for (const ExampleSiteFile& file : ExampleSiteFiles())
+        files.push_back(FolderFile { std::string(file.path), LoadSiteFile(file.text, std::string(file.path)) });
+    LoadFiles(registry, files);
 }
 
 SiteRegistry BuiltInSites()
@@ -230,9 +244,11 @@ std::string SitesFolderProblem(const std::string& folder)
     return {};
 }
 
-SiteRegistry LoadSites(const std::vector<std::string>& folders)
+SiteRegistry LoadSites(const std::vector<std::string>& folders, bool withExamples)
 {
     SiteRegistry registry = BuiltInSites();
+    if (withExamples)
+        LoadExamples(registry);
     for (const std::string& folder : folders)
         LoadFolder(registry, folder);
     for (size_t i = 0; i < registry.sites.size(); ++i)

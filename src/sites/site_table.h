@@ -20,8 +20,9 @@ struct SiteRegistry {
 
 // The built-in sites, then the site files (*.toml) of each folder in turn: a file whose
 // key is a site's replaces it in place, a new key adds a site at the end. A bad file is
-// skipped and named; a folder that does not exist holds no files.
-SiteRegistry LoadSites(const std::vector<std::string>& folders);
+// skipped and named; a folder that does not exist holds no files. `withExamples` adds
+// the example sites (--demo) after the built-in ones, before the folders' files.
+SiteRegistry LoadSites(const std::vector<std::string>& folders, bool withExamples = false);
 
 // The text of a site file: a regular file (a link to one too) of at most 1 MB. Throws
 // FileError saying what the path is instead.

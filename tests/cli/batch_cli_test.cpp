@@ -141,7 +141,7 @@ TEST(BatchCli, RefreshAllOfTheSampleSitesStoresEveryListAndExitsZero)
     const auto r = RunCli({ "--data-dir", dir.root(), "--hosts", dir.root() + "pace.ini", "--demo", "refresh", "all" });
     EXPECT_EQ(r.status, 0) << r.err;
     size_t lists = 0;
-    for (const Site& site : LoadSites({}).sites)
+    for (const Site& site : LoadSites({}, true).sites)
         lists += site.lists.size();
     const std::string all = std::to_string(lists);
     EXPECT_NE(r.out.find(all + " of " + all + " lists refreshed in "), std::string::npos) << r.out;
@@ -199,7 +199,7 @@ TEST(BatchCli, CheckOfEverySiteGivesOneLineEach)
     TempDir dir;
     const auto r = RunCli({ "--data-dir", dir.root(), "--demo", "check" });
     EXPECT_EQ(r.status, 0) << r.err;
-    const auto sites = static_cast<std::ptrdiff_t>(LoadSites({}).sites.size());
+    const auto sites = static_cast<std::ptrdiff_t>(LoadSites({}, true).sites.size());
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), sites) << r.out;
     EXPECT_EQ(r.out.rfind("qidian hostqidian.localhost:", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nBookSky hostbooksky.localhost:"), std::string::npos) << r.out;

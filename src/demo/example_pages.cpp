@@ -1,6 +1,7 @@
 // Example pages of today: what a reader meets on a current site, in small.
 #include "demo/example_pages.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
@@ -130,8 +131,13 @@ bool IsExampleSite(const Site& site)
     return site.source.find("examples/") != std::string::npos && (site.key == kHtmlSite || site.key == kJsonSite);
 }
 
-std::string ExampleBody(const Site& site, int index, const std::vector<SampleBook>& books)
+std::string ExampleBody(const Site& site, int index, const std::vector<SampleBook>& allBooks, int page)
 {
+    const auto pages = static_cast<size_t>(site.sources[static_cast<size_t>(index)].maxPages);
+    const size_t share = (allBooks.size() + pages - 1) / pages;
+    const size_t from = std::min(allBooks.size(), share * static_cast<size_t>(page));
+    const std::vector<SampleBook> books(allBooks.begin() + static_cast<std::ptrdiff_t>(from),
+        allBooks.begin() + static_cast<std::ptrdiff_t>(std::min(allBooks.size(), from + share)));
     if (site.key == kHtmlSite)
         return HtmlPage(books);
     // A list whose address names a callback is answered as JSONP, as such APIs do.

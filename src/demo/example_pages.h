@@ -14,8 +14,9 @@ namespace shuhai::demo {
 // True for the sites of sites/examples, whose pages are made here.
 bool IsExampleSite(const Site& site);
 
-// The body (UTF-8) of list `index` of an example site showing `books`.
-std::string ExampleBody(const Site& site, int index, const std::vector<SampleBook>& books);
+// The body (UTF-8) of page `page` (0 for the first) of list `index` of an example site
+// showing `books`: a list over several pages shows its share of them on each.
+std::string ExampleBody(const Site& site, int index, const std::vector<SampleBook>& books, int page);
 
 // True when an example site refuses a request with this Referer (empty: none), as a site
 // that wants to be asked from its own pages does: it names the site's own host.

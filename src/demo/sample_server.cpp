@@ -73,7 +73,10 @@ SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& host
     forumHost_ = Lower(hosts_.Get(kForumSetting));
     for (const Site& site : sites_)
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i)
-            routes_.emplace(RouteKey(site.address(i, hosts_)), Route { &site, i });
+            for (int page = 0; page < site.sources[static_cast<size_t>(i)].maxPages; ++page)
+                routes_.emplace(
+                    RouteKey(site.address(i, hosts_, site.sources[static_cast<size_t>(i)].firstPage + page)),
+                    Route { &site, i, page });
 
     http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         const Asked asked { request.get_header_value("Referer"),
@@ -109,7 +112,7 @@ SampleServer::Answer SampleServer::Serve(const std::string& host, const std::str
             answer.status = 403;
             return answer;
         }
-        answer.body = SampleBody(site, index, clock_.Tick(ListKey(site, index)), Today());
+        answer.body = SampleBody(site, index, clock_.Tick(ListKey(site, index)), Today(), route->second.page);
         answer.status = answer.body.empty() ? 404 : 200;
         // The example sites answer packed to a client that offers gzip, as sites of today do.
         if (asked.gzip && IsExampleSite(site) && !answer.body.empty()) {

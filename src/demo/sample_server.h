@@ -42,6 +42,7 @@ private:
     struct Route {
         const Site* site;
         int index;
+        int page; // 0 for the list's first page
     };
     // What the request asks for beyond its host and target.
     struct Asked {

@@ -65,11 +65,11 @@ std::string SamplePageText(const Site& site, int index, const std::vector<Sample
     return {};
 }
 
-std::string SampleBody(const Site& site, int index, int64_t tick, std::chrono::sys_days today)
+std::string SampleBody(const Site& site, int index, int64_t tick, std::chrono::sys_days today, int page)
 {
     const std::vector<SampleBook> books = ListBooks(ListKey(site, index), tick, today);
     if (IsExampleSite(site))
-        return ExampleBody(site, index, books);
+        return ExampleBody(site, index, books, page);
     const std::string text = SamplePageText(site, index, books);
     return site.route == PageRoute::Utf8 ? GbkToUtf8(text) : text;
 }

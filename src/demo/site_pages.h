@@ -23,7 +23,8 @@ std::string SamplePageText(const Site& site, int index, const std::vector<Sample
 
 // The page of list `index` at its `tick`-th fetch on day `today` as the site sends it:
 // UTF-8 for a site on the UTF-8 route, GBK otherwise; empty when no sample can be made.
-std::string SampleBody(const Site& site, int index, int64_t tick, std::chrono::sys_days today);
+// `page` is the page of a list over several pages, 0 for the first.
+std::string SampleBody(const Site& site, int index, int64_t tick, std::chrono::sys_days today, int page = 0);
 
 // The catalogue key of a list: "site-key index".
 std::string ListKey(const Site& site, int index);

@@ -31,7 +31,8 @@ using Context = std::unique_ptr<xmlXPathContext, FreeContext>;
 using Object = std::unique_ptr<xmlXPathObject, FreeObject>;
 using Text = std::unique_ptr<xmlChar, FreeText>;
 
-constexpr int kHtmlOptions = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+constexpr int kHtmlOptions
+    = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_COMPACT;
 
 // libxml2 sets up its tables once, before any thread parses.
 void InitLibxml()

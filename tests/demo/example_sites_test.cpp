@@ -33,8 +33,13 @@ TEST(ExampleSites, EveryListReadsBackItsBooks)
             = *std::find_if(demo.sites.begin(), demo.sites.end(), [key](const Site& s) { return s.key == key; });
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i) {
             const std::vector<SampleBook> books = ListBooks(ListKey(site, i), 5, kDay);
-            const BookList entries
-                = ParseBody(site, i, SampleBody(site, i, 5, kDay), "http://www.jinri.example/rank/0/");
+            // The list's books over its two pages.
+            BookList entries;
+            for (int page = 0; page < 2; ++page) {
+                const BookList some
+                    = ParseBody(site, i, SampleBody(site, i, 5, kDay, page), "http://www.jinri.example/rank/0/1.html");
+                entries.insert(entries.end(), some.begin(), some.end());
+            }
             ASSERT_EQ(entries.size(), books.size()) << key << ' ' << i;
             for (size_t n = 0; n < books.size(); ++n) {
                 const std::string entry = GbkToUtf8(entries[n]);
@@ -52,7 +57,7 @@ TEST(ExampleSites, TheHtmlPageHasABookWithoutItsAuthorAndLinksOfItsOwn)
 {
     const SiteRegistry demo = LoadSites({}, true);
     const Site& site = demo.sites[demo.sites.size() - 2];
-    const BookList entries = ParseBody(site, 0, SampleBody(site, 0, 5, kDay), "http://www.jinri.example/rank/0/");
+    const BookList entries = ParseBody(site, 0, SampleBody(site, 0, 5, kDay), "http://www.jinri.example/rank/0/1.html");
     ASSERT_GT(entries.size(), 4u);
     EXPECT_NE(GbkToUtf8(entries[3]).find("作者:【】"), std::string::npos) << GbkToUtf8(entries[3]);
     EXPECT_NE(GbkToUtf8(entries[0]).find(" http://www.jinri.example/book/1.html"), std::string::npos)

@@ -16,6 +16,7 @@
 #include "scan/encoding.h"
 #include "scan/fetch.h"
 #include "scan/files.h"
+#include "sites/list_request.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 #include "support/temp_dir.h"
@@ -60,6 +61,28 @@ TEST_F(SampleServerTest, EveryListOfEverySiteRefreshesToTitledBooks)
                     << where << ": " << GbkToUtf8(entry);
         }
     }
+}
+
+// The html example wants its Referer and packs its answer for a client that asks.
+TEST(SampleServerExamples, TheHtmlExampleRefusesAStrangerAndPacksItsPage)
+{
+    const SiteRegistry demo = LoadSites({}, true);
+    const Site& jinri = demo.sites[demo.sites.size() - 2];
+    ASSERT_EQ(jinri.key, "jinri");
+    HostSettings hosts = HostDefaults();
+    for (const Site& example : { demo.sites.end()[-2], demo.sites.end()[-1] })
+        hosts.insert(hosts.end(), example.hosts.begin(), example.hosts.end());
+    DemoClock clock;
+    SampleServer server { demo.sites, HostTable(std::move(hosts)), clock };
+    testing::TempDir dir;
+    HttpClient client(HttpOptions { .useSystemProxy = false });
+    EXPECT_EQ(client.Fetch(jinri.address(0, server.Hosts(), 2)).httpStatus, 403);
+    const ListRequest second = MakeListRequest(jinri, 0, server.Hosts(), dir.root(), 2);
+    ASSERT_TRUE(second.request.compressed);
+    const FetchResult answer = client.Fetch(second.request);
+    ASSERT_TRUE(answer.ok()) << answer.error;
+    EXPECT_NE(answer.body.find("<ol class=\"rank-list\">"), std::string::npos);
+    EXPECT_NE(answer.body.find("<span class=\"num\">11</span>"), std::string::npos);
 }
 
 TEST_F(SampleServerTest, EveryHostPointsAtTheServerAndPagesMoveBetweenFetches)

@@ -89,14 +89,17 @@ void RegisterParsers(const std::vector<PageForm>& pages)
             continue;
         const std::string name = CaseName(page);
         // The parser on the page text, as ParseBody gives it to the parser after the
-        // site's route; the route is measured on its own below.
+        // site's route, keeping the entries' fields as a refresh does; the route is
+        // measured on its own below.
         auto text = std::make_shared<std::string>(PageText(*site, page.body));
         benchmark::RegisterBenchmark(("parse/" + name).c_str(), [name, site, text, &page](benchmark::State& state) {
             size_t entries = 0;
             for (auto _ : state) {
-                BookList list = site->parse(*text, page.index);
+                EntryFields fields;
+                BookList list = site->parse(*text, page.index, fields);
                 entries = list.size();
                 benchmark::DoNotOptimize(list);
+                benchmark::DoNotOptimize(fields);
             }
             if (entries != page.entries)
                 state.SkipWithError(("parsed " + std::to_string(entries) + " entries of " + std::to_string(page.entries)

@@ -552,10 +552,10 @@ void TForm1::RefreshSite(const Site& site)
 
     RecordStatus(site, index, result);
     ShowStatusOfPage(site.page);
-    book->Items()->SetEntries(std::move(result.entries));
+    book->Items()->SetEntries(result.entries);
     CurrentSiteName = site.folder;
     CurrentListName = listName;
-    ranking.Save(book->Items()->Entries(), result.fetchError);
+    ranking.Save(result.entries, result.fetchError, result.fields);
 }
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)

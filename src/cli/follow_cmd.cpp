@@ -87,9 +87,10 @@ std::vector<Standing> StandingsOf(const History& history, Movements& movements, 
     const FollowMatcher matcher({ follow });
     std::vector<Standing> standings;
     for (const FindHit& hit : history.Find(text)) {
-        const BookKey key = BookKeyOf(hit.entry);
+        const BookFields book = BookFieldsOf(hit.entry);
         const Site* site = FindSite(hit.siteKey);
-        if (site == nullptr || !key.titled || !matcher.Matches(key.title, key.author))
+        const auto author = book.author ? std::optional<std::string_view>(*book.author) : std::nullopt;
+        if (site == nullptr || book.title.empty() || !matcher.Matches(book.title, author))
             continue;
         standings.push_back({ site, hit.listName, hit.rank, movements.Marker(hit.siteKey, hit.listName, hit.rank) });
     }

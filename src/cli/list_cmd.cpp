@@ -47,7 +47,7 @@ int RunRefresh(Context& ctx)
     else if (result.failure.failed())
         ctx.err << "shuhai-cli: " << EnglishText(result.failure) << '\n';
     try {
-        list.Save(result.entries, result.fetchError);
+        list.Save(result.entries, result.fetchError, result.fields);
     } catch (const FileError& e) {
         throw CliError(e.what());
     }

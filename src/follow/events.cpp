@@ -41,10 +41,12 @@ std::vector<BookEvent> DetectEvents(
         return events;
     // The ranks each followed book held before, in rank order: taken one by one as its
     // occurrences on the new list are met; those left over dropped off.
+    const ListBooks previousBooks(previous, {});
+    const ListBooks currentBooks(current, {});
     std::unordered_map<BookKey, std::deque<int>, BookKeyHash> before;
     std::vector<BookKey> beforeOrder;
     for (size_t i = 0; i < previous.size(); ++i) {
-        const BookKey key = BookKeyOf(previous[i]);
+        const BookKey key = previousBooks.Key(i);
         if (!IsFollowed(follows, key))
             continue;
         auto& ranks = before[key];
@@ -53,7 +55,7 @@ std::vector<BookEvent> DetectEvents(
         ranks.push_back(static_cast<int>(i + 1));
     }
     for (size_t i = 0; i < current.size(); ++i) {
-        const BookKey key = BookKeyOf(current[i]);
+        const BookKey key = currentBooks.Key(i);
         if (!IsFollowed(follows, key))
             continue;
         const int rank = static_cast<int>(i + 1);

@@ -1,47 +1,40 @@
-// Cutting the title and author field out of an entry.
+// The title and author field of an entry, from the fields of its list.
 #include "history/book.h"
 
 #include <functional>
 
-#include "scan/entry.h"
-#include "scan/scan.h"
-
 namespace shuhai {
-namespace {
 
-constexpr std::string_view kTitleEnd = "\xA1\xBB"; // 』
-
-// The bytes between `open` and the next `close`, when both are there.
-std::optional<std::string_view> Field(std::string_view entry, std::string_view open, std::string_view close)
+ListBooks::ListBooks(const BookList& texts, const EntryFields& fields)
+    : texts_(texts)
+    , fields_(FieldsOf(texts, fields))
+    , title_(fields_.IndexOf(field::kTitle))
+    , author_(fields_.IndexOf(field::kAuthor))
 {
-    const Offset o = FindMarker(open, entry, 0);
-    if (o == kNotFound)
-        return std::nullopt;
-    const Offset start = o + static_cast<Offset>(open.size());
-    const Offset c = FindMarker(close, entry, start);
-    if (c == kNotFound)
-        return std::nullopt;
-    return entry.substr(static_cast<size_t>(start), static_cast<size_t>(c - start));
 }
 
-} // namespace
+BookKey ListBooks::Key(size_t entry) const
+{
+    const std::string_view text = texts_[entry];
+    const auto title = fields_.Find(entry, text, title_);
+    if (!title || title->empty())
+        return { text, std::nullopt, false };
+    return { *title, fields_.Find(entry, text, author_), true };
+}
+
+BookFields ListBooks::Fields(size_t entry) const
+{
+    const std::string_view text = texts_[entry];
+    BookFields book { std::string(fields_.Get(entry, text, title_)), std::nullopt };
+    if (const auto author = fields_.Find(entry, text, author_))
+        book.author = std::string(*author);
+    return book;
+}
 
 BookFields BookFieldsOf(std::string_view entry)
 {
-    BookFields fields;
-    if (const auto title = Field(entry, label::kTitleOpen, kTitleEnd))
-        fields.title = *title;
-    if (const auto author = Field(entry, label::kAuthor, label::kClose))
-        fields.author = std::string(*author);
-    return fields;
-}
-
-BookKey BookKeyOf(std::string_view entry)
-{
-    const auto title = Field(entry, label::kTitleOpen, kTitleEnd);
-    if (!title || title->empty())
-        return { entry, std::nullopt, false };
-    return { *title, Field(entry, label::kAuthor, label::kClose), true };
+    const BookList one { std::string(entry) };
+    return ListBooks(one, {}).Fields(0);
 }
 
 size_t BookKeyHash::operator()(const BookKey& key) const

@@ -6,17 +6,21 @@
 #include <string>
 #include <string_view>
 
+#include "scan/entry.h"
+#include "scan/entry_fields.h"
+
 namespace shuhai {
 
 struct BookFields {
-    std::string title; // GBK bytes between the first "『" and the next "』"; empty when missing
-    std::optional<std::string> author; // GBK bytes after "作者:【" up to "】", when the entry has it
+    std::string title; // GBK; empty when the entry has none
+    std::optional<std::string> author; // GBK, when the entry has an author field
 };
 
+// The title and author of a single entry known only by its text.
 BookFields BookFieldsOf(std::string_view entry);
 
 // Equal for two entries naming the same book: title plus author field, or the whole
-// entry when it carries no title. Views into the entry, which must outlive it.
+// entry when it carries no title. Views into the list, which must outlive it.
 struct BookKey {
     std::string_view title; // the whole entry when it has no title
     std::optional<std::string_view> author;
@@ -24,10 +28,24 @@ struct BookKey {
     bool operator==(const BookKey&) const = default;
 };
 
-BookKey BookKeyOf(std::string_view entry);
-
 struct BookKeyHash {
     size_t operator()(const BookKey& key) const;
+};
+
+// The books of a list: its entries read through their fields, or through the fields
+// their texts still show when the list carries none.
+class ListBooks {
+public:
+    ListBooks(const BookList& texts, const EntryFields& fields);
+
+    BookKey Key(size_t entry) const;
+    BookFields Fields(size_t entry) const;
+
+private:
+    const BookList& texts_;
+    EntryFields fields_;
+    int title_;
+    int author_;
 };
 
 } // namespace shuhai

@@ -1,6 +1,7 @@
 // Recording snapshots into history.sqlite and reading them back.
 #include "history/history.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -108,6 +109,69 @@ std::optional<std::string> AuthorUtf8(const BookFields& fields)
     return GbkToUtf8(*fields.author);
 }
 
+// The field names of a snapshot in one text: names are lower-case letters, digits and _.
+std::string JoinedNames(const FieldNames& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ",") + name;
+    return joined;
+}
+
+FieldNames SplitNames(std::string_view joined)
+{
+    FieldNames names;
+    for (size_t begin = 0; begin <= joined.size();) {
+        const size_t comma = std::min(joined.find(',', begin), joined.size());
+        names.emplace_back(joined.substr(begin, comma - begin));
+        begin = comma + 1;
+    }
+    return names;
+}
+
+// The values of one entry's fields as a blob: each its length plus one (0 for a field
+// the entry does not have) in 7-bit groups, then its bytes.
+std::string FieldsBlob(const EntryFields& fields, size_t entry, std::string_view text)
+{
+    std::string blob;
+    for (int f = 0; f < static_cast<int>(fields.names().size()); ++f) {
+        const auto value = fields.Find(entry, text, f);
+        uint64_t n = value ? value->size() + 1 : 0;
+        do {
+            blob += static_cast<char>((n & 0x7F) | (n > 0x7F ? 0x80 : 0));
+            n >>= 7;
+        } while (n != 0);
+        if (value)
+            blob.append(*value);
+    }
+    return blob;
+}
+
+// Adds the entry `text` with the fields of `blob` to `fields`; a damaged blob leaves the
+// fields it does not hold empty.
+void AddFieldsOfBlob(EntryFields& fields, std::string_view text, std::string_view blob)
+{
+    std::vector<std::optional<std::string_view>> values;
+    size_t at = 0;
+    while (at < blob.size() && values.size() < fields.names().size()) {
+        uint64_t n = 0;
+        for (int shift = 0; at < blob.size() && shift < 64; shift += 7) {
+            const auto byte = static_cast<unsigned char>(blob[at++]);
+            n |= static_cast<uint64_t>(byte & 0x7F) << shift;
+            if ((byte & 0x80) == 0)
+                break;
+        }
+        if (n == 0) {
+            values.emplace_back(std::nullopt);
+            continue;
+        }
+        const size_t size = std::min<size_t>(n - 1, blob.size() - at);
+        values.emplace_back(blob.substr(at, size));
+        at += size;
+    }
+    fields.Add(text, values);
+}
+
 int64_t ListId(sql::Database& db, const std::string& siteKey, const std::string& listName)
 {
     sql::Statement insert(db, "INSERT INTO lists(site, name) VALUES(?1, ?2) ON CONFLICT DO NOTHING");
@@ -195,21 +259,30 @@ void History::Record(const ListSnapshot& snapshot)
     sql::Transaction transaction(*db_);
     const int64_t listId = ListId(*db_, snapshot.siteKey, GbkToUtf8(snapshot.listName));
     sql::Statement insertSnapshot(
-        *db_, "INSERT INTO snapshots(list_id, taken_at, failure, entry_count) VALUES(?1, ?2, ?3, ?4)");
+        *db_, "INSERT INTO snapshots(list_id, taken_at, failure, entry_count, field_names) VALUES(?1, ?2, ?3, ?4, ?5)");
     insertSnapshot.Bind(1, listId).Bind(2, clock_());
     if (!good)
         insertSnapshot.Bind(3, snapshot.fetchError.empty() ? kNoListFailure : snapshot.fetchError);
-    insertSnapshot.Bind(4, good ? static_cast<int64_t>(snapshot.entries.size()) : 0).Run();
+    insertSnapshot.Bind(4, good ? static_cast<int64_t>(snapshot.entries.size()) : 0);
+    // Fields that do not cover the list are not kept: they are recovered when read.
+    const bool withFields = good && snapshot.fields.Cover(snapshot.entries);
+    if (withFields)
+        insertSnapshot.Bind(5, JoinedNames(snapshot.fields.names()));
+    insertSnapshot.Run();
     if (good) {
         const int64_t snapshotId = db_->LastInsertId();
-        sql::Statement insertEntry(
-            *db_, "INSERT INTO entries(snapshot_id, rank, title, author, bytes) VALUES(?1, ?2, ?3, ?4, ?5)");
+        const ListBooks books(snapshot.entries, snapshot.fields);
+        sql::Statement insertEntry(*db_,
+            "INSERT INTO entries(snapshot_id, rank, title, author, bytes, fields) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
         for (size_t i = 0; i < snapshot.entries.size(); ++i) {
-            const BookFields fields = BookFieldsOf(snapshot.entries[i]);
-            insertEntry.Bind(1, snapshotId).Bind(2, static_cast<int64_t>(i + 1)).Bind(3, GbkToUtf8(fields.title));
-            if (const auto author = AuthorUtf8(fields))
+            const BookFields book = books.Fields(i);
+            insertEntry.Bind(1, snapshotId).Bind(2, static_cast<int64_t>(i + 1)).Bind(3, GbkToUtf8(book.title));
+            if (const auto author = AuthorUtf8(book))
                 insertEntry.Bind(4, *author);
-            insertEntry.BindBlob(5, snapshot.entries[i]).Run();
+            insertEntry.BindBlob(5, snapshot.entries[i]);
+            if (withFields)
+                insertEntry.BindBlob(6, FieldsBlob(snapshot.fields, i, snapshot.entries[i]));
+            insertEntry.Run();
             insertEntry.Reset();
         }
     }
@@ -226,13 +299,29 @@ std::vector<SnapshotInfo> History::Snapshots(std::string_view siteKey, std::stri
     return snapshots;
 }
 
-BookList History::Entries(int64_t snapshotId) const
+BookList History::Entries(int64_t snapshotId, EntryFields* fields) const
 {
-    sql::Statement query(*db_, "SELECT bytes FROM entries WHERE snapshot_id = ?1 ORDER BY rank");
+    sql::Statement query(*db_, "SELECT bytes, fields FROM entries WHERE snapshot_id = ?1 ORDER BY rank");
     query.Bind(1, snapshotId);
     BookList entries;
-    while (query.Step())
+    std::vector<std::string> blobs;
+    while (query.Step()) {
         entries.push_back(query.Text(0));
+        if (fields)
+            blobs.push_back(query.Text(1));
+    }
+    if (fields == nullptr)
+        return entries;
+    sql::Statement names(*db_, "SELECT field_names FROM snapshots WHERE id = ?1");
+    names.Bind(1, snapshotId);
+    if (!names.Step() || names.IsNull(0)) {
+        *fields = RecoveredFields(entries);
+        return entries;
+    }
+    *fields = EntryFields(std::make_shared<const FieldNames>(SplitNames(names.Text(0))));
+    fields->Reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        AddFieldsOfBlob(*fields, entries[i], blobs[i]);
     return entries;
 }
 
@@ -326,8 +415,11 @@ RecordStatus RecordSnapshot(
             if (!history.notice().empty())
                 tell(history.notice());
             status.movement.reset();
-            if (const auto previous = history.LastGood(snapshot.siteKey, snapshot.listName))
-                status.movement = CompareRankings(history.Entries(previous->id), snapshot.entries);
+            if (const auto previous = history.LastGood(snapshot.siteKey, snapshot.listName)) {
+                EntryFields previousFields;
+                const BookList previousEntries = history.Entries(previous->id, &previousFields);
+                status.movement = CompareRankings(previousEntries, previousFields, snapshot.entries, snapshot.fields);
+            }
             history.Record(snapshot);
             status.recorded = true;
             break;

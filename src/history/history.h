@@ -14,6 +14,7 @@
 #include "history/movement.h"
 #include "history/sqlite.h"
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 
 namespace shuhai {
 
@@ -32,6 +33,7 @@ struct ListSnapshot {
     std::string listName; // GBK, as the site table holds it
     BookList entries;
     std::string fetchError;
+    EntryFields fields {}; // the entries' fields; recovered from their texts when they have none
 };
 
 struct RecordStatus {
@@ -89,8 +91,9 @@ public:
 
     // The snapshots of a list, newest first.
     std::vector<SnapshotInfo> Snapshots(std::string_view siteKey, std::string_view listName) const;
-    // The entry bytes of a snapshot, in rank order.
-    BookList Entries(int64_t snapshotId) const;
+    // The entry bytes of a snapshot, in rank order, and their fields when `fields` is
+    // given (recovered from the bytes for a snapshot recorded without them).
+    BookList Entries(int64_t snapshotId, EntryFields* fields = nullptr) const;
     // The newest snapshot that had entries.
     std::optional<SnapshotInfo> LastGood(std::string_view siteKey, std::string_view listName) const;
     // Every list whose newest snapshot with entries holds a title or author containing

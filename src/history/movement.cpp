@@ -14,8 +14,16 @@ bool IsRanking(const BookList& entries)
 
 std::optional<Movement> CompareRankings(const BookList& previous, const BookList& current)
 {
+    return CompareRankings(previous, {}, current, {});
+}
+
+std::optional<Movement> CompareRankings(const BookList& previous, const EntryFields& previousFields,
+    const BookList& current, const EntryFields& currentFields)
+{
     if (!IsRanking(previous) || !IsRanking(current))
         return std::nullopt;
+    const ListBooks before(previous, previousFields);
+    const ListBooks now(current, currentFields);
     // The earliest unmatched earlier rank of every book, and for each earlier rank the
     // next one of the same book (-1 after its last): duplicates are taken in rank order.
     const int count = static_cast<int>(previous.size());
@@ -23,7 +31,7 @@ std::optional<Movement> CompareRankings(const BookList& previous, const BookList
     earliest.reserve(previous.size());
     std::vector<int> nextOfSameBook(previous.size(), -1);
     for (int rank = count - 1; rank >= 0; --rank) {
-        const auto [at, added] = earliest.try_emplace(BookKeyOf(previous[rank]), rank);
+        const auto [at, added] = earliest.try_emplace(before.Key(static_cast<size_t>(rank)), rank);
         if (!added) {
             nextOfSameBook[rank] = at->second;
             at->second = rank;
@@ -34,7 +42,7 @@ std::optional<Movement> CompareRankings(const BookList& previous, const BookList
     Movement movement;
     movement.moves.reserve(current.size());
     for (int rank = 0; rank < static_cast<int>(current.size()); ++rank) {
-        const auto it = earliest.find(BookKeyOf(current[rank]));
+        const auto it = earliest.find(now.Key(static_cast<size_t>(rank)));
         if (it == earliest.end() || it->second < 0) {
             movement.moves.push_back({ Move::New, 0 });
             continue;

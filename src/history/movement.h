@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 
 namespace shuhai {
 
@@ -27,7 +28,10 @@ bool IsRanking(const BookList& entries);
 
 // The movement from `previous` to `current`; std::nullopt when either is no ranking,
 // since a failed fetch says nothing about where books stand. Books are matched by
-// BookKey; a book listed twice is matched occurrence by occurrence in rank order.
+// BookKey, read from the fields; a book listed twice is matched occurrence by occurrence in rank order.
+std::optional<Movement> CompareRankings(const BookList& previous, const EntryFields& previousFields,
+    const BookList& current, const EntryFields& currentFields);
+// The same for lists known by their texts only.
 std::optional<Movement> CompareRankings(const BookList& previous, const BookList& current);
 
 // "新", "↑3", "↓2", or "" for an unchanged entry (UTF-8).

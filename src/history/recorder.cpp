@@ -37,7 +37,7 @@ void HistoryRecorder::ListStored(const StoredList& list) noexcept
         {
             const std::lock_guard lock(lock_);
             pending_.push_back(
-                { Pending { &list.site, list.index, list.dataRoot, list.entries, list.fetchError }, {} });
+                { Pending { &list.site, list.index, list.dataRoot, list.entries, list.fetchError, list.fields }, {} });
         }
         wake_.notify_one();
     } catch (...) {
@@ -75,8 +75,9 @@ void HistoryRecorder::Record(const StoredList& list, int busyTimeoutMs) noexcept
 {
     try {
         const RecordStatus status = RecordSnapshot(list.dataRoot,
-            { list.site.key, list.site.lists[static_cast<size_t>(list.index)], list.entries, list.fetchError }, clock_,
-            busyTimeoutMs);
+            { list.site.key, list.site.lists[static_cast<size_t>(list.index)], list.entries, list.fetchError,
+                list.fields },
+            clock_, busyTimeoutMs);
         if (told_)
             told_(list, status);
     } catch (...) {
@@ -109,7 +110,8 @@ void HistoryRecorder::RecordInOrder()
             continue;
         }
         const Pending& list = *next.list;
-        Record(StoredList { *list.site, list.index, list.dataRoot, list.entries, list.fetchError }, busyTimeoutMs);
+        Record(StoredList { *list.site, list.index, list.dataRoot, list.entries, list.fetchError, list.fields },
+            busyTimeoutMs);
     }
 }
 

@@ -52,6 +52,7 @@ private:
         std::string dataRoot;
         BookList entries;
         std::string fetchError;
+        EntryFields fields;
     };
     // A list to record, or a read (which has no list).
     struct Job {

@@ -3,6 +3,11 @@
 
 #include <string>
 
+#include <sqlite3.h>
+
+#include "scan/encoding.h"
+#include "scan/entry_fields.h"
+
 namespace shuhai::history {
 namespace {
 
@@ -73,7 +78,61 @@ CREATE TABLE events(
 CREATE INDEX events_by_snapshot ON events(snapshot_id);
 )sql";
 
-constexpr const char* kSteps[] = { kCreateVersion1, kVersion1To2, kVersion2To3, kVersion3To4 };
+// Version 5: the fields of each entry (title, author, chapter, ...), as its parser gave
+// them: the names once a snapshot, the values a blob an entry. Snapshots recorded before
+// have neither; their fields are recovered from the entries' texts, and so are the titles
+// already written where a title holds "』": they are recovered again by the rule the new
+// entries follow, so that a book keeps its identity across the upgrade.
+constexpr const char* kVersion4To5 = R"sql(
+ALTER TABLE snapshots ADD COLUMN field_names TEXT;
+ALTER TABLE entries ADD COLUMN fields BLOB;
+)sql";
+
+// The title column of an entry recorded before version 5 was cut at the first "』"; where that one is not
+// followed by a blank, the recovered title runs further.
+constexpr const char* kRecoverTitles = R"sql(
+UPDATE entries SET title = recovered_title(bytes), author = recovered_author(bytes)
+WHERE instr(bytes, X'A1BB20') <> instr(bytes, X'A1BB'))sql";
+
+void RecoveredField(sqlite3_context* context, sqlite3_value* bytes, std::string_view name)
+{
+    const auto* data = static_cast<const char*>(sqlite3_value_blob(bytes));
+    const BookList text { std::string(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(bytes))) };
+    const EntryFields fields = RecoveredFields(text);
+    const auto value = fields.Find(0, text[0], fields.IndexOf(name));
+    if (!value) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string utf8 = GbkToUtf8(*value);
+    sqlite3_result_text(context, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void RecoverTitles(sql::Database& db)
+{
+    const auto title = [](sqlite3_context* c, int, sqlite3_value** v) { RecoveredField(c, v[0], field::kTitle); };
+    const auto author = [](sqlite3_context* c, int, sqlite3_value** v) { RecoveredField(c, v[0], field::kAuthor); };
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db.handle(), "recovered_title", 1, kFlags, nullptr, title, nullptr, nullptr);
+    sqlite3_create_function(db.handle(), "recovered_author", 1, kFlags, nullptr, author, nullptr, nullptr);
+    db.Execute(kRecoverTitles);
+    sqlite3_create_function(db.handle(), "recovered_title", 1, kFlags, nullptr, nullptr, nullptr, nullptr);
+    sqlite3_create_function(db.handle(), "recovered_author", 1, kFlags, nullptr, nullptr, nullptr, nullptr);
+}
+
+// One step: its SQL, then what SQL alone cannot say.
+struct Step {
+    const char* sql;
+    void (*after)(sql::Database&) = nullptr;
+};
+
+constexpr Step kSteps[] = {
+    { kCreateVersion1 },
+    { kVersion1To2 },
+    { kVersion2To3 },
+    { kVersion3To4 },
+    { kVersion4To5, RecoverTitles },
+};
 static_assert(std::size(kSteps) == kSchemaVersion);
 
 } // namespace
@@ -98,8 +157,11 @@ void Migrate(sql::Database& db, int target)
                 + std::to_string(kSchemaVersion));
     if (from >= target)
         return;
-    for (int step = from; step < target; ++step)
-        db.Execute(kSteps[step]);
+    for (int step = from; step < target; ++step) {
+        db.Execute(kSteps[step].sql);
+        if (kSteps[step].after)
+            kSteps[step].after(db);
+    }
     db.Execute(("PRAGMA user_version = " + std::to_string(target)).c_str());
     transaction.Commit();
 }

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,18 +56,26 @@ public:
     }
     virtual ~EntrySink() = default;
 
-    void Add(std::string&& entry)
+    void Add(std::string&& entry) { Add(std::move(entry), {}); }
+    void Add(std::string_view entry) { Add(std::string(entry)); }
+    // An entry with its fields, in the order of the parser's field names; a field the
+    // text shows is a view into `entry`.
+    void Add(std::string&& entry, std::span<const std::string_view> fields)
     {
         if (full()) {
             leftOut_ = true;
             return;
         }
-        if (CutLongEntry(entry))
-            ++cut_;
         ++added_;
+        const std::string_view whole = entry; // cutting keeps the bytes where they are
+        if (CutLongEntry(entry)) {
+            ++cut_;
+            TakeFields(entry, FieldsWithin(whole, entry.size(), fields));
+        } else {
+            TakeFields(entry, fields);
+        }
         Take(std::move(entry));
     }
-    void Add(std::string_view entry) { Add(std::string(entry)); }
     size_t added() const { return added_; }
 
     // True once the list holds as many entries as it may. A parser stops reading there
@@ -96,29 +107,55 @@ public:
 
 protected:
     virtual void Take(std::string&& entry) = 0;
+    // Told of the fields of each entry before it is taken; most sinks want the text only.
+    virtual void TakeFields(std::string_view /*entry*/, std::span<const std::string_view> /*fields*/) { }
     virtual void Expect(size_t /*moreEntries*/) { }
 
 private:
+    // The fields of an entry `whole` cut to its first `kept` bytes: a field the text
+    // showed ends where the text now does.
+    static std::vector<std::string_view> FieldsWithin(
+        std::string_view whole, size_t kept, std::span<const std::string_view> fields)
+    {
+        std::vector<std::string_view> within(fields.begin(), fields.end());
+        const std::less_equal<const char*> notAfter;
+        const char* const end = whole.data() + kept;
+        for (std::string_view& field : within) {
+            if (!notAfter(whole.data(), field.data())
+                || !notAfter(field.data() + field.size(), whole.data() + whole.size()))
+                continue;
+            field = notAfter(end, field.data())
+                ? std::string_view(end, 0)
+                : field.substr(0, std::min(field.size(), static_cast<size_t>(end - field.data())));
+        }
+        return within;
+    }
+
     size_t maxEntries_;
     size_t added_ = 0;
     size_t cut_ = 0;
     bool leftOut_ = false;
 };
 
-// The sink that keeps the entries in a list.
+class EntryFields;
+
+// The sink that keeps the entries in a list, and their fields in `fields` when given.
 class ListSink final : public EntrySink {
 public:
-    explicit ListSink(BookList& list)
+    explicit ListSink(BookList& list, EntryFields* fields = nullptr)
         : list_(list)
+        , fields_(fields)
     {
     }
 
 protected:
     void Take(std::string&& entry) override { list_.push_back(std::move(entry)); }
-    void Expect(size_t moreEntries) override { list_.reserve(list_.size() + moreEntries); }
+    void TakeFields(std::string_view entry, std::span<const std::string_view> fields) override;
+    void Expect(size_t moreEntries) override;
 
 private:
     BookList& list_;
+    EntryFields* fields_;
 };
 
 // The entries `parse` gives to the sink it is handed, as a list.
@@ -194,6 +231,33 @@ inline std::string Compose(std::initializer_list<std::string_view> pieces)
         out += p.size();
     }
     return entry;
+}
+
+// Composes an entry from its pieces, like Compose, and adds it to `out` with its fields:
+// field i is the piece `fieldPieces[i]`, as its place in the entry.
+inline void AddComposed(
+    EntrySink& out, std::initializer_list<std::string_view> pieces, std::span<const int> fieldPieces)
+{
+    constexpr size_t kMostPieces = 32; // the built-in forms compose at most 15
+    assert(pieces.size() <= kMostPieces && fieldPieces.size() <= 16);
+    size_t at[kMostPieces + 1] = {};
+    size_t n = 0;
+    for (auto p : pieces) {
+        at[n + 1] = at[n] + p.size();
+        ++n;
+    }
+    std::string entry(at[n], '\0');
+    n = 0;
+    for (auto p : pieces)
+        CopyPiece(entry.data() + at[n++], p.data(), p.size());
+    constexpr size_t kMostFields = 16;
+    std::string_view fields[kMostFields];
+    const std::string_view text = entry;
+    for (size_t f = 0; f < fieldPieces.size(); ++f) {
+        const auto piece = static_cast<size_t>(fieldPieces[f]);
+        fields[f] = text.substr(at[piece], at[piece + 1] - at[piece]);
+    }
+    out.Add(std::move(entry), std::span<const std::string_view>(fields, fieldPieces.size()));
 }
 
 } // namespace shuhai

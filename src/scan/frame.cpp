@@ -48,8 +48,8 @@ bool LocateRegion(
     return check(FrameCheck::FirstRowBeyondEnd, beyond, layout.firstRowBeyondEnd);
 }
 
-void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
-    EntrySink& out)
+void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end,
+    const FieldRowReader& readRow, EntrySink& out)
 {
     Offset row = first;
     bool firstRow = true;
@@ -59,7 +59,7 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
             return;
         }
         RowCursor cursor(page, row, end);
-        out.Add(readRow(cursor));
+        readRow(cursor, out);
         const Offset next = FindMarker(rowMarker, page, cursor.at());
         if (next <= row)
             return;
@@ -72,12 +72,26 @@ void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, O
     }
 }
 
-void ScanFrame(
-    std::string_view page, const FrameLayout& layout, const RowReader& readRow, EntrySink& out, FrameCheck* endedBy)
+void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
+    EntrySink& out)
+{
+    ScanRows(
+        page, rowMarker, first, end, [&readRow](RowCursor& row, EntrySink& sink) { sink.Add(readRow(row)); }, out);
+}
+
+void ScanFrame(std::string_view page, const FrameLayout& layout, const FieldRowReader& readRow, EntrySink& out,
+    FrameCheck* endedBy)
 {
     Region region;
     if (LocateRegion(page, layout, region, out, endedBy))
         ScanRows(page, layout.row, region.first, region.end, readRow, out);
+}
+
+void ScanFrame(
+    std::string_view page, const FrameLayout& layout, const RowReader& readRow, EntrySink& out, FrameCheck* endedBy)
+{
+    ScanFrame(
+        page, layout, [&readRow](RowCursor& row, EntrySink& sink) { sink.Add(readRow(row)); }, out, endedBy);
 }
 
 BookList ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow, FrameCheck* endedBy)

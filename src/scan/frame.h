@@ -75,6 +75,8 @@ private:
 
 // Reads the fields of one row from its cursor and gives back the row's entry.
 using RowReader = std::function<std::string(RowCursor&)>;
+// Reads one row from its cursor and adds its entry, with its fields, to the sink.
+using FieldRowReader = std::function<void(RowCursor&, EntrySink&)>;
 
 // The locating check of a layout that ended a parse.
 enum class FrameCheck { None, Anchor, RegionEnd, FirstRow, FirstRowBeyondEnd };
@@ -97,10 +99,14 @@ bool LocateRegion(std::string_view page, const FrameLayout& layout, Region& regi
 // missing markers can send the cursor back to rows already read.
 void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end, const RowReader& readRow,
     EntrySink& out);
+void ScanRows(std::string_view page, std::string_view rowMarker, Offset first, Offset end,
+    const FieldRowReader& readRow, EntrySink& out);
 
 // LocateRegion, then ScanRows: the whole frame for a parser without deviations. When
 // `endedBy` is given it receives the check that ended the parse (FrameCheck::None if none).
 void ScanFrame(std::string_view page, const FrameLayout& layout, const RowReader& readRow, EntrySink& out,
+    FrameCheck* endedBy = nullptr);
+void ScanFrame(std::string_view page, const FrameLayout& layout, const FieldRowReader& readRow, EntrySink& out,
     FrameCheck* endedBy = nullptr);
 
 // The same, the entries as a list.

@@ -2,6 +2,8 @@
 #include "sites/document.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "scan/encoding.h"
 
@@ -26,14 +28,32 @@ void DocumentParser::Give(const Fields& fields, EntrySink& out) const
     if (std::any_of(entry_.required.begin(), entry_.required.end(),
             [&fields](int field) { return fields[static_cast<size_t>(field)].empty(); }))
         return;
+    // Where the line shows each field (its first showing), and in GBK those it does not.
+    std::vector<std::pair<size_t, size_t>> shown(fields.size(), { 0, std::string::npos });
     std::string line;
     for (const EntryPiece& piece : entry_.entry) {
-        if (piece.field < 0)
+        if (piece.field < 0) {
             line += piece.literal;
-        else
-            AppendOneLine(line, fields[static_cast<size_t>(piece.field)]);
+            continue;
+        }
+        const auto field = static_cast<size_t>(piece.field);
+        const size_t from = line.size();
+        AppendOneLine(line, fields[field]);
+        if (shown[field].second == std::string::npos)
+            shown[field] = { from, line.size() - from };
     }
-    out.Add(std::move(line));
+    std::vector<std::string> unshown(fields.size());
+    std::vector<std::string_view> values(fields.size());
+    const std::string_view text = line;
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (shown[f].second != std::string::npos) {
+            values[f] = text.substr(shown[f].first, shown[f].second);
+        } else {
+            AppendOneLine(unshown[f], fields[f]);
+            values[f] = unshown[f];
+        }
+    }
+    out.Add(std::move(line), values);
 }
 
 void DocumentParser::GiveNone(EntrySink& out, FrameCheck* endedBy, FrameCheck check)

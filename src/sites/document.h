@@ -3,11 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 #include "scan/frame.h"
 #include "sites/steps.h"
 
@@ -28,6 +30,7 @@ class DocumentParser {
 public:
     explicit DocumentParser(DocumentEntry entry)
         : entry_(std::move(entry))
+        , names_(std::make_shared<const FieldNames>(entry_.fieldNames))
     {
     }
     virtual ~DocumentParser() = default;
@@ -45,6 +48,7 @@ public:
     BookList Trace(std::string_view text, std::string_view address, int items, const DocumentTracer& tracer) const;
 
     const DocumentEntry& entry() const { return entry_; }
+    const std::shared_ptr<const FieldNames>& fieldNames() const { return names_; }
 
 protected:
     // One item's fields, UTF-8, in the order of `fieldNames`.
@@ -62,6 +66,7 @@ protected:
 
 private:
     DocumentEntry entry_;
+    std::shared_ptr<const FieldNames> names_; // the names of entry_.fieldNames, for the lists it parses
 };
 
 // The UTF-8 text of a page along the site's route, for the kinds whose libraries read

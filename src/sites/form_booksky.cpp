@@ -28,6 +28,9 @@ constexpr ValueMarkers kValues[kValueCount] = {
     { kLastOpen, kLastClose },
 };
 
+// The places of the values in an entry, in the order of the values.
+constexpr int kFieldPieces[kValueCount] = { 4, 7, 13, 1, 10 }; // title, author, chapter, lead, popularity
+
 } // namespace
 
 // The rows are not bounded by a region: the scan goes on while every value ends at or
@@ -50,9 +53,11 @@ void ParseBookSkyValues(std::string_view page, EntrySink& entries, FrameCheck* e
             accepted = row.at();
         }
         using namespace label;
-        entries.Add(Compose({ kFieldOpen, values[kLeadValue], kClose, kTitleOpen, values[kTitleValue],
-            kTitleCloseOneSpace, kAuthor, values[kAuthorValue], kCloseSpace, kPopularity, values[kPopularityValue],
-            kClose, kLatestChapter, values[kChapterValue], kClose }));
+        AddComposed(entries,
+            { kFieldOpen, values[kLeadValue], kClose, kTitleOpen, values[kTitleValue], kTitleCloseOneSpace, kAuthor,
+                values[kAuthorValue], kCloseSpace, kPopularity, values[kPopularityValue], kClose, kLatestChapter,
+                values[kChapterValue], kClose },
+            kFieldPieces);
         // The next row is searched from the popularity's ");"; the accepted offset stays.
         row.MoveTo(kRow);
         if (row.at() <= 0)

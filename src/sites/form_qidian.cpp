@@ -11,18 +11,23 @@ constexpr std::string_view kScriptRow = "new Book";
 constexpr std::string_view kArgument = ",'"; // the start of a quoted argument
 constexpr std::string_view kQuote = "'";
 
-std::string QidianEntry(std::string_view category, std::string_view title, std::string_view author,
+// The fields of the script page, in the order its entries are given.
+constexpr int kFieldPieces[] = { 1, 4, 7, 10, 13 }; // category, title, author, chapter, time
+
+void AddQidianEntry(EntrySink& out, std::string_view category, std::string_view title, std::string_view author,
     std::string_view chapter, std::string_view time)
 {
     using namespace label;
-    return Compose({ kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
-        kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kClose });
+    AddComposed(out,
+        { kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
+            kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kClose },
+        kFieldPieces);
 }
 
 // The quoted arguments 2 to 12 of a call that is a plain run of them, one comma apart
 // and without a quote inside, in one pass; false (and the cursor unmoved) otherwise.
 // The pass ends where the steps would.
-bool ReadRegularCall(RowCursor& row, std::string& entry)
+bool ReadRegularCall(RowCursor& row, EntrySink& out)
 {
     constexpr int kQuoted = 11;
     const std::string_view page = row.page();
@@ -38,7 +43,7 @@ bool ReadRegularCall(RowCursor& row, std::string& entry)
         values[k] = page.substr(open + 1, close - open - 1);
         if (k == kQuoted - 1) {
             row.Advance(static_cast<Offset>(close) - row.at());
-            entry = QidianEntry(values[9], values[0], values[2], values[5], values[10]);
+            AddQidianEntry(out, values[9], values[0], values[2], values[5], values[10]);
             return true;
         }
         if (close + 2 >= page.size() || page[close + 1] != ',' || page[close + 2] != '\'')
@@ -51,10 +56,10 @@ bool ReadRegularCall(RowCursor& row, std::string& entry)
 // One row. On a call whose arguments after the first are all quoted and separated by
 // single commas, the steps take arguments 2, 4, 7, 11 and 12; a missing ",'" leaves
 // the cursor at 0 (+1), so the search starts again at the top.
-std::string ReadScriptRow(RowCursor& row)
+void ReadScriptRow(RowCursor& row, EntrySink& out)
 {
-    if (std::string entry; ReadRegularCall(row, entry))
-        return entry;
+    if (ReadRegularCall(row, out))
+        return;
     const std::string_view title = row.Take(kArgument, kQuote);
     row.MoveTo(kArgument, 1);
     row.MoveTo(kArgument, 1);
@@ -69,7 +74,7 @@ std::string ReadScriptRow(RowCursor& row)
     row.MoveTo(kArgument);
     const std::string_view category = row.Take(kArgument, kQuote);
     const std::string_view time = row.Take(kArgument, kQuote);
-    return QidianEntry(category, title, author, chapter, time);
+    AddQidianEntry(out, category, title, author, chapter, time);
 }
 
 } // namespace

@@ -18,15 +18,19 @@ constexpr std::string_view kWeekHeader = "\xD6\xDC\xB5\xE3\xBB\xF7\xB0\xF1------
 constexpr std::string_view kTotalHeader = "\xD7\xDC\xCD\xC6\xBC\xF6\xB0\xF1--------->"; // 总推荐榜--------->
 constexpr std::string_view kBlankLine = " ";
 
-std::string ReadTopRow(RowCursor& row)
+constexpr int kFieldPieces[] = { 4, 7, 1, 10 }; // title, author, lead, clicks
+
+void ReadTopRow(RowCursor& row, EntrySink& out)
 {
     const std::string_view title = row.Take(kTopTitleOpen, kTopTitleClose);
     const std::string_view author = row.Take(kTopCellOpen, kTopCellClose);
     const std::string_view third = row.Take(kTopCellOpen, kTopCellClose);
     const std::string_view clicks = row.Take(kTopCellOpen, kTopCellClose);
     using namespace label;
-    return Compose({ kFieldOpen, third, kCloseTwoSpaces, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
-        kClickCount, clicks, kClose });
+    AddComposed(out,
+        { kFieldOpen, third, kCloseTwoSpaces, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace, kClickCount,
+            clicks, kClose },
+        kFieldPieces);
 }
 
 } // namespace

@@ -7,10 +7,11 @@ namespace shuhai {
 
 const std::vector<NamedForm>& BuiltInForms()
 {
+    const auto names = [](FieldNames fields) { return std::make_shared<const FieldNames>(std::move(fields)); };
     static const std::vector<NamedForm> forms = {
-        { "qidian-script", ParseQidianScript },
-        { "booksky-values", ParseBookSkyValues },
-        { "xsyd-two-sections", ParseXsydTwoSections },
+        { "qidian-script", ParseQidianScript, names({ "category", "title", "author", "chapter", "time" }) },
+        { "booksky-values", ParseBookSkyValues, names({ "title", "author", "chapter", "lead", "popularity" }) },
+        { "xsyd-two-sections", ParseXsydTwoSections, names({ "title", "author", "lead", "clicks" }) },
     };
     return forms;
 }
@@ -20,6 +21,14 @@ PageForm FindForm(std::string_view name)
     for (const NamedForm& form : BuiltInForms())
         if (form.name == name)
             return form.parse;
+    return nullptr;
+}
+
+std::shared_ptr<const FieldNames> FormFields(PageForm form)
+{
+    for (const NamedForm& named : BuiltInForms())
+        if (named.parse == form)
+            return named.fields;
     return nullptr;
 }
 

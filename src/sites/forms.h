@@ -2,9 +2,11 @@
 // A site file names one with `form = "NAME"`.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "scan/entry_fields.h"
 #include "sites/site.h"
 
 namespace shuhai {
@@ -12,6 +14,7 @@ namespace shuhai {
 struct NamedForm {
     std::string_view name;
     PageForm parse;
+    std::shared_ptr<const FieldNames> fields; // the names of the fields its entries carry
 };
 
 // Every built-in form.
@@ -19,5 +22,8 @@ const std::vector<NamedForm>& BuiltInForms();
 
 // The form with this name; nullptr if there is none.
 PageForm FindForm(std::string_view name);
+
+// The field names of the entries of `form`; none for a form that is not built in.
+std::shared_ptr<const FieldNames> FormFields(PageForm form);
 
 } // namespace shuhai

@@ -121,11 +121,13 @@ ListResult ListFromPage(
     FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile) {
         // The downloaded text has been through the route already.
-        result.entries = page.body.empty() ? NoneList() : site.parse(page.body, index, &endedBy, address);
+        result.entries
+            = page.body.empty() ? NoneList() : site.parse(page.body, index, result.fields, &endedBy, address);
     } else if (site.route == PageRoute::Gbk) {
-        result.entries = site.parse(page.body, index, &endedBy, address); // uncopied, as above
+        result.entries = site.parse(page.body, index, result.fields, &endedBy, address); // uncopied, as above
     } else {
-        result.entries = site.parse(PageText(site, page.body, page.contentType), index, &endedBy, address);
+        result.entries
+            = site.parse(PageText(site, page.body, page.contentType), index, result.fields, &endedBy, address);
     }
     result.failure = FrameFailure(endedBy, host);
     return result;
@@ -173,11 +175,11 @@ ObservingStoredLists::~ObservingStoredLists()
     observers.erase(std::next(newest).base());
 }
 
-void RankingList::Save(const BookList& entries, const std::string& fetchError) const
+void RankingList::Save(const BookList& entries, const std::string& fetchError, const EntryFields& fields) const
 {
     CreateFolders(CacheFolderPath(dataRoot_, site_.folder));
     SaveCacheFile(path_, entries);
-    TellStored(StoredList { site_, index_, dataRoot_, entries, fetchError });
+    TellStored(StoredList { site_, index_, dataRoot_, entries, fetchError, fields });
 }
 
 } // namespace shuhai

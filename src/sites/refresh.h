@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 #include "scan/fetch.h"
 #include "scan/hosts.h"
 #include "sites/site.h"
@@ -23,6 +24,7 @@ struct FetchEnv {
 struct ListResult {
     bool cancelled = false;
     BookList entries;
+    EntryFields fields; // the fields of the entries, when the page was parsed
     std::string fetchError; // why the fetch failed, when it did ("没有" is in entries)
     // Why the list is "没有" or empty: the fetch's failure, a page that does not decode,
     // or the marker of the site's definition that was not found. None for a full list.
@@ -78,6 +80,7 @@ struct StoredList {
     const std::string& dataRoot;
     const BookList& entries;
     const std::string& fetchError; // why the fetch failed; empty when the page came
+    const EntryFields& fields; // the entries' fields, when the caller has them
 };
 
 // Told of every list RankingList::Save stores, after its file is written, so that the
@@ -116,9 +119,9 @@ public:
     // Fetch and parse, the part that may run on a worker thread; `cancel` ends it.
     ListResult Fetch(FetchEnv& env, const CancelFlag* cancel = nullptr) const;
     // Stores `entries`, creating the site's folder first, then tells the observer;
-    // `fetchError` says why the fetch failed, when it did. Throws FileError, and then
-    // tells no one.
-    void Save(const BookList& entries, const std::string& fetchError = {}) const;
+    // `fetchError` says why the fetch failed, when it did, and `fields` are the entries'
+    // fields, when the caller has them. Throws FileError, and then tells no one.
+    void Save(const BookList& entries, const std::string& fetchError = {}, const EntryFields& fields = {}) const;
 
 private:
     const Site& site_;

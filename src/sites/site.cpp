@@ -6,6 +6,7 @@
 
 #include "scan/scan.h"
 #include "sites/document.h"
+#include "sites/forms.h"
 #include "sites/steps.h"
 
 namespace shuhai {
@@ -72,6 +73,15 @@ void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedB
         steps->Parse(page, out, endedBy);
 }
 
+std::shared_ptr<const FieldNames> PageParser::fieldNames() const
+{
+    if (form != nullptr)
+        return FormFields(form);
+    if (document)
+        return document->fieldNames();
+    return steps ? steps->sharedFieldNames() : nullptr;
+}
+
 const PageParser& Site::parser(int index) const
 {
     const PageParser& own = sources[static_cast<size_t>(index)].page;
@@ -81,6 +91,16 @@ const PageParser& Site::parser(int index) const
 BookList Site::parse(std::string_view text, int index, FrameCheck* endedBy, std::string_view address) const
 {
     return CollectEntries([&](EntrySink& out) { parse(text, index, out, endedBy, address); });
+}
+
+BookList Site::parse(
+    std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy, std::string_view address) const
+{
+    fields = EntryFields(parser(index).fieldNames());
+    BookList list;
+    ListSink sink(list, &fields);
+    parse(text, index, sink, endedBy, address);
+    return list;
 }
 
 void Site::parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy, std::string_view address) const

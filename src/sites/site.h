@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 #include "scan/fetch.h"
 #include "scan/fetch_scheduler.h"
 #include "scan/frame.h"
@@ -46,6 +47,8 @@ struct PageParser {
     // resolved (empty: they stay as the page gives them).
     void Parse(
         std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr, std::string_view address = {}) const;
+    // The names of the fields its entries carry.
+    std::shared_ptr<const FieldNames> fieldNames() const;
 };
 
 // How a page is asked for, as a site or one of its lists says. What a list leaves unset
@@ -108,6 +111,9 @@ struct Site {
     // `address` as PageParser::Parse takes it.
     BookList parse(
         std::string_view text, int index, FrameCheck* endedBy = nullptr, std::string_view address = {}) const;
+    // The same, with the fields of every entry.
+    BookList parse(std::string_view text, int index, EntryFields& fields, FrameCheck* endedBy = nullptr,
+        std::string_view address = {}) const;
     // The same, each entry given to `out` as it is read.
     void parse(std::string_view text, int index, EntrySink& out, FrameCheck* endedBy = nullptr,
         std::string_view address = {}) const;

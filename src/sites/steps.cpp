@@ -16,12 +16,19 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     , steps_(std::move(steps))
     , entry_(std::move(entry))
     , fieldNames_(std::move(fieldNames))
+    , sharedNames_(std::make_shared<const FieldNames>(fieldNames_))
 {
     layout_.anchor = anchor_;
     layout_.regionEnd = regionEnd_;
     layout_.row = row_;
-    for (const EntryPiece& piece : entry_)
+    std::vector<bool> shown(fieldNames_.size(), false);
+    for (const EntryPiece& piece : entry_) {
         literalSize_ += piece.literal.size();
+        const bool first = piece.field >= 0 && !shown[static_cast<size_t>(piece.field)];
+        if (first)
+            shown[static_cast<size_t>(piece.field)] = true;
+        firstShowing_.push_back(first);
+    }
     for (Step& step : steps_) {
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
             step.owned = static_cast<int>(ownedCount_++);
@@ -94,7 +101,9 @@ void Trim(std::string& text)
 
 StepParser::RowState StepParser::NewRowState() const
 {
-    return RowState { std::vector<std::string_view>(fieldNames_.size()), std::vector<std::string>(ownedCount_) };
+    const size_t fields = fieldNames_.size();
+    return RowState { std::vector<std::string_view>(fields), std::vector<std::string>(ownedCount_),
+        std::vector<int32_t>(fields, -1), std::vector<std::string_view>(fields) };
 }
 
 template <bool Tracing>
@@ -171,9 +180,12 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
     size_t room = entry.size();
-    for (const EntryPiece& piece : entry_) {
+    for (size_t p = 0; p < entry_.size(); ++p) {
+        const EntryPiece& piece = entry_[p];
         const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
         const size_t n = std::min(bytes.size(), room);
+        if (firstShowing_[p])
+            state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
         CopyPiece(out, bytes.data(), n);
         out += n;
         room -= n;
@@ -181,11 +193,22 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     return entry;
 }
 
+void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
+{
+    std::string entry = ReadRow<false>(row, state, 0, nullptr);
+    const std::string_view text = entry;
+    for (size_t f = 0; f < state.values.size(); ++f) {
+        const int32_t at = state.shownAt[f];
+        state.values[f] = at >= 0 ? text.substr(static_cast<size_t>(at), state.fields[f].size()) : state.fields[f];
+    }
+    out.Add(std::move(entry), state.values);
+}
+
 void StepParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
 {
     RowState state = NewRowState();
     ScanFrame(
-        page, layout_, [this, &state](RowCursor& row) { return ReadRow<false>(row, state, 0, nullptr); }, out, endedBy);
+        page, layout_, [this, &state](RowCursor& row, EntrySink& sink) { AddRow(row, state, sink); }, out, endedBy);
 }
 
 BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tracer) const

@@ -2,13 +2,16 @@
 // template) run over the shared adapter frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 #include "scan/frame.h"
 
 namespace shuhai {
@@ -76,16 +79,23 @@ public:
     const FrameLayout& layout() const { return layout_; }
     const std::vector<Step>& steps() const { return steps_; }
     const std::vector<std::string>& fieldNames() const { return fieldNames_; }
+    const std::shared_ptr<const FieldNames>& sharedFieldNames() const { return sharedNames_; }
 
 private:
     // What one parse reuses from row to row: the fields and the buffers of changed ones.
+    // What one parse reuses from row to row: the fields, the buffers of changed ones, where
+    // the entry's text shows each field (-1: it does not) and the values given with it.
     struct RowState {
         std::vector<std::string_view> fields;
         std::vector<std::string> owned;
+        std::vector<int32_t> shownAt;
+        std::vector<std::string_view> values;
     };
     RowState NewRowState() const;
     template <bool Tracing>
     std::string ReadRow(RowCursor& row, RowState& state, int rowNumber, const StepTracer* tracer) const;
+    // The row's entry with its fields: each shown field as its place in the text.
+    void AddRow(RowCursor& row, RowState& state, EntrySink& out) const;
 
     std::string anchor_;
     std::string regionEnd_;
@@ -94,6 +104,8 @@ private:
     std::vector<Step> steps_;
     std::vector<EntryPiece> entry_;
     std::vector<std::string> fieldNames_;
+    std::shared_ptr<const FieldNames> sharedNames_; // the same, for the lists it parses
+    std::vector<bool> firstShowing_; // beside entry_: the piece is the first to show its field
     size_t literalSize_ = 0; // the entry's literal bytes
     size_t ownedCount_ = 0; // steps that change their field
     bool rowScoped_ = false; // some step searches its row only

@@ -277,6 +277,74 @@ INSERT INTO entries VALUES(1, 1, '仙逆', '耳根', x'41'), (1, 2, '遮天', NU
     EXPECT_EQ(history.Trend("仙逆", "耳根").size(), 2u);
 }
 
+// The fields the entries' own parser gives: title and author as places in the text (a
+// title may hold "』"), and a field the text does not show.
+EntryFields ParsedFields(const BookList& texts, const std::vector<std::pair<std::string, std::string>>& books)
+{
+    EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "author", "url" }));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string_view t = texts[i];
+        const auto& [title, author] = books[i];
+        const std::string_view values[] = { t.substr(t.find(title), title.size()),
+            t.substr(t.find(author), author.size()), "http://example.invalid/book" };
+        fields.Add(t, values);
+    }
+    return fields;
+}
+
+TEST(History, FieldsAreKeptWithTheirSnapshot)
+{
+    TempDir dir;
+    const BookList entries { G("【玄幻】『天下』第一』   作者:【某人】 最新章节：【第一章】") };
+    ListSnapshot parsed = Good("总点击榜", entries);
+    parsed.fields = ParsedFields(entries, { { G("天下』第一"), G("某人") } });
+    ASSERT_TRUE(RecordSnapshot(dir.root(), parsed, Minutes(100)).recorded);
+    ASSERT_TRUE(RecordSnapshot(dir.root(), Good("周点击榜", entries), Minutes(200)).recorded);
+
+    const History history(HistoryFilePath(dir.root()));
+    EntryFields fields;
+    EXPECT_EQ(history.Entries(history.Snapshots("xs520", G("总点击榜"))[0].id, &fields), entries);
+    EXPECT_EQ(fields.names(), parsed.fields.names());
+    EXPECT_EQ(fields.Get(0, entries[0], 0), G("天下』第一"));
+    EXPECT_EQ(fields.Get(0, entries[0], 2), "http://example.invalid/book");
+    // A snapshot recorded without fields gives those its text shows.
+    history.Entries(history.Snapshots("xs520", G("周点击榜"))[0].id, &fields);
+    EXPECT_EQ(fields.Get(0, entries[0], fields.IndexOf("title")), G("天下』第一"));
+    EXPECT_EQ(history.Trend("天下』第一", "某人").size(), 2u);
+}
+
+// A snapshot of the schema before fields, whose title column was cut at the first "』",
+// and a new snapshot of the same entry with its parser's fields name one book: it is
+// not new after the upgrade, and its trend runs through both.
+TEST(History, AMigratedSnapshotNamesTheSameBooksAsANewOne)
+{
+    TempDir dir;
+    const std::string path = HistoryFilePath(dir.root());
+    const BookList entries { G("【玄幻】『天下』第一』   作者:【某人】 最新章节：【第一章】"),
+        G("【仙侠】『仙逆』   作者:【耳根】 最新章节：【第二章】") };
+    {
+        sql::Database v3(path, 0);
+        history::Migrate(v3, 3);
+        v3.Execute(
+            "INSERT INTO lists VALUES(1, 'xs520', '总点击榜'); INSERT INTO snapshots VALUES(1, 1, 100, NULL, 2);");
+        sql::Statement entry(v3, "INSERT INTO entries VALUES(1, ?1, ?2, ?3, ?4)");
+        entry.Bind(1, int64_t { 1 }).Bind(2, "天下").Bind(3, "某人").BindBlob(4, entries[0]).Run();
+        entry.Reset();
+        entry.Bind(1, int64_t { 2 }).Bind(2, "仙逆").Bind(3, "耳根").BindBlob(4, entries[1]).Run();
+    }
+    ListSnapshot now = Good("总点击榜", { entries[1], entries[0] });
+    now.fields = ParsedFields(now.entries, { { G("仙逆"), G("耳根") }, { G("天下』第一"), G("某人") } });
+    const RecordStatus status = RecordSnapshot(dir.root(), now, Minutes(200));
+    ASSERT_TRUE(status.recorded) << status.message;
+    ASSERT_TRUE(status.movement.has_value());
+    ASSERT_EQ(status.movement->moves.size(), 2u);
+    EXPECT_EQ(status.movement->moves[0].move, Move::Up);
+    EXPECT_EQ(status.movement->moves[1].move, Move::Down);
+    EXPECT_TRUE(status.movement->dropped.empty());
+    const History history(path);
+    EXPECT_EQ(history.Trend("天下』第一", "某人").size(), 2u);
+}
+
 TEST(History, AFileOfANewerSchemaIsLeftAlone)
 {
     TempDir dir;

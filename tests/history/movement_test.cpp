@@ -36,14 +36,35 @@ TEST(BookFields, TitleAndAuthorFieldWhereTheyAre)
 
 TEST(BookFields, KeyIsTitlePlusAuthorOrTheWholeEntry)
 {
-    const std::string a = E("遮天", "辰东"), b = G("『遮天』 作者:【辰东】 字数：【1830K】"), c = E("遮天", "别人"),
-                      d = E("遮天"), e = G("无书名的一行"), f = G("另一行");
-    EXPECT_TRUE(BookKeyOf(a) == BookKeyOf(b));
-    EXPECT_EQ(BookKeyHash()(BookKeyOf(a)), BookKeyHash()(BookKeyOf(b)));
-    EXPECT_FALSE(BookKeyOf(a) == BookKeyOf(c));
-    EXPECT_FALSE(BookKeyOf(a) == BookKeyOf(d));
-    EXPECT_FALSE(BookKeyOf(e) == BookKeyOf(f));
-    EXPECT_FALSE(BookKeyOf(G("遮天")) == BookKeyOf(G("『遮天』"))); // a line that is only a title's text
+    const BookList list { E("遮天", "辰东"), G("『遮天』 作者:【辰东】 字数：【1830K】"), E("遮天", "别人"), E("遮天"),
+        G("无书名的一行"), G("另一行"), G("遮天"), G("『遮天』") };
+    const ListBooks books(list, {});
+    const auto key = [&](size_t i) { return books.Key(i); };
+    EXPECT_TRUE(key(0) == key(1));
+    EXPECT_EQ(BookKeyHash()(key(0)), BookKeyHash()(key(1)));
+    EXPECT_FALSE(key(0) == key(2));
+    EXPECT_FALSE(key(0) == key(3));
+    EXPECT_FALSE(key(4) == key(5));
+    EXPECT_FALSE(key(6) == key(7)); // a line that is only a title's text
+}
+
+// A title may hold "』": the text alone still gives the whole title, so a list known by
+// its text and the same list with its parser's fields name the same books.
+TEST(BookFields, TitleHoldingTheClosingMarkIsOneBook)
+{
+    const std::string text = E("我的『系统』", "某人");
+    EXPECT_EQ(BookFieldsOf(text).title, G("我的『系统』"));
+
+    const BookList list { text };
+    EntryFields parsed(std::make_shared<const FieldNames>(FieldNames { "title", "author" }));
+    const std::string_view view = list[0];
+    const std::string_view values[] = { view.substr(view.find(G("我的")), G("我的『系统』").size()),
+        view.substr(view.find(G("某人")), G("某人").size()) };
+    parsed.Add(view, values);
+    const ListBooks fromText(list, {});
+    const ListBooks fromFields(list, parsed);
+    EXPECT_TRUE(fromText.Key(0) == fromFields.Key(0));
+    EXPECT_EQ(fromFields.Fields(0).author, G("某人"));
 }
 
 struct MoveCase {

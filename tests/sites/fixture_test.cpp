@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "scan/cache_file.h"
+#include "scan/entry_fields.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
@@ -53,6 +54,29 @@ TEST_P(SiteFixture, ParsesToTheExpectedStoredList)
     const std::string want = ReadWholeFile(c.expected);
     EXPECT_EQ(GbkToUtf8(got), GbkToUtf8(want)) << c.page;
     EXPECT_EQ(got, want) << "bytes differ: " << c.page;
+}
+
+// The fields a parser gives beside the texts name the same book as the text shows, for
+// every list of every site and built-in form.
+TEST_P(SiteFixture, FieldsNameTheBookTheTextShows)
+{
+    const FixtureCase& c = GetParam();
+    const Site* site = FindSite(c.site);
+    ASSERT_NE(site, nullptr);
+    EntryFields fields;
+    const BookList texts = site->parse(PageText(*site, ReadWholeFile(c.page)), c.index, fields);
+    ASSERT_EQ(fields.entries(), texts.size()) << c.page;
+    const EntryFields recovered = RecoveredFields(texts);
+    const int title = fields.IndexOf(field::kTitle);
+    ASSERT_GE(title, 0) << "every page has a title field";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(fields.Get(i, texts[i], title), recovered.Get(i, texts[i], recovered.IndexOf(field::kTitle)))
+            << c.page << " entry " << i;
+        if (const int author = fields.IndexOf(field::kAuthor); author >= 0) {
+            EXPECT_EQ(fields.Find(i, texts[i], author), recovered.Find(i, texts[i], recovered.IndexOf(field::kAuthor)))
+                << c.page << " entry " << i;
+        }
+    }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FixtureCase>& info)

@@ -555,7 +555,7 @@ void TForm1::RefreshSite(const Site& site)
     book->Items()->SetEntries(result.entries);
     CurrentSiteName = site.folder;
     CurrentListName = listName;
-    ranking.Save(result.entries, result.fetchError, result.fields);
+    ranking.Save(result.entries, result.failureText(), result.fields);
 }
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)

@@ -195,6 +195,12 @@ void Context::PrintNotes(const EntrySink& parsed) const
         err << "shuhai-cli: " << note << '\n';
 }
 
+void Context::PrintFailure(const ListFailure& failure) const
+{
+    if (failure.failed())
+        err << "shuhai-cli: " << EnglishText(failure) << '\n';
+}
+
 const Site& SiteArg(const Context& ctx, size_t i)
 {
     const std::string& key = ctx.Arg(i, "SITE");

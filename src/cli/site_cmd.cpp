@@ -134,9 +134,10 @@ int RunTry(Context& ctx)
     // The list as a refresh would store it, within the bounds of a stored list.
     BookList entries;
     ListSink sink(entries);
-    ParseBody(site, index, body, sink, address, contentType);
+    const FrameCheck ended = ParseBody(site, index, body, sink, address, contentType);
     ctx.PrintLines(entries);
     ctx.PrintNotes(sink);
+    ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, HostsWith(site))));
     return 0;
 }
 

@@ -84,7 +84,7 @@ BatchReport RefreshLists(const std::vector<BatchList>& lists, FetchEnv& env, con
     report.total = lists.size();
     BatchCallbacks saving = callbacks;
     saving.onDone = [&](const BatchList& list, ListResult& result, size_t done) {
-        RankingList(*list.site, list.index, env.dataRoot).Save(result.entries, result.fetchError, result.fields);
+        RankingList(*list.site, list.index, env.dataRoot).Save(result.entries, result.failureText(), result.fields);
         ++report.stored;
         if (!result.hasEntries())
             report.failed.push_back(FailedList { list, result.failure });

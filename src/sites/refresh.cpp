@@ -59,14 +59,17 @@ std::string PageText(const Site& site, std::string_view body, std::string_view c
     return OwnedText(PageTextView(site, body, contentType, held), held);
 }
 
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
+FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
     std::string_view contentType)
 {
     std::string held;
     const std::string_view text = PageTextView(site, body, contentType, held);
+    FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile && text.empty())
-        return out.Add(kNoneEntry);
-    site.parse(text, index, out, nullptr, address);
+        out.Add(kNoneEntry);
+    else
+        site.parse(text, index, out, &endedBy, address);
+    return endedBy;
 }
 
 BookList ParseBody(
@@ -78,6 +81,15 @@ BookList ParseBody(
 bool ListResult::hasEntries() const
 {
     return !entries.empty() && !(entries.size() == 1 && entries[0] == kNoneEntry);
+}
+
+std::string ListResult::failureText() const
+{
+    if (hasEntries())
+        return {};
+    if (!fetchError.empty())
+        return fetchError;
+    return failure.failed() ? EnglishText(failure) : std::string();
 }
 
 std::string ListHost(const Site& site, int index, const HostTable& hosts)

@@ -33,6 +33,9 @@ struct ListResult {
 
     // True when the list holds at least one entry other than "没有".
     bool hasEntries() const;
+    // Why a list without entries has none, as its snapshot records it: the fetch's error,
+    // else the reason `check` gives; empty for a list with entries or without a known reason.
+    std::string failureText() const;
 };
 
 // The host a list's address names (host or host:port), as its failures name it.
@@ -49,7 +52,8 @@ std::string_view PageTextView(const Site& site, std::string_view body, std::stri
 // route, then the parser; "没有" for an empty page-file text. `address` is the page's,
 // for the links of an html page (empty: they stay as the page gives them); `contentType`
 // is the answer's, for the "auto" route.
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address = {},
+// Gives back the check of the site's parser that ended the parse, as FrameFailure names it.
+FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address = {},
     std::string_view contentType = {});
 // The same, as a list.
 BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address = {},
@@ -119,7 +123,7 @@ public:
     // Fetch and parse, the part that may run on a worker thread; `cancel` ends it.
     ListResult Fetch(FetchEnv& env, const CancelFlag* cancel = nullptr) const;
     // Stores `entries`, creating the site's folder first, then tells the observer;
-    // `fetchError` says why the fetch failed, when it did, and `fields` are the entries'
+    // `fetchError` says why the list has no entries, when it has none, and `fields` are the entries'
     // fields, when the caller has them. Throws FileError, and then tells no one.
     void Save(const BookList& entries, const std::string& fetchError = {}, const EntryFields& fields = {}) const;
 

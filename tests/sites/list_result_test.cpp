@@ -55,6 +55,8 @@ TEST(ListResult, NamesTheMissingMarkerOrTheRouteThatFailed)
         EXPECT_EQ(result.hasEntries(), !c.failure()) << c.site << ": " << c.body;
         // The entries are what the parse alone gives.
         EXPECT_EQ(result.entries, ParseBody(site, 0, c.body)) << c.site;
+        // The snapshot of a failed list is recorded with the reason `check` gives.
+        EXPECT_EQ(result.failureText(), c.failure() ? EnglishText(result.failure) : "") << c.site;
     }
 }
 

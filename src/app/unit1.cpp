@@ -455,7 +455,7 @@ void TForm1::ResetSitePage()
 {
     const int page = PageControlMain->currentIndex();
     if (const Site* site = SiteOnPage(page)) {
-        CurrentSiteName = site->folder;
+        CurrentSiteFolder = site->folder;
         BookList(page)->Items()->Clear();
     }
 }
@@ -467,11 +467,11 @@ void TForm1::LeftOnClick(QObject* sender)
     if (!list || list->SelectedRow() < 0)
         return;
     CurrentListName = list->SelectedItem();
-    const std::string folder = CacheFolderPath(DataRoot, CurrentSiteName);
+    const std::string folder = CacheFolderPath(DataRoot, CurrentSiteFolder);
     if (!FolderExists(folder))
         MakeFolders(folder); // a failure shows as the missing file below
     ShowStatusOfPage(PageControlMain->currentIndex());
-    const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
+    const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
     if (FileExists(file))
         LoadCachedList(file);
     else
@@ -553,7 +553,7 @@ void TForm1::RefreshSite(const Site& site)
     RecordStatus(site, index, result);
     ShowStatusOfPage(site.page);
     book->Items()->SetEntries(result.entries);
-    CurrentSiteName = site.folder;
+    CurrentSiteFolder = site.folder;
     CurrentListName = listName;
     ranking.Save(result.entries, result.failureText(), result.fields);
 }
@@ -688,10 +688,10 @@ void TForm1::RestoreWindowState()
     ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
     if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
         left->setCurrentIndex(left->model()->index(*state.listRow, 0));
-        CurrentSiteName = SiteOnPage(*state.listPage)->folder;
+        CurrentSiteFolder = SiteOnPage(*state.listPage)->folder;
         CurrentListName = left->SelectedItem();
         // The stored copy shows as on a click; a list never stored stays empty, unsaid.
-        const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
+        const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
         Guarded([&] {
             if (FileExists(file))
                 FillFromFile(BookList(*state.listPage), file);
@@ -708,10 +708,10 @@ void TForm1::SaveWindowState()
     state.leftWidths = leftWidths_;
     for (const QSplitter* splitter : laidOut_)
         state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
-    // The last list is the one CurrentSiteName and CurrentListName name.
+    // The last list is the one CurrentSiteFolder and CurrentListName name.
     for (int page = 0; page < PageControlMain->count(); ++page) {
         const Site* site = SiteOnPage(page);
-        if (!site || site->folder != CurrentSiteName)
+        if (!site || site->folder != CurrentSiteFolder)
             continue;
         const auto& lists = LeftList(page)->Items()->Entries();
         const auto row = std::find(lists.begin(), lists.end(), CurrentListName);

@@ -90,13 +90,13 @@ public:
     OpenFileDialog* OpenDialog1 = nullptr;
 
     // The workflow state. DataRoot is this platform's path of the data folder with a
-    // trailing "/"; the two names are GBK bytes, empty until a list is selected.
+    // trailing "/"; the site's folder and the list name are GBK bytes, empty until a list
+    // is selected.
     std::string DataRoot;
-    std::string CurrentSiteName;
+    std::string CurrentSiteFolder;
     std::string CurrentListName;
 
     const HostTable& Hosts() const { return hosts_; }
-    PageFetcher& IdHTTP1() { return *client_; }
 
     // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;

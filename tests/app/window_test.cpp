@@ -50,7 +50,7 @@ TEST_F(WindowTest, OpensOnTheSearchPageWithEverythingEmpty)
         EXPECT_EQ(form->LeftList(page)->SelectedRow(), -1) << page;
     }
     EXPECT_EQ(form->DataRoot, DataRoot());
-    EXPECT_TRUE(form->CurrentSiteName.empty());
+    EXPECT_TRUE(form->CurrentSiteFolder.empty());
     EXPECT_TRUE(form->CurrentListName.empty());
     EXPECT_TRUE(messages.shown.empty());
 }

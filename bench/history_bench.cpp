@@ -1,6 +1,7 @@
 // shuhai-bench cases of the history: recording a snapshot, the movement of a long list,
 // the row filter, find and trend over a generated history of one million entry rows,
-// and the size of its file against the bytes of the entries it holds.
+// the size of its file against the bytes of the entries it holds, and the follow-up of
+// a refresh (events of followed books, a feed) on the same history.
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -9,10 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "follow/follow_up.h"
+#include "follow/follows.h"
 #include "history/filter.h"
 #include "history/history.h"
 #include "history/movement.h"
 #include "scan/encoding.h"
+#include "scan/files.h"
 
 namespace shuhai::bench {
 namespace {
@@ -208,6 +212,70 @@ void TrendAcrossTheHistory(benchmark::State& state)
     state.counters["points"] = static_cast<double>(points);
 }
 BENCHMARK(TrendAcrossTheHistory)->Name("history/trend-1M-rows")->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace shuhai::bench
+
+namespace shuhai::bench {
+namespace {
+
+// The generated lists as sites of their own, as the follow-up takes them.
+const std::vector<Site>& GeneratedSites()
+{
+    static const std::vector<Site> sites = [] {
+        std::vector<Site> made(kSites);
+        for (int list = 0; list < kSites * kListsPerSite; ++list) {
+            Site& site = made[static_cast<size_t>(list / kListsPerSite)];
+            site.key = SiteKey(list);
+            site.caption = site.folder = site.key;
+            site.lists.push_back(ListName(list));
+        }
+        return made;
+    }();
+    return sites;
+}
+
+// The follow-up of a refresh of every list, with 1,000 followed books: the events of
+// each list's newest snapshot against its previous good one, looked up and recorded.
+void EventsOfAThousandBooks(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated();
+    std::vector<Follow> follows;
+    for (int book = 0; book < 1000; ++book)
+        follows.push_back(BookFollow(TitleUtf8(book * 3), std::nullopt));
+    SaveFollows(FollowsFilePath(generated.root()), follows);
+    std::vector<RefreshedList> lists;
+    for (const Site& site : GeneratedSites())
+        for (int i = 0; i < static_cast<int>(site.lists.size()); ++i)
+            lists.push_back({ &site, i });
+    const FollowUpOptions options { .riseAtLeast = 1, .writeFeeds = false, .hosts = nullptr };
+    // The first follow-up records the events; the timed ones find the same anew.
+    FollowUp(generated.root(), lists, options);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FollowUp(generated.root(), lists, options));
+}
+BENCHMARK(EventsOfAThousandBooks)->Name("follow/events-1000-books-all-lists")->Unit(benchmark::kMillisecond);
+
+// One list's feed made from the history: its last 51 good snapshots read and compared.
+void FeedComposed(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated();
+    const Site& site = GeneratedSites()[0];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListFeed(generated.history(), site, 0, nullptr));
+}
+BENCHMARK(FeedComposed)->Name("follow/feed-compose")->Unit(benchmark::kMillisecond);
+
+// The same feed written to its file as a refresh writes it (atomically, synced).
+void FeedOfAList(benchmark::State& state)
+{
+    GeneratedHistory& generated = Generated();
+    const Site& site = GeneratedSites()[0];
+    const std::string path = generated.root() + "feed.xml";
+    for (auto _ : state)
+        WriteFileAtomic(path, ListFeed(generated.history(), site, 0, nullptr));
+}
+BENCHMARK(FeedOfAList)->Name("follow/feed-write")->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace shuhai::bench

@@ -115,20 +115,25 @@ int RunHistory(Context& ctx)
     ctx.ExpectArgs(2);
     const std::string list = site.key + " " + GbkToUtf8(site.lists[index]);
     const auto history = OpenHistory(ctx);
-    const auto snapshots = history ? history->Snapshots(site.key, site.lists[index]) : std::vector<SnapshotInfo> {};
-    if (snapshots.empty())
+    const std::string& name = site.lists[index];
+    // Only the listing reads every snapshot of the list; --at and --last-good read one.
+    const size_t count = history ? history->SnapshotCount(site.key, name) : 0;
+    if (count == 0)
         return NothingFound(ctx, "no snapshot of " + list + " is recorded");
     if (lastGood) {
-        const auto good = history->LastGood(site.key, site.lists[index]);
+        const auto good = history->LastGood(site.key, name);
         if (!good)
             return NothingFound(ctx, "no snapshot of " + list + " had entries");
         ctx.PrintLines(history->Entries(good->id));
     } else if (at) {
-        const SnapshotInfo& s = snapshots[SnapshotNumberArg(*at, snapshots.size())];
-        if (!s.failure.empty())
-            return NothingFound(ctx, "snapshot " + *at + " of " + list + " failed: " + s.failure);
-        ctx.PrintLines(history->Entries(s.id));
+        const auto s = history->SnapshotAt(site.key, name, static_cast<size_t>(SnapshotNumberArg(*at, count)));
+        if (!s)
+            return NothingFound(ctx, "snapshot " + *at + " of " + list + " is not recorded");
+        if (!s->failure.empty())
+            return NothingFound(ctx, "snapshot " + *at + " of " + list + " failed: " + s->failure);
+        ctx.PrintLines(history->Entries(s->id));
     } else {
+        const std::vector<SnapshotInfo> snapshots = history->Snapshots(site.key, name);
         BookList lines;
         for (size_t n = 0; n < snapshots.size(); ++n)
             lines.push_back(Utf8ToGbk(SnapshotLine(n, snapshots[n])));

@@ -138,7 +138,8 @@ void Context::ExpectArgs(size_t count) const
 constexpr size_t kBlockBytes = size_t { 256 } << 10;
 
 LinePrinter::LinePrinter(std::ostream& out, bool raw)
-    : out_(out)
+    : EntrySink(kEveryEntry) // the entries go out one by one: none is held
+    , out_(out)
     , raw_(raw)
     , block_(kBlockBytes)
 {

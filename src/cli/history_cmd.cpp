@@ -74,6 +74,16 @@ int NothingFound(const Context& ctx, const std::string& what)
     return 1;
 }
 
+// A search text from the command line: well-formed UTF-8 without control bytes, which a
+// title or an author never holds.
+const std::string& TextArg(const Context& ctx, size_t i, const char* what)
+{
+    const std::string& text = ctx.Arg(i, what);
+    if (!IsPlainUtf8(text))
+        throw CliError(std::string(what) + " " + QuotedForMessage(text) + " is not UTF-8 text without control bytes");
+    return text;
+}
+
 } // namespace
 
 bool PrintHistoryCheck(const Context& ctx, bool sayNone)
@@ -135,7 +145,7 @@ int RunHistory(Context& ctx)
 int RunFind(Context& ctx)
 {
     const bool json = TakeFormat(ctx, { "text", "json" }) == "json";
-    const std::string& text = ctx.Arg(0, "TEXT");
+    const std::string& text = TextArg(ctx, 0, "TEXT");
     ctx.ExpectArgs(1);
     if (text.empty())
         throw CliError("TEXT is empty");
@@ -160,8 +170,10 @@ int RunTrend(Context& ctx)
 {
     const bool json = TakeFormat(ctx, { "csv", "json" }) == "json";
     const std::optional<std::string> author = TakeOption(ctx, "--author");
-    const std::string& title = ctx.Arg(0, "TITLE");
+    const std::string& title = TextArg(ctx, 0, "TITLE");
     ctx.ExpectArgs(1);
+    if (author && !IsPlainUtf8(*author))
+        throw CliError("--author " + QuotedForMessage(*author) + " is not UTF-8 text without control bytes");
     const auto history = OpenHistory(ctx);
     const auto points = history ? history->Trend(title, author) : std::vector<TrendPoint> {};
     if (points.empty())

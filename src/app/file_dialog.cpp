@@ -1,4 +1,4 @@
-// The file-open dialog.
+// The file dialogs.
 #include "app/file_dialog.h"
 
 #include <QFileDialog>
@@ -26,6 +26,13 @@ bool OpenFileDialog::Execute(QWidget* parent)
         return false;
     fileName_ = picked;
     return true;
+}
+
+QString SaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
+{
+    if (auto& next = NextAnswer(); next)
+        return *std::exchange(next, std::nullopt);
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
 }
 
 void OpenFileDialog::SetNextFileName(const QString& fileName)

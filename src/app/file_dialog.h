@@ -1,5 +1,6 @@
-// The file-open dialog of the window, with the defaults of a plain open dialog: no
-// filter, no title, no initial folder. Tests give the next answer in advance.
+// The file dialogs of the window: the open dialog, with the defaults of a plain one (no
+// filter, no title, no initial folder), and the save dialog of an export. Tests give the
+// next answer in advance.
 #pragma once
 
 #include <optional>
@@ -27,5 +28,9 @@ public:
 private:
     QString fileName_;
 };
+
+// The file to save to, asked with `title` and `filter`; empty when cancelled. The next
+// answer given to OpenFileDialog::SetNextFileName answers this one too.
+QString SaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter);
 
 } // namespace shuhai::gui

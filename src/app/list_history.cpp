@@ -62,11 +62,18 @@ ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, Movemen
     , window_(window)
     , recorder_(
           [this](const StoredList& list, const RecordStatus& recorded) {
-              // Recorded on the recorder's thread; what the window shows changes on its own.
+              // Recorded on the recorder's thread, and followed up there: the events of
+              // followed books and the list's feed. What the window shows changes on its own.
+              FollowUpReport followed;
+              if (recorded.recorded)
+                  followed = FollowUp(dataRoot_, { { &list.site, list.index } }, FollowUpOptions {});
               QMetaObject::invokeMethod(
                   this,
-                  [this, key = list.site.key, index = list.index, entries = list.entries, recorded] {
+                  [this, key = list.site.key, index = list.index, entries = list.entries, recorded,
+                      followed = std::move(followed)] {
                       Recorded(key, index, entries, recorded);
+                      if (!followed.events.empty() || !followed.problems.empty())
+                          emit FollowedUp(followed);
                   },
                   Qt::QueuedConnection);
           },
@@ -91,6 +98,7 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     book->ShowThrough(filter);
     auto* box = new ListFilterBox(filter, holder);
     auto* markers = new MovementDelegate(book->Items(), book);
+    markers->SetFollowed(followed_);
     book->setItemDelegate(markers);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -163,6 +171,13 @@ void ListHistory::ReadHistory(
             // No memory for the answer: nothing is shown, as if nothing were found.
         }
     });
+}
+
+void ListHistory::SetFollowed(const std::function<bool(const std::string& entry)>& followed)
+{
+    followed_ = followed;
+    for (Page& page : sitePages_)
+        page.markers->SetFollowed(followed);
 }
 
 void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)

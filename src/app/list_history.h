@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "follow/follow_up.h"
 #include "history/history.h"
 #include "history/recorder.h"
 #include "sites/site.h"
@@ -49,6 +50,9 @@ public:
     // recorder's thread once no list and no read waits there, and only when it is due.
     void CheckWhenIdle();
 
+    // Whether the book of an entry is followed, for the ★ of every book list.
+    void SetFollowed(const std::function<bool(const std::string& entry)>& followed);
+
     // The popup's items for the book of `entry` (GBK bytes; empty when none is chosen).
     void FindBook(const std::string& entry);
     void ShowTrend(const std::string& entry);
@@ -59,6 +63,8 @@ signals:
     void BookChosen(int page, int row, const std::string& entry);
     // What recording a stored list said has reached the window (markers, message).
     void SnapshotTold();
+    // The events of followed books a recorded list brought, or what kept them back.
+    void FollowedUp(const FollowUpReport& report);
 
 private:
     struct Page {
@@ -104,6 +110,7 @@ private:
     uint64_t trends_ = 0; // only the newest book asked for is drawn
     QTimer* checkTimer_ = nullptr;
     QStringList untold_;
+    std::function<bool(const std::string&)> followed_;
     QStringList showing_; // what the open message box says
     HistoryRecorder recorder_; // last: it stops before the rest goes
 };

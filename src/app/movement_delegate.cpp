@@ -5,6 +5,7 @@
 #include <QAbstractProxyModel>
 #include <QPainter>
 
+#include "app/entry_list_model.h"
 #include "scan/encoding.h"
 
 namespace shuhai::gui {
@@ -15,6 +16,9 @@ QColor MarkerColor(Move move)
 {
     return move == Move::Down ? QColor(0x1a, 0x8a, 0x3a) : QColor(0xd0, 0x20, 0x20);
 }
+
+// The star of a followed book, gold as on a bookmark.
+const QColor kFollowedColor(0xc8, 0x8a, 0x00);
 
 // The row of the model the markers were given for, through any filter in between.
 int SourceRow(const QModelIndex& index)
@@ -62,11 +66,23 @@ QString MovementDelegate::MarkerAt(int row) const
     return QString::fromStdString(MarkerText(moves_[static_cast<size_t>(row)]));
 }
 
+void MovementDelegate::SetFollowed(std::function<bool(const std::string&)> followed)
+{
+    followed_ = std::move(followed);
+}
+
+bool MovementDelegate::FollowedAt(const QModelIndex& index) const
+{
+    return followed_ && followed_(index.data(EntryListModel::kBytesRole).toByteArray().toStdString());
+}
+
 void MovementDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     RowDelegate::paint(painter, option, index);
     const int row = SourceRow(index);
-    const QString marker = MarkerAt(row);
+    const QString moved = MarkerAt(row);
+    const bool followed = FollowedAt(index);
+    const QString marker = !followed ? moved : moved.isEmpty() ? QStringLiteral("★") : QStringLiteral("★ ") + moved;
     if (marker.isEmpty())
         return;
     painter->save();
@@ -76,7 +92,7 @@ void MovementDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // A backing of the row's own colour keeps the marker legible over long entries.
     painter->fillRect(
         box, option.palette.brush(option.state & QStyle::State_Selected ? QPalette::Highlight : QPalette::Base));
-    painter->setPen(MarkerColor(moves_[static_cast<size_t>(row)].move));
+    painter->setPen(moved.isEmpty() ? kFollowedColor : MarkerColor(moves_[static_cast<size_t>(row)].move));
     painter->setFont(option.font);
     painter->drawText(box.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, marker);
     painter->restore();

@@ -2,7 +2,9 @@
 // over the row as a list box paints it: the entry's text is never changed.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -31,6 +33,12 @@ public:
     // The dropped books' entries as UTF-8 lines, for the summary's tooltip.
     const QString& DroppedText() const { return dropped_; }
 
+    // Whether the book of an entry (GBK bytes) is followed: such rows get a ★ beside
+    // their marker.
+    void SetFollowed(std::function<bool(const std::string& entry)> followed);
+    // True when the source row's book is followed.
+    bool FollowedAt(const QModelIndex& index) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
@@ -38,6 +46,7 @@ signals:
 
 private:
     std::vector<EntryMove> moves_;
+    std::function<bool(const std::string&)> followed_;
     QString summary_;
     QString dropped_;
 };

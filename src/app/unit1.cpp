@@ -16,20 +16,26 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "app/auto_refresh.h"
 #include "app/background_run.h"
 #include "app/batch_dialog.h"
+#include "app/file_dialog.h"
+#include "app/follows_window.h"
 #include "app/list_history.h"
 #include "app/message_box.h"
 #include "app/movement_line.h"
 #include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
+#include "follow/export.h"
+#include "follow/standings.h"
 #include "history/book.h"
 #include "scan/cache_file.h"
 #include "scan/data_root.h"
@@ -126,6 +132,9 @@ void TForm1::BuildControls()
     statusRow->addWidget(movementLine_, 1);
     formLayout->addLayout(statusRow);
     history_ = new ListHistory(DataRoot, PageControlMain, movementLine_, this);
+    follows_ = new FollowsWindow(DataRoot, this);
+    autoRefresh_ = new AutoRefresh(this);
+    history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -278,6 +287,14 @@ void TForm1::BuildMenus()
     historyItems->setData(0);
     NFind = item(PopupMenu1, "NFind", QStringLiteral("在所有榜单中查找"), 0);
     NTrend = item(PopupMenu1, "NTrend", QStringLiteral("排名走势"), 0);
+    QAction* followItems = PopupMenu1->addSeparator();
+    followItems->setObjectName(QStringLiteral("NFollowItems"));
+    followItems->setData(0);
+    NFollow = item(PopupMenu1, "NFollow", QStringLiteral("关注此书"), 0);
+    NFollows = item(PopupMenu1, "NFollows", QStringLiteral("关注…"), 0);
+    NExport = item(PopupMenu1, "NExport", QStringLiteral("导出榜单…"), 0);
+    // The book chosen decides whether the item follows it or stops following it.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { NFollow->setText(follows_->ToggleCaption(Memo2Text())); });
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
@@ -300,6 +317,7 @@ void TForm1::BuildMenus()
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     N7 = item(PopupMenu3, "N7", QStringLiteral("更新本站全部榜单"), 0);
     N8 = item(PopupMenu3, "N8", QStringLiteral("更新全部站点"), 0);
+    NAutoRefresh = item(PopupMenu3, "NAutoRefresh", QStringLiteral("定时更新…"), 0);
     for (const SitePage& page : sitePages_) {
         ListBox* list = page.left;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -332,6 +350,32 @@ void TForm1::BindEvents()
     bindItem(N6, &TForm1::N6Click);
     connect(NFind, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(Memo2Text()); }); });
     connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
+    connect(NFollow, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(Memo2Text()); }); });
+    connect(NFollows, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
+    connect(NExport, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
+    connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
+        for (int page = 1; page < PageControlMain->count(); ++page)
+            if (ListBox* book = BookList(page))
+                book->viewport()->update();
+    });
+    connect(history_, &ListHistory::FollowedUp, follows_, &FollowsWindow::Told);
+    // A notification clicked opens its list with the book selected.
+    connect(follows_, &FollowsWindow::ListWanted, this,
+        [this](const std::string& siteKey, const std::string& listName, const std::string& entry) {
+            const Site* site = FindSite(siteKey);
+            if (site == nullptr)
+                return;
+            const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
+            if (named == site->lists.end())
+                return;
+            ListBox* left = LeftList(site->page);
+            PageControlMain->setCurrentIndex(site->page);
+            left->setCurrentIndex(left->model()->index(static_cast<int>(named - site->lists.begin()), 0));
+            Guarded([&] { LeftOnClick(left); });
+            SelectBook(BookList(site->page), entry);
+            raise();
+            activateWindow();
+        });
     // A hit chosen in the find dialog opens its list as a click on it would, with the
     // book selected.
     connect(history_, &ListHistory::BookChosen, this, [this](int page, int row, const std::string& entry) {
@@ -343,6 +387,15 @@ void TForm1::BindEvents()
     });
     bindItem(N7, &TForm1::N7Click);
     bindItem(N8, &TForm1::N8Click);
+    connect(NAutoRefresh, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            if (!autoRefresh_->Ask(this))
+                return;
+            SaveWindowState();
+            UpdateTray();
+        });
+    });
+    connect(autoRefresh_, &AutoRefresh::Due, this, [this] { Guarded([this] { AutoRefreshDue(); }); });
     connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
     const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
         connect(button, &QPushButton::clicked, this,
@@ -419,6 +472,7 @@ void TForm1::FormCreate(QObject*)
     Guarded([this] { InitSearchEngines(); });
     DataRoot = ResolveDataRoot(options_.dataDir);
     history_->CheckWhenIdle();
+    follows_->Reload();
     // The page loads in the background while the window opens on the search page.
     WebBrowser1->Navigate(ForumAddress());
 }
@@ -431,6 +485,27 @@ QString TForm1::ForumAddress() const
 ListBox* TForm1::LeftList(int page) const
 {
     return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].left : nullptr;
+}
+
+void TForm1::ExportShownList()
+{
+    const int page = PageControlMain->currentIndex();
+    ListBox* book = BookList(page);
+    ListBox* left = LeftList(page);
+    if (book == nullptr || book->Items()->Entries().empty()) {
+        MessageBox::Show(this, QStringLiteral("没有可导出的榜单"));
+        return;
+    }
+    const QString suggested = left->SelectedRow() >= 0
+        ? QString::fromStdString(GbkToUtf8(left->SelectedItem())) + QStringLiteral(".csv")
+        : QStringLiteral("榜单.csv");
+    const QString path
+        = SaveFileName(this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
+    if (path.isEmpty())
+        return;
+    const ExportTable table = ExportTableOf(book->Items()->Entries());
+    const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
+    WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }
 
 ListBox* TForm1::BookList(int page) const
@@ -458,7 +533,7 @@ void TForm1::ResetSitePage()
 {
     const int page = PageControlMain->currentIndex();
     if (const Site* site = SiteOnPage(page)) {
-        CurrentSiteName = site->folder;
+        CurrentSiteFolder = site->folder;
         BookList(page)->Items()->Clear();
     }
 }
@@ -470,11 +545,11 @@ void TForm1::LeftOnClick(QObject* sender)
     if (!list || list->SelectedRow() < 0)
         return;
     CurrentListName = list->SelectedItem();
-    const std::string folder = CacheFolderPath(DataRoot, CurrentSiteName);
+    const std::string folder = CacheFolderPath(DataRoot, CurrentSiteFolder);
     if (!FolderExists(folder))
         MakeFolders(folder); // a failure shows as the missing file below
     ShowStatusOfPage(PageControlMain->currentIndex());
-    const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
+    const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
     if (FileExists(file))
         LoadCachedList(file);
     else
@@ -573,7 +648,7 @@ void TForm1::RefreshSite(const Site& site)
     RecordStatus(site, index, result);
     ShowStatusOfPage(site.page);
     book->Items()->SetEntries(result.entries);
-    CurrentSiteName = site.folder;
+    CurrentSiteFolder = site.folder;
     CurrentListName = listName;
     ranking.Save(result.entries, result.failureText(), result.fields);
 }
@@ -606,13 +681,81 @@ void TForm1::N8Click(QObject*)
 
 void TForm1::RefreshSites(const std::vector<const Site*>& sites)
 {
-    if (Refreshing())
-        return;
     std::vector<BatchList> lists;
     for (const Site* site : sites) {
         const std::vector<BatchList> own = ListsOf(*site);
         lists.insert(lists.end(), own.begin(), own.end());
     }
+    RefreshLists(lists);
+}
+
+void TForm1::AutoRefreshDue()
+{
+    if (Refreshing())
+        return; // the next tick comes soon enough
+    if (autoRefresh_->settings().allLists) {
+        RefreshLists(ListsOf(SiteTab()));
+        return;
+    }
+    const std::string path = HistoryFilePath(DataRoot);
+    if (!FileExists(path))
+        return;
+    bool everyList = false;
+    std::vector<BatchList> lists;
+    {
+        const shuhai::History history(path);
+        for (const auto& [siteKey, listName] :
+            FollowedLists(history, LoadFollows(FollowsFilePath(DataRoot)), everyList)) {
+            const Site* site = FindSite(siteKey);
+            if (site == nullptr)
+                continue;
+            const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
+            if (named != site->lists.end())
+                lists.push_back({ site, static_cast<int>(named - site->lists.begin()) });
+        }
+    }
+    if (everyList)
+        lists = ListsOf(SiteTab());
+    if (!lists.empty())
+        RefreshLists(lists);
+}
+
+void TForm1::UpdateTray()
+{
+    const bool wanted = autoRefresh_->settings().closeToTray && QSystemTrayIcon::isSystemTrayAvailable();
+    if (!wanted) {
+        delete std::exchange(tray_, nullptr);
+        return;
+    }
+    if (tray_ != nullptr)
+        return;
+    tray_ = new QSystemTrayIcon(windowIcon(), this);
+    tray_->setToolTip(QStringLiteral("书海观潮台"));
+    auto* menu = new QMenu(this);
+    connect(menu->addAction(QStringLiteral("显示窗口")), &QAction::triggered, this, [this] {
+        showNormal();
+        raise();
+        activateWindow();
+    });
+    connect(menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [this] {
+        quitting_ = true;
+        close();
+    });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            showNormal();
+            raise();
+            activateWindow();
+        }
+    });
+    tray_->show();
+}
+
+void TForm1::RefreshLists(const std::vector<BatchList>& lists)
+{
+    if (Refreshing())
+        return;
     {
         BatchDialog batch(this);
         activeBatch_ = &batch;
@@ -671,6 +814,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (tray_ != nullptr && !quitting_) {
+        // Kept open in the tray, refreshing on its schedule; the tray's 退出 ends it.
+        hide();
+        event->ignore();
+        return;
+    }
     if (activeRun_) {
         // The refresh ends first, without showing or saving anything; the window then
         // closes.
@@ -693,6 +842,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::RestoreWindowState()
 {
     const WindowState state = ReadWindowState(WindowStateFile(DataRoot));
+    autoRefresh_->Apply(state.autoRefresh);
+    UpdateTray();
     // Each value counts only where it fits today's window; the rest keeps the start state.
     if (!state.geometry.isEmpty())
         geometryRestored_ = restoreGeometry(state.geometry);
@@ -708,10 +859,10 @@ void TForm1::RestoreWindowState()
     ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
     if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
         left->setCurrentIndex(left->model()->index(*state.listRow, 0));
-        CurrentSiteName = SiteOnPage(*state.listPage)->folder;
+        CurrentSiteFolder = SiteOnPage(*state.listPage)->folder;
         CurrentListName = left->SelectedItem();
         // The stored copy shows as on a click; a list never stored stays empty, unsaid.
-        const std::string file = CacheFilePath(DataRoot, CurrentSiteName, CurrentListName);
+        const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
         Guarded([&] {
             if (FileExists(file))
                 FillFromFile(BookList(*state.listPage), file);
@@ -722,16 +873,17 @@ void TForm1::RestoreWindowState()
 void TForm1::SaveWindowState()
 {
     WindowState state;
+    state.autoRefresh = autoRefresh_->settings();
     state.page = PageControlMain->currentIndex();
     state.geometry = saveGeometry();
     // A splitter knows its sizes once its page has been shown; the others keep theirs.
     state.leftWidths = leftWidths_;
     for (const QSplitter* splitter : laidOut_)
         state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
-    // The last list is the one CurrentSiteName and CurrentListName name.
+    // The last list is the one CurrentSiteFolder and CurrentListName name.
     for (int page = 0; page < PageControlMain->count(); ++page) {
         const Site* site = SiteOnPage(page);
-        if (!site || site->folder != CurrentSiteName)
+        if (!site || site->folder != CurrentSiteFolder)
             continue;
         const auto& lists = LeftList(page)->Items()->Entries();
         const auto row = std::find(lists.begin(), lists.end(), CurrentListName);

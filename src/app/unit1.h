@@ -18,6 +18,7 @@
 #include "app/web_browser.h"
 #include "scan/fetch.h"
 #include "scan/hosts.h"
+#include "sites/batch_refresh.h"
 #include "sites/refresh.h"
 #include "sites/site.h"
 #include "sites/site_table.h"
@@ -30,12 +31,15 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
+class QSystemTrayIcon;
 class QTabWidget;
 
 namespace shuhai::gui {
 
 class BackgroundRun;
 class BatchDialog;
+class AutoRefresh;
+class FollowsWindow;
 class ListHistory;
 class MovementLine;
 class StatusLine;
@@ -82,21 +86,22 @@ public:
     QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
     // The book-list popup's history items: find the book in every list, its rank over time.
     QAction *NFind = nullptr, *NTrend = nullptr;
+    QAction *NFollow = nullptr, *NFollows = nullptr, *NExport = nullptr;
     // The left lists' menu: every list of the site, every list of every site.
     QMenu* PopupMenu3 = nullptr;
-    QAction *N7 = nullptr, *N8 = nullptr;
+    QAction *N7 = nullptr, *N8 = nullptr, *NAutoRefresh = nullptr;
     // Under the page control: how the shown list's last refresh went.
     StatusLine* StatusLine1 = nullptr;
     OpenFileDialog* OpenDialog1 = nullptr;
 
     // The workflow state. DataRoot is this platform's path of the data folder with a
-    // trailing "/"; the two names are GBK bytes, empty until a list is selected.
+    // trailing "/"; the site's folder and the list name are GBK bytes, empty until a list
+    // is selected.
     std::string DataRoot;
-    std::string CurrentSiteName;
+    std::string CurrentSiteFolder;
     std::string CurrentListName;
 
     const HostTable& Hosts() const { return hosts_; }
-    PageFetcher& IdHTTP1() { return *client_; }
 
     // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;
@@ -121,6 +126,12 @@ public:
     // Refreshes and saves every list of `sites` as the refresh button would, with a
     // progress dialog; then the current page shows its selected list as stored.
     void RefreshSites(const std::vector<const Site*>& sites);
+    // Every list given, as a batch; nothing while another refresh runs.
+    void RefreshLists(const std::vector<BatchList>& lists);
+    // "定时更新" is due: the followed lists, or all, as set.
+    void AutoRefreshDue();
+    // The tray icon while "关闭时最小化到托盘" is set and the desktop has a tray.
+    void UpdateTray();
 
     // Fills the search-engine table; the search page's own source provides it.
     void InitSearchEngines();
@@ -138,6 +149,8 @@ public slots:
     void N2Click(QObject* sender);
     void N4Click(QObject* sender);
     void N6Click(QObject* sender);
+    // "导出榜单…": the shown list as CSV or JSON, into a file the user picks.
+    void ExportShownList();
     void N7Click(QObject* sender);
     void N8Click(QObject* sender);
     void Button1Click(QObject* sender);
@@ -191,6 +204,10 @@ private:
     // Beside the status line, how the shown list moved; and the history of the lists.
     MovementLine* movementLine_ = nullptr;
     ListHistory* history_ = nullptr;
+    FollowsWindow* follows_ = nullptr;
+    AutoRefresh* autoRefresh_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    bool quitting_ = false; // the tray's 退出: close for real
 
     BackgroundRun* activeRun_ = nullptr;
     BatchDialog* activeBatch_ = nullptr;

@@ -1,6 +1,7 @@
 // The window's remembered state as an INI file.
 #include "app/window_state.h"
 
+#include <algorithm>
 #include <string>
 
 #include <QSettings>
@@ -32,6 +33,9 @@ WindowState ReadWindowState(const QString& file)
     state.listPage = IntValue(settings, QStringLiteral("list/page"));
     state.listRow = IntValue(settings, QStringLiteral("list/row"));
     state.geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+    state.autoRefresh.minutes = std::max(0, IntValue(settings, QStringLiteral("refresh/minutes")).value_or(0));
+    state.autoRefresh.allLists = settings.value(QStringLiteral("refresh/all")).toBool();
+    state.autoRefresh.closeToTray = settings.value(QStringLiteral("window/closeToTray")).toBool();
     for (const QString& key : settings.allKeys()) {
         if (!key.startsWith(QStringLiteral("splitters/")))
             continue;
@@ -53,6 +57,12 @@ void WriteWindowState(const QString& file, const WindowState& state)
         settings.setValue(QStringLiteral("list/page"), *state.listPage);
         settings.setValue(QStringLiteral("list/row"), *state.listRow);
     }
+    if (state.autoRefresh.minutes > 0) {
+        settings.setValue(QStringLiteral("refresh/minutes"), state.autoRefresh.minutes);
+        settings.setValue(QStringLiteral("refresh/all"), state.autoRefresh.allLists);
+    }
+    if (state.autoRefresh.closeToTray)
+        settings.setValue(QStringLiteral("window/closeToTray"), true);
     for (const auto& [name, width] : state.leftWidths)
         settings.setValue(QStringLiteral("splitters/") + name, width);
     settings.sync();

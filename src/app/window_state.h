@@ -3,6 +3,8 @@
 // data folder and read back at the next start.
 #pragma once
 
+#include "app/auto_refresh.h"
+
 #include <map>
 #include <optional>
 
@@ -17,6 +19,7 @@ struct WindowState {
     std::optional<int> listRow; // ... and its row in the page's left list
     QByteArray geometry; // QWidget::saveGeometry; empty: none
     std::map<QString, int> leftWidths; // splitter object name -> width of its left list
+    AutoRefreshSettings autoRefresh; // "定时更新", off unless set
 };
 
 // The settings file in the data folder (DataRoot, with its trailing "/").

@@ -138,7 +138,8 @@ void Context::ExpectArgs(size_t count) const
 constexpr size_t kBlockBytes = size_t { 256 } << 10;
 
 LinePrinter::LinePrinter(std::ostream& out, bool raw)
-    : out_(out)
+    : EntrySink(kEveryEntry) // the entries go out one by one: none is held
+    , out_(out)
     , raw_(raw)
     , block_(kBlockBytes)
 {
@@ -192,6 +193,12 @@ void Context::PrintNotes(const EntrySink& parsed) const
 {
     for (const std::string& note : parsed.notes())
         err << "shuhai-cli: " << note << '\n';
+}
+
+void Context::PrintFailure(const ListFailure& failure) const
+{
+    if (failure.failed())
+        err << "shuhai-cli: " << EnglishText(failure) << '\n';
 }
 
 const Site& SiteArg(const Context& ctx, size_t i)

@@ -11,6 +11,7 @@
 #include "scan/entry.h"
 #include "scan/files.h"
 #include "scan/hosts.h"
+#include "scan/list_failure.h"
 #include "sites/site.h"
 
 namespace shuhai::cli {
@@ -67,6 +68,8 @@ struct Context {
     void PrintLines(const BookList& lines) const;
     // What a parse had to cut or leave out, one line each on stderr.
     void PrintNotes(const EntrySink& parsed) const;
+    // Why a list came out as "没有" or empty, one line on stderr, as `check` gives it.
+    void PrintFailure(const ListFailure& failure) const;
     LinePrinter Printer() const { return LinePrinter(out, raw); }
 };
 

@@ -4,7 +4,6 @@
 #include "cli/command.h"
 #include "cli/history_record.h"
 #include "follow/export.h"
-#include "history/book.h"
 #include "scan/encoding.h"
 #include "sites/refresh.h"
 
@@ -41,20 +40,6 @@ BookList StoredEntries(const Site& site, int index, const std::string& dataRoot)
     return *entries;
 }
 
-// The table of the entries: the fields every entry text shows, title and author.
-ExportTable TableOf(const BookList& entries)
-{
-    ExportTable table;
-    table.fields = { "title", "author" };
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const BookFields fields = BookFieldsOf(entries[i]);
-        table.rows.push_back({ static_cast<int>(i + 1),
-            { GbkToUtf8(fields.title), fields.author ? GbkToUtf8(*fields.author) : std::string() },
-            GbkToUtf8(entries[i]) });
-    }
-    return table;
-}
-
 } // namespace
 
 int RunExport(Context& ctx)
@@ -65,7 +50,7 @@ int RunExport(Context& ctx)
     const int index = ListIndexArg(ctx, 1, site);
     ctx.ExpectArgs(2);
     const BookList entries = at ? SnapshotEntries(ctx, site, index, *at) : StoredEntries(site, index, ctx.dataRoot);
-    const ExportTable table = TableOf(entries);
+    const ExportTable table = ExportTableOf(entries);
     const std::string text = format == "csv" ? ExportCsv(table) : ExportJson(table);
     ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return 0;

@@ -1,7 +1,6 @@
 // shuhai-cli follow / events / feed, and what follows every refresh: followed books.
 #include <charconv>
 #include <ctime>
-#include <map>
 
 #include "actions/process.h"
 #include "cli/command.h"
@@ -12,6 +11,7 @@
 #include "follow/follow_up.h"
 #include "follow/follows.h"
 #include "follow/notify_command.h"
+#include "follow/standings.h"
 #include "follow/text.h"
 #include "history/book.h"
 #include "history/event_log.h"
@@ -42,59 +42,6 @@ void WriteFollows(const Context& ctx, const std::vector<Follow>& follows)
     } catch (const FileError& e) {
         throw CliError(e.what());
     }
-}
-
-// Where a followed book stands: a list whose newest good snapshot holds it.
-struct Standing {
-    const Site* site;
-    std::string listName; // GBK
-    int rank;
-    std::string marker; // "新", "↑3", ... or "" (UTF-8)
-};
-
-// The movement of each list's newest good snapshot, looked up once a list.
-class Movements {
-public:
-    explicit Movements(const History& history)
-        : history_(history)
-    {
-    }
-    std::string Marker(const std::string& siteKey, const std::string& listName, int rank)
-    {
-        auto [it, added] = movements_.try_emplace({ siteKey, listName });
-        if (added) {
-            const auto good = GoodSnapshots(history_, siteKey, listName, 2);
-            if (good.size() == 2)
-                it->second = CompareRankings(history_.Entries(good[1].id), history_.Entries(good[0].id));
-        }
-        const std::optional<Movement>& movement = it->second;
-        if (!movement || rank < 1 || rank > static_cast<int>(movement->moves.size()))
-            return {};
-        return MarkerText(movement->moves[static_cast<size_t>(rank - 1)]);
-    }
-
-private:
-    const History& history_;
-    std::map<std::pair<std::string, std::string>, std::optional<Movement>> movements_;
-};
-
-std::vector<Standing> StandingsOf(const History& history, Movements& movements, const Follow& follow)
-{
-    // The history finds the lists holding a text; the follow itself says which hits are
-    // its books (a whole title, its author, a pattern).
-    const std::string text
-        = follow.isKeyword() ? (IsPatternKeyword(follow.keyword) ? "" : follow.keyword) : follow.title;
-    const FollowMatcher matcher({ follow });
-    std::vector<Standing> standings;
-    for (const FindHit& hit : history.Find(text)) {
-        const BookFields book = BookFieldsOf(hit.entry);
-        const Site* site = FindSite(hit.siteKey);
-        const auto author = book.author ? std::optional<std::string_view>(*book.author) : std::nullopt;
-        if (site == nullptr || book.title.empty() || !matcher.Matches(book.title, author))
-            continue;
-        standings.push_back({ site, hit.listName, hit.rank, movements.Marker(hit.siteKey, hit.listName, hit.rank) });
-    }
-    return standings;
 }
 
 int FollowAdd(Context& ctx)
@@ -132,19 +79,19 @@ int FollowList(Context& ctx)
     ctx.ExpectArgs(1);
     const std::vector<Follow> follows = ReadFollows(ctx);
     const std::optional<History> history = OpenHistory(ctx);
-    std::optional<Movements> movements;
+    std::optional<StandingFinder> standingsOf;
     if (history)
-        movements.emplace(*history);
+        standingsOf.emplace(*history);
     BookList lines;
     for (size_t i = 0; i < follows.size(); ++i) {
         lines.push_back(Utf8ToGbk(std::to_string(i + 1) + '\t' + FollowText(follows[i])));
-        const std::vector<Standing> standings
-            = history ? StandingsOf(*history, *movements, follows[i]) : std::vector<Standing> {};
+        const std::vector<Standing> standings = history ? standingsOf->Of(follows[i]) : std::vector<Standing> {};
         if (standings.empty())
             lines.push_back(Utf8ToGbk("\ton no list"));
         for (const Standing& s : standings) {
-            lines.push_back(Utf8ToGbk("\t" + s.site->key + '\t' + SiteCaptionText(*s.site) + " · "
-                + GbkToUtf8(s.listName) + '\t' + std::to_string(s.rank) + '\t' + s.marker));
+            const Site* site = FindSite(s.siteKey);
+            lines.push_back(Utf8ToGbk("\t" + s.siteKey + '\t' + (site != nullptr ? SiteCaptionText(*site) : s.siteKey)
+                + " · " + GbkToUtf8(s.listName) + '\t' + std::to_string(s.rank) + '\t' + s.marker));
         }
     }
     ctx.PrintLines(lines);

@@ -74,6 +74,16 @@ int NothingFound(const Context& ctx, const std::string& what)
     return 1;
 }
 
+// A search text from the command line: well-formed UTF-8 without control bytes, which a
+// title or an author never holds.
+const std::string& TextArg(const Context& ctx, size_t i, const char* what)
+{
+    const std::string& text = ctx.Arg(i, what);
+    if (!IsPlainUtf8(text))
+        throw CliError(std::string(what) + " " + QuotedForMessage(text) + " is not UTF-8 text without control bytes");
+    return text;
+}
+
 } // namespace
 
 bool PrintHistoryCheck(const Context& ctx, bool sayNone)
@@ -105,20 +115,25 @@ int RunHistory(Context& ctx)
     ctx.ExpectArgs(2);
     const std::string list = site.key + " " + GbkToUtf8(site.lists[index]);
     const auto history = OpenHistory(ctx);
-    const auto snapshots = history ? history->Snapshots(site.key, site.lists[index]) : std::vector<SnapshotInfo> {};
-    if (snapshots.empty())
+    const std::string& name = site.lists[index];
+    // Only the listing reads every snapshot of the list; --at and --last-good read one.
+    const size_t count = history ? history->SnapshotCount(site.key, name) : 0;
+    if (count == 0)
         return NothingFound(ctx, "no snapshot of " + list + " is recorded");
     if (lastGood) {
-        const auto good = history->LastGood(site.key, site.lists[index]);
+        const auto good = history->LastGood(site.key, name);
         if (!good)
             return NothingFound(ctx, "no snapshot of " + list + " had entries");
         ctx.PrintLines(history->Entries(good->id));
     } else if (at) {
-        const SnapshotInfo& s = snapshots[SnapshotNumberArg(*at, snapshots.size())];
-        if (!s.failure.empty())
-            return NothingFound(ctx, "snapshot " + *at + " of " + list + " failed: " + s.failure);
-        ctx.PrintLines(history->Entries(s.id));
+        const auto s = history->SnapshotAt(site.key, name, static_cast<size_t>(SnapshotNumberArg(*at, count)));
+        if (!s)
+            return NothingFound(ctx, "snapshot " + *at + " of " + list + " is not recorded");
+        if (!s->failure.empty())
+            return NothingFound(ctx, "snapshot " + *at + " of " + list + " failed: " + s->failure);
+        ctx.PrintLines(history->Entries(s->id));
     } else {
+        const std::vector<SnapshotInfo> snapshots = history->Snapshots(site.key, name);
         BookList lines;
         for (size_t n = 0; n < snapshots.size(); ++n)
             lines.push_back(Utf8ToGbk(SnapshotLine(n, snapshots[n])));
@@ -130,7 +145,7 @@ int RunHistory(Context& ctx)
 int RunFind(Context& ctx)
 {
     const bool json = TakeFormat(ctx, { "text", "json" }) == "json";
-    const std::string& text = ctx.Arg(0, "TEXT");
+    const std::string& text = TextArg(ctx, 0, "TEXT");
     ctx.ExpectArgs(1);
     if (text.empty())
         throw CliError("TEXT is empty");
@@ -155,8 +170,10 @@ int RunTrend(Context& ctx)
 {
     const bool json = TakeFormat(ctx, { "csv", "json" }) == "json";
     const std::optional<std::string> author = TakeOption(ctx, "--author");
-    const std::string& title = ctx.Arg(0, "TITLE");
+    const std::string& title = TextArg(ctx, 0, "TITLE");
     ctx.ExpectArgs(1);
+    if (author && !IsPlainUtf8(*author))
+        throw CliError("--author " + QuotedForMessage(*author) + " is not UTF-8 text without control bytes");
     const auto history = OpenHistory(ctx);
     const auto points = history ? history->Trend(title, author) : std::vector<TrendPoint> {};
     if (points.empty())

@@ -14,10 +14,12 @@ int RunParse(Context& ctx)
     const int index = ListIndexArg(ctx, 1, site);
     const FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
+    const HostTable hosts = ctx.Hosts();
     LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, page.view(), printer, site.address(index, ctx.Hosts()), contentType);
+    const FrameCheck ended = ParseBody(site, index, page.view(), printer, site.address(index, hosts), contentType);
     printer.Flush();
     ctx.PrintNotes(printer);
+    ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, hosts)));
     return 0;
 }
 

@@ -131,10 +131,13 @@ int RunTry(Context& ctx)
     } else if (trace) {
         ctx.err << "shuhai-cli: list " << index << " is read by a built-in form, which has no steps to trace\n";
     }
-    LinePrinter printer = ctx.Printer();
-    ParseBody(site, index, body, printer, address, contentType);
-    printer.Flush();
-    ctx.PrintNotes(printer);
+    // The list as a refresh would store it, within the bounds of a stored list.
+    BookList entries;
+    ListSink sink(entries);
+    const FrameCheck ended = ParseBody(site, index, body, sink, address, contentType);
+    ctx.PrintLines(entries);
+    ctx.PrintNotes(sink);
+    ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, HostsWith(site))));
     return 0;
 }
 

@@ -12,7 +12,9 @@ namespace shuhai::demo {
 class DemoClock {
 public:
     // Starts from the counts in `path` (missing or unreadable: from zero) and writes
-    // them back after every tick; an empty path keeps them in memory only.
+    // them back after every tick; an empty path keeps them in memory only. Each tick
+    // counts on from the file, its folder locked meanwhile, so that the demo programs
+    // that share the file count every fetch of them all.
     explicit DemoClock(std::string path = {});
 
     // The number of earlier fetches of `page`, counting this one for the next call.

@@ -50,6 +50,8 @@ std::string ForumPage()
         + threads + "</table></body></html>\n";
 }
 
+constexpr size_t kConnectionThreads = 512;
+
 } // namespace
 
 SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& hosts, DemoClock& clock)
@@ -58,6 +60,9 @@ SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& host
     , http_(std::make_unique<httplib::Server>())
     , hosts_(hosts)
 {
+    // The server gives each connection a thread of its own while it is open, idle ones
+    // too (a browser keeps a few open): enough threads that hundreds of them leave room.
+    http_->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
     port_ = http_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0)
         throw std::runtime_error("the sample server found no free port on 127.0.0.1");

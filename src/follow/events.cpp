@@ -2,7 +2,6 @@
 #include "follow/events.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -43,16 +42,21 @@ std::vector<BookEvent> DetectEvents(
     // occurrences on the new list are met; those left over dropped off.
     const ListBooks previousBooks(previous, {});
     const ListBooks currentBooks(current, {});
-    std::unordered_map<BookKey, std::deque<int>, BookKeyHash> before;
+    struct Ranks {
+        std::vector<int> ranks;
+        size_t taken = 0;
+    };
+    std::unordered_map<BookKey, Ranks, BookKeyHash> before;
+    before.reserve(previous.size());
     std::vector<BookKey> beforeOrder;
     for (size_t i = 0; i < previous.size(); ++i) {
         const BookKey key = previousBooks.Key(i);
         if (!IsFollowed(follows, key))
             continue;
-        auto& ranks = before[key];
-        if (ranks.empty())
+        auto& held = before[key];
+        if (held.ranks.empty())
             beforeOrder.push_back(key);
-        ranks.push_back(static_cast<int>(i + 1));
+        held.ranks.push_back(static_cast<int>(i + 1));
     }
     for (size_t i = 0; i < current.size(); ++i) {
         const BookKey key = currentBooks.Key(i);
@@ -60,18 +64,18 @@ std::vector<BookEvent> DetectEvents(
             continue;
         const int rank = static_cast<int>(i + 1);
         const auto it = before.find(key);
-        if (it == before.end() || it->second.empty()) {
+        if (it == before.end() || it->second.taken == it->second.ranks.size()) {
             events.push_back({ EventKind::Entered, rank, std::nullopt, current[i] });
             continue;
         }
-        const int previousRank = it->second.front();
-        it->second.pop_front();
+        const int previousRank = it->second.ranks[it->second.taken++];
         if (const auto kind = MoveEvent(rank, previousRank, riseAtLeast))
             events.push_back({ *kind, rank, previousRank, current[i] });
     }
     for (const BookKey& key : beforeOrder) {
-        for (const int previousRank : before[key])
-            events.push_back({ EventKind::Dropped, std::nullopt, previousRank, previous[previousRank - 1] });
+        const Ranks& held = before[key];
+        for (size_t k = held.taken; k < held.ranks.size(); ++k)
+            events.push_back({ EventKind::Dropped, std::nullopt, held.ranks[k], previous[held.ranks[k] - 1] });
     }
     return events;
 }

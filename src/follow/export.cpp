@@ -2,6 +2,8 @@
 #include "follow/export.h"
 
 #include "follow/text.h"
+#include "history/book.h"
+#include "scan/encoding.h"
 
 namespace shuhai {
 namespace {
@@ -22,6 +24,19 @@ void AppendRow(std::string& csv, const std::vector<std::string_view>& cells)
 }
 
 } // namespace
+
+ExportTable ExportTableOf(const BookList& entries)
+{
+    ExportTable table;
+    table.fields = { "title", "author" };
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BookFields fields = BookFieldsOf(entries[i]);
+        table.rows.push_back({ static_cast<int>(i + 1),
+            { GbkToUtf8(fields.title), fields.author ? GbkToUtf8(*fields.author) : std::string() },
+            GbkToUtf8(entries[i]) });
+    }
+    return table;
+}
 
 std::string CsvCell(std::string_view text)
 {

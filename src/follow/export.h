@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "scan/entry.h"
+
 namespace shuhai {
 
 // One row a book: its rank, the site's fields in the order its page takes them, and the
@@ -17,6 +19,10 @@ struct ExportTable {
     std::vector<std::string> fields;
     std::vector<Row> rows;
 };
+
+// The table of a list's entries (GBK): the fields every entry text shows, title and
+// author.
+ExportTable ExportTableOf(const BookList& entries);
 
 // A header row "rank", the fields, "entry", then one row a book: UTF-8 with a byte order
 // mark, CR LF after each row, a field quoted when it holds a comma, a quote or a line

@@ -6,6 +6,7 @@
 #include <toml++/toml.h>
 
 #include "follow/text.h"
+#include "history/book.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 
@@ -164,6 +165,12 @@ const FollowMatcher& FollowMatcher::Everything()
 FollowMatcher::~FollowMatcher() = default;
 FollowMatcher::FollowMatcher(FollowMatcher&&) noexcept = default;
 FollowMatcher& FollowMatcher::operator=(FollowMatcher&&) noexcept = default;
+
+bool FollowMatcher::MatchesEntry(std::string_view entry) const
+{
+    const BookFields book = BookFieldsOf(entry);
+    return Matches(book.title, book.author ? std::optional<std::string_view>(*book.author) : std::nullopt);
+}
 
 bool FollowMatcher::Matches(std::string_view gbkTitle, std::optional<std::string_view> gbkAuthor) const
 {

@@ -182,6 +182,57 @@ int64_t ListId(sql::Database& db, const std::string& siteKey, const std::string&
     return select.Int(0);
 }
 
+// The snapshot that holds the entries of `snapshotId`: itself, or the one whose entries
+// it repeats.
+int64_t HolderOf(sql::Database& db, int64_t snapshotId)
+{
+    sql::Statement holder(db, "SELECT coalesce(same_as, id) FROM snapshots WHERE id = ?1");
+    holder.Bind(1, snapshotId);
+    return holder.Step() ? holder.Int(0) : snapshotId;
+}
+
+// What a snapshot with entries writes: their bytes, and the names and values of their
+// fields when it keeps them.
+struct HeldEntries {
+    const BookList& entries;
+    std::optional<std::string> fieldNames;
+    std::vector<std::string> fieldBlobs; // one an entry, with the names
+};
+
+// The holder of the entries of the list's newest good snapshot when they are `held`
+// again, byte for byte, field for field: a list that did not change is recorded as a
+// reference.
+std::optional<int64_t> SameEntriesAs(sql::Database& db, int64_t listId, const HeldEntries& held)
+{
+    sql::Statement last(db, R"sql(
+SELECT h.id, h.field_names, s.entry_count FROM snapshots s JOIN snapshots h ON h.id = coalesce(s.same_as, s.id)
+WHERE s.list_id = ?1 AND s.failure IS NULL ORDER BY s.taken_at DESC, s.id DESC LIMIT 1)sql");
+    last.Bind(1, listId);
+    const BookList& entries = held.entries;
+    if (!last.Step() || last.Int(2) != static_cast<int64_t>(entries.size()))
+        return std::nullopt;
+    if (last.IsNull(1) ? held.fieldNames.has_value() : last.Text(1) != held.fieldNames)
+        return std::nullopt;
+    const int64_t holder = last.Int(0);
+    sql::Statement rows(db, "SELECT bytes, fields FROM entries WHERE snapshot_id = ?1 ORDER BY rank");
+    rows.Bind(1, holder);
+    size_t i = 0;
+    for (; rows.Step(); ++i) {
+        if (i >= entries.size() || rows.Text(0) != entries[i])
+            return std::nullopt;
+        if (held.fieldNames && rows.Text(1) != held.fieldBlobs[i])
+            return std::nullopt;
+    }
+    return i == entries.size() ? std::optional(holder) : std::nullopt;
+}
+
+std::optional<int64_t> ListIdOf(sql::Database& db, std::string_view siteKey, std::string_view listName)
+{
+    sql::Statement select(db, "SELECT id FROM lists WHERE site = ?1 AND name = ?2");
+    select.Bind(1, siteKey).Bind(2, GbkToUtf8(listName));
+    return select.Step() ? std::optional(select.Int(0)) : std::nullopt;
+}
+
 SnapshotInfo SnapshotRow(const sql::Statement& row)
 {
     return { row.Int(0), row.Int(1), static_cast<int>(row.Int(2)), row.Text(3) };
@@ -258,18 +309,27 @@ void History::Record(const ListSnapshot& snapshot)
     const bool good = snapshot.fetchError.empty() && IsRanking(snapshot.entries);
     sql::Transaction transaction(*db_);
     const int64_t listId = ListId(*db_, snapshot.siteKey, GbkToUtf8(snapshot.listName));
-    sql::Statement insertSnapshot(
-        *db_, "INSERT INTO snapshots(list_id, taken_at, failure, entry_count, field_names) VALUES(?1, ?2, ?3, ?4, ?5)");
+    // Fields that do not cover the list are not kept: they are recovered when read.
+    const bool withFields = good && snapshot.fields.Cover(snapshot.entries);
+    HeldEntries held { snapshot.entries, std::nullopt, {} };
+    if (withFields) {
+        held.fieldNames = JoinedNames(snapshot.fields.names());
+        for (size_t i = 0; i < snapshot.entries.size(); ++i)
+            held.fieldBlobs.push_back(FieldsBlob(snapshot.fields, i, snapshot.entries[i]));
+    }
+    const std::optional<int64_t> sameAs = good ? SameEntriesAs(*db_, listId, held) : std::nullopt;
+    sql::Statement insertSnapshot(*db_, R"sql(
+INSERT INTO snapshots(list_id, taken_at, failure, entry_count, field_names, same_as) VALUES(?1, ?2, ?3, ?4, ?5, ?6))sql");
     insertSnapshot.Bind(1, listId).Bind(2, clock_());
     if (!good)
         insertSnapshot.Bind(3, snapshot.fetchError.empty() ? kNoListFailure : snapshot.fetchError);
     insertSnapshot.Bind(4, good ? static_cast<int64_t>(snapshot.entries.size()) : 0);
-    // Fields that do not cover the list are not kept: they are recovered when read.
-    const bool withFields = good && snapshot.fields.Cover(snapshot.entries);
-    if (withFields)
-        insertSnapshot.Bind(5, JoinedNames(snapshot.fields.names()));
+    if (sameAs)
+        insertSnapshot.Bind(6, *sameAs);
+    else if (held.fieldNames)
+        insertSnapshot.Bind(5, *held.fieldNames);
     insertSnapshot.Run();
-    if (good) {
+    if (good && !sameAs) {
         const int64_t snapshotId = db_->LastInsertId();
         const ListBooks books(snapshot.entries, snapshot.fields);
         sql::Statement insertEntry(*db_,
@@ -281,7 +341,7 @@ void History::Record(const ListSnapshot& snapshot)
                 insertEntry.Bind(4, *author);
             insertEntry.BindBlob(5, snapshot.entries[i]);
             if (withFields)
-                insertEntry.BindBlob(6, FieldsBlob(snapshot.fields, i, snapshot.entries[i]));
+                insertEntry.BindBlob(6, held.fieldBlobs[i]);
             insertEntry.Run();
             insertEntry.Reset();
         }
@@ -299,10 +359,38 @@ std::vector<SnapshotInfo> History::Snapshots(std::string_view siteKey, std::stri
     return snapshots;
 }
 
+std::optional<SnapshotInfo> History::SnapshotAt(
+    std::string_view siteKey, std::string_view listName, size_t number) const
+{
+    const std::optional<int64_t> listId = ListIdOf(*db_, siteKey, listName);
+    if (!listId)
+        return std::nullopt;
+    // The number is counted on the index alone; only the snapshot chosen is read.
+    sql::Statement query(*db_, R"sql(
+SELECT id, taken_at, entry_count, failure FROM snapshots
+WHERE id = (SELECT id FROM snapshots WHERE list_id = ?1 ORDER BY taken_at DESC, id DESC LIMIT 1 OFFSET ?2))sql");
+    query.Bind(1, *listId).Bind(2, static_cast<int64_t>(number));
+    if (!query.Step())
+        return std::nullopt;
+    return SnapshotRow(query);
+}
+
+size_t History::SnapshotCount(std::string_view siteKey, std::string_view listName) const
+{
+    const std::optional<int64_t> listId = ListIdOf(*db_, siteKey, listName);
+    if (!listId)
+        return 0;
+    sql::Statement count(*db_, "SELECT count(*) FROM snapshots WHERE list_id = ?1");
+    count.Bind(1, *listId);
+    count.Step();
+    return static_cast<size_t>(count.Int(0));
+}
+
 BookList History::Entries(int64_t snapshotId, EntryFields* fields) const
 {
+    const int64_t holder = HolderOf(*db_, snapshotId);
     sql::Statement query(*db_, "SELECT bytes, fields FROM entries WHERE snapshot_id = ?1 ORDER BY rank");
-    query.Bind(1, snapshotId);
+    query.Bind(1, holder);
     BookList entries;
     std::vector<std::string> blobs;
     while (query.Step()) {
@@ -313,7 +401,7 @@ BookList History::Entries(int64_t snapshotId, EntryFields* fields) const
     if (fields == nullptr)
         return entries;
     sql::Statement names(*db_, "SELECT field_names FROM snapshots WHERE id = ?1");
-    names.Bind(1, snapshotId);
+    names.Bind(1, holder);
     if (!names.Step() || names.IsNull(0)) {
         *fields = RecoveredFields(entries);
         return entries;
@@ -345,7 +433,7 @@ SELECT l.site, l.name, e.rank, s.taken_at, e.bytes
 FROM lists l
 JOIN snapshots s ON s.id = (SELECT id FROM snapshots WHERE list_id = l.id AND failure IS NULL
                             ORDER BY taken_at DESC, id DESC LIMIT 1)
-JOIN entries e ON e.snapshot_id = s.id
+JOIN entries e ON e.snapshot_id = coalesce(s.same_as, s.id)
 WHERE instr(e.title, ?1) > 0 OR instr(e.author, ?1) > 0
 ORDER BY e.rank, l.site, l.name)sql");
     query.Bind(1, utf8Text);
@@ -358,11 +446,17 @@ ORDER BY e.rank, l.site, l.name)sql");
 
 std::vector<TrendPoint> History::Trend(std::string_view utf8Title, std::optional<std::string_view> utf8Author) const
 {
+    // The book's own rows, found by the index on (title, author), and every snapshot that
+    // holds them or repeats them.
     sql::Statement query(*db_, R"sql(
-SELECT s.taken_at, l.site, l.name, e.rank
-FROM entries e JOIN snapshots s ON s.id = e.snapshot_id JOIN lists l ON l.id = s.list_id
-WHERE e.title = ?1 AND (?2 IS NULL OR e.author = ?2)
-ORDER BY s.taken_at, s.id, e.rank)sql");
+WITH hits(holder, rank) AS MATERIALIZED (
+    SELECT snapshot_id, rank FROM entries WHERE title = ?1 AND (?2 IS NULL OR author = ?2))
+SELECT s.taken_at, l.site, l.name, h.rank, s.id
+FROM hits h JOIN snapshots s ON s.id = h.holder JOIN lists l ON l.id = s.list_id
+UNION ALL
+SELECT s.taken_at, l.site, l.name, h.rank, s.id
+FROM hits h JOIN snapshots s ON s.same_as = h.holder JOIN lists l ON l.id = s.list_id
+ORDER BY 1, 5, 4)sql");
     query.Bind(1, utf8Title);
     if (utf8Author)
         query.Bind(2, *utf8Author);

@@ -91,8 +91,13 @@ public:
 
     // The snapshots of a list, newest first.
     std::vector<SnapshotInfo> Snapshots(std::string_view siteKey, std::string_view listName) const;
+    // Snapshot `number` of a list, newest (0) first, and how many the list has; neither
+    // reads the other snapshots.
+    std::optional<SnapshotInfo> SnapshotAt(std::string_view siteKey, std::string_view listName, size_t number) const;
+    size_t SnapshotCount(std::string_view siteKey, std::string_view listName) const;
     // The entry bytes of a snapshot, in rank order, and their fields when `fields` is
-    // given (recovered from the bytes for a snapshot recorded without them).
+    // given (recovered from the bytes for a snapshot recorded without them); a snapshot
+    // that repeated the entries of the one before it gives those.
     BookList Entries(int64_t snapshotId, EntryFields* fields = nullptr) const;
     // The newest snapshot that had entries.
     std::optional<SnapshotInfo> LastGood(std::string_view siteKey, std::string_view listName) const;

@@ -120,6 +120,16 @@ void RecoverTitles(sql::Database& db)
     sqlite3_create_function(db.handle(), "recovered_author", 1, kFlags, nullptr, nullptr, nullptr, nullptr);
 }
 
+// Version 6: a snapshot whose entries are those of the list's newest good snapshot is
+// one row referring to the snapshot that holds them, so that the history grows with the
+// changes of the lists, not with their refreshes; and an index on the book, so that its
+// rank over time costs what its own rows cost. Nothing recorded before is converted.
+constexpr const char* kVersion5To6 = R"sql(
+ALTER TABLE snapshots ADD COLUMN same_as INTEGER;
+CREATE INDEX snapshots_by_holder ON snapshots(same_as) WHERE same_as IS NOT NULL;
+CREATE INDEX entries_by_book ON entries(title, author);
+)sql";
+
 // One step: its SQL, then what SQL alone cannot say.
 struct Step {
     const char* sql;
@@ -132,6 +142,7 @@ constexpr Step kSteps[] = {
     { kVersion2To3 },
     { kVersion3To4 },
     { kVersion4To5, RecoverTitles },
+    { kVersion5To6 },
 };
 static_assert(std::size(kSteps) == kSchemaVersion);
 

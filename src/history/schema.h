@@ -7,7 +7,7 @@
 namespace shuhai::history {
 
 // The version this program writes.
-inline constexpr int kSchemaVersion = 5;
+inline constexpr int kSchemaVersion = 6;
 
 // Brings the file from its version up to `target` in one transaction. A file newer
 // than this program knows is an Error, left untouched.

@@ -457,4 +457,63 @@ bool IsUtf8(std::string_view text)
     return true;
 }
 
+size_t Utf8CharacterLength(std::string_view s)
+{
+    if (s.empty())
+        return 0;
+    const auto lead = static_cast<unsigned char>(s[0]);
+    if (lead < 0x80)
+        return 1;
+    const size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+    if (length == 0 || s.size() < length)
+        return 0;
+    // The second byte's range rules out overlong forms, surrogates and code points past U+10FFFF.
+    const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+    const auto second = static_cast<unsigned char>(s[1]);
+    if (second < low || second > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+bool IsPlainUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = Utf8CharacterLength(text.substr(i));
+        if (length == 0 || c < 0x20 || c == 0x7F)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string QuotedForMessage(std::string_view text, size_t maxBytes)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string quoted = "\"";
+    size_t i = 0;
+    while (i < text.size() && i < maxBytes) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            quoted += text[i++];
+        } else if (const size_t length = c >= 0x80 ? Utf8CharacterLength(text.substr(i)) : 0; length > 0) {
+            quoted += text.substr(i, length);
+            i += length;
+        } else {
+            quoted += "\\x";
+            quoted += kHex[c >> 4];
+            quoted += kHex[c & 0xF];
+            ++i;
+        }
+    }
+    quoted += '"';
+    if (i < text.size())
+        quoted += " (cut, " + std::to_string(text.size()) + " bytes in all)";
+    return quoted;
+}
+
 } // namespace shuhai

@@ -45,4 +45,15 @@ std::string Big5ToGbk(std::string_view big5);
 // True when `text` is UTF-8 without a malformed sequence.
 bool IsUtf8(std::string_view text);
 
+// The length of the well-formed UTF-8 character at the start of `s` (no overlong form,
+// no surrogate, nothing past U+10FFFF); 0 when there is none.
+size_t Utf8CharacterLength(std::string_view s);
+
+// True when `text` is well-formed UTF-8 without control bytes: text a person typed.
+bool IsPlainUtf8(std::string_view text);
+
+// `text` in quotes as a message may show it: at most `maxBytes` of it, every control
+// byte and every byte outside a UTF-8 character as \xNN, and how long it was when cut.
+std::string QuotedForMessage(std::string_view text, size_t maxBytes = 60);
+
 } // namespace shuhai

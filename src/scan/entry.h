@@ -42,10 +42,18 @@ inline bool CutLongEntry(std::string& entry)
 
 // Where a parse puts its entries, one at a time in page order: a list, or a consumer that
 // takes each entry as it comes (shuhai-cli writes it out), so that the entries of a large
-// page need never be held together. Whatever the parser, a list stays within the bounds:
-// a longer entry is cut, the entries after the last that fits are left out.
+// page need never be held together. Whatever the parser, an entry stays within its bound
+// (a longer one is cut) and a list that is held within kMaxListEntries: the entries after
+// the last that fits are left out.
 class EntrySink {
 public:
+    // A sink that holds no list (one that writes each entry out) takes every entry.
+    static constexpr size_t kEveryEntry = SIZE_MAX;
+
+    explicit EntrySink(size_t maxEntries = kMaxListEntries)
+        : maxEntries_(maxEntries)
+    {
+    }
     virtual ~EntrySink() = default;
 
     void Add(std::string&& entry) { Add(std::move(entry), {}); }
@@ -72,7 +80,7 @@ public:
 
     // True once the list holds as many entries as it may. A parser stops reading there
     // and says so with LeaveOutTheRest.
-    bool full() const { return added_ == kMaxListEntries; }
+    bool full() const { return added_ == maxEntries_; }
     void LeaveOutTheRest() { leftOut_ = true; }
 
     // What the bounds cut or left out, one line each, for the person reading the list.
@@ -123,6 +131,7 @@ private:
         return within;
     }
 
+    size_t maxEntries_;
     size_t added_ = 0;
     size_t cut_ = 0;
     bool leftOut_ = false;

@@ -128,6 +128,21 @@ FailureKind TimeoutKind(CURL* curl, const HttpOptions& options, Clock::duration 
         : FailureKind::StallTimeout;
 }
 
+// What is wrong with an answer libcurl could not read, where its own words would mislead:
+// it says "Out of memory" of a header line past its bound. Empty for other codes.
+std::string AnswerFault(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OUT_OF_MEMORY:
+        return "the server's answer has a header line too long to read";
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL: // "Received HTTP/0.9": a status line that is none
+        return "the server's answer is not HTTP";
+    default:
+        return {};
+    }
+}
+
 // The failure of a transfer that libcurl ended with `code`.
 ListFailure TransferFailure(
     CURL* curl, CURLcode code, const HttpOptions& options, Clock::duration elapsed, const char* errorText)
@@ -160,7 +175,9 @@ ListFailure TransferFailure(
         break;
     }
     failure.kind = FailureKind::Other;
-    failure.detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    failure.detail = AnswerFault(code);
+    if (failure.detail.empty())
+        failure.detail = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
     return failure;
 }
 

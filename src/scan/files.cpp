@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <random>
 
 #include <dirent.h>
@@ -85,6 +86,8 @@ namespace {
 // straight into a string one byte longer than the file, so that a large page is held
 // once and its end is seen without growing the string; a file that grows meanwhile or
 // reports no size is read on in pieces.
+// Reads what `fd` gives, up to one byte past `maxBytes` so that a larger file shows, and
+// closes it.
 std::string ReadAndClose(int fd, const std::string& path, size_t maxBytes)
 {
     struct stat st { };
@@ -122,31 +125,82 @@ std::string ReadWholeFile(const std::string& path)
     return ReadAndClose(fd, path, std::string().max_size());
 }
 
-FileBytes::FileBytes(const std::string& path)
+namespace {
+
+// Reads `size` bytes from the start of `fd` into `out`; fewer when the file ends first.
+size_t ReadUpTo(int fd, char* out, size_t size, const std::string& path)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(done));
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw FileError(Reason("Cannot read", path, errno));
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+// Fresh zeroed pages for `size` bytes, backed by huge pages where the system agrees: the
+// kernel's zeroing is the only pass over them before the read fills them.
+void* MapRoom(size_t size)
+{
+    void* room = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(room, size, MADV_HUGEPAGE);
+    return room;
+}
+
+} // namespace
+
+FileBytes::FileBytes(const std::string& path, size_t maxBytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FileError(Reason("Cannot open", path, errno));
+    const auto tooLarge = [&] {
+        return FileError("Cannot read \"" + path + "\": larger than " + std::to_string(maxBytes >> 20) + " MB");
+    };
     struct stat st { };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        const auto size = static_cast<size_t>(st.st_size);
-        // MAP_POPULATE maps every page at once instead of one fault a page.
-        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (map != MAP_FAILED) {
-            ::close(fd);
-            mapped_ = map;
-            view_ = std::string_view(static_cast<const char*>(map), size);
-            return;
-        }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) {
+        read_ = ReadAndClose(fd, path, maxBytes);
+        if (read_.size() > maxBytes)
+            throw tooLarge();
+        view_ = read_;
+        return;
     }
-    read_ = ReadAndClose(fd, path, std::string().max_size());
-    view_ = read_;
+    const auto size = static_cast<size_t>(st.st_size);
+    if (size > maxBytes) {
+        ::close(fd);
+        throw tooLarge();
+    }
+    size_t done = 0;
+    try {
+        room_ = MapRoom(size);
+        roomSize_ = size;
+        done = ReadUpTo(fd, static_cast<char*>(room_), size, path);
+    } catch (...) {
+        ::close(fd);
+        if (room_ != nullptr)
+            ::munmap(room_, roomSize_);
+        throw;
+    }
+    ::close(fd);
+    if (done < size) {
+        ::munmap(room_, roomSize_);
+        throw FileError("Cannot read \"" + path + "\": the file was cut short while it was read");
+    }
+    view_ = std::string_view(static_cast<const char*>(room_), size);
 }
 
 FileBytes::~FileBytes()
 {
-    if (mapped_)
-        ::munmap(mapped_, view_.size());
+    if (room_ != nullptr)
+        ::munmap(room_, roomSize_);
 }
 
 std::string ReadRegularFile(const std::string& path, size_t maxBytes)

@@ -34,23 +34,27 @@ bool MakeFolders(const std::string& path);
 // The whole file's bytes; throws FileError when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
-// A file's bytes, read once through. A regular file is mapped rather than copied, so that
-// a large page costs neither the copy nor memory of its own; anything else (a pipe, a
-// device, an empty file) is read. As with any mapped file, one that another process cuts
-// short while it is mapped ends the program.
+// The most a page may hold, as the fetch takes it; a saved page is held to the same.
+inline constexpr size_t kMaxPageBytes = size_t { 64 } << 20;
+
+// A file's bytes, read once through into room of their own, whatever the kind of file
+// (a pipe or a device too). A file is read rather than mapped: one that another process
+// cuts short meanwhile is then an error, where a mapped one would end the program.
 class FileBytes {
 public:
-    // Throws FileError when the file cannot be opened or read.
-    explicit FileBytes(const std::string& path);
-    ~FileBytes();
+    // Throws FileError when the file cannot be opened or read, holds more than
+    // `maxBytes` (an endless device is read no further) or was cut short while read.
+    explicit FileBytes(const std::string& path, size_t maxBytes = kMaxPageBytes);
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
 
+    ~FileBytes();
     std::string_view view() const { return view_; }
 
 private:
-    std::string read_;
-    void* mapped_ = nullptr;
+    std::string read_; // the bytes of a pipe or a device
+    void* room_ = nullptr; // those of a regular file, in pages of their own
+    size_t roomSize_ = 0;
     std::string_view view_;
 };
 

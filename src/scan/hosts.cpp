@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "scan/encoding.h"
 #include "scan/files.h"
 
 namespace shuhai {
@@ -66,48 +67,6 @@ bool ReadNoticeSetting(std::string_view name, std::string_view value, NoticeSett
 
 // A hosts file is a few dozen short lines; anything far larger is not one.
 constexpr size_t kMaxHostsFileBytes = 1 << 20;
-constexpr size_t kMaxQuotedBytes = 60;
-
-// Length of the UTF-8 sequence at the start of `s`, 0 when it is not a whole one.
-size_t Utf8SequenceLength(std::string_view s)
-{
-    const auto lead = static_cast<unsigned char>(s[0]);
-    const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (length == 0 || s.size() < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
-// `s` in quotes as an error message may show it: at most kMaxQuotedBytes of it, every
-// control byte and every byte outside a UTF-8 character as \xNN.
-std::string Quoted(std::string_view s)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string quoted = "\"";
-    size_t i = 0;
-    while (i < s.size() && i < kMaxQuotedBytes) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            quoted += s[i++];
-        } else if (const size_t length = c >= 0x80 ? Utf8SequenceLength(s.substr(i)) : 0; length > 0) {
-            quoted += s.substr(i, length);
-            i += length;
-        } else {
-            quoted += "\\x";
-            quoted += kHex[c >> 4];
-            quoted += kHex[c & 0xF];
-            ++i;
-        }
-    }
-    quoted += '"';
-    if (i < s.size())
-        quoted += " (cut, " + std::to_string(s.size()) + " bytes in all)";
-    return quoted;
-}
-
 } // namespace
 
 bool IsHostValue(std::string_view v)
@@ -171,7 +130,7 @@ void HostTable::Override(std::string_view text, const std::string& origin)
         const auto where = origin + ":" + std::to_string(lineNumber) + ": ";
         const size_t eq = line.find('=');
         if (eq == std::string_view::npos)
-            throw HostsError(where + "expected HostName=value, got " + Quoted(line));
+            throw HostsError(where + "expected HostName=value, got " + QuotedForMessage(line));
         const std::string_view name = Trim(line.substr(0, eq));
         const std::string_view value = Trim(line.substr(eq + 1));
         if (ReadPaceSetting(name, value, pace_, where) || ReadNoticeSetting(name, value, notices_, where))
@@ -179,17 +138,17 @@ void HostTable::Override(std::string_view text, const std::string& origin)
         if (name == "CaFile") {
             if (!value.starts_with('/') || !FileExists(std::string(value)))
                 throw HostsError(
-                    where + "CaFile= must name an existing file by its absolute path, not " + Quoted(value));
+                    where + "CaFile= must name an existing file by its absolute path, not " + QuotedForMessage(value));
             caFile_ = std::string(value);
             continue;
         }
         auto it = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == name; });
         if (it == settings_.end()) {
-            warnings_.push_back(where + "unknown host setting " + Quoted(name) + ", passed over");
+            warnings_.push_back(where + "unknown host setting " + QuotedForMessage(name) + ", passed over");
             continue;
         }
         if (!IsHostValue(value))
-            throw HostsError(where + Quoted(value) + " is not a host or host:port");
+            throw HostsError(where + QuotedForMessage(value) + " is not a host or host:port");
         it->second = std::string(value);
     }
 }

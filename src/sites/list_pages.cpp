@@ -1,7 +1,10 @@
 // The pages of one list, in order, under the site's pace.
 #include "sites/list_pages.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 
@@ -44,7 +47,61 @@ ListResult FailedPage(ListResult page, int count, int pages)
     return page;
 }
 
+// Entry `entry` of `from` (whose text is `fromText`) with every field it has, added to
+// `into` as the entry `text`.
+void AddWithFields(
+    EntryFields& into, const EntryFields& from, size_t entry, std::string_view fromText, std::string_view text)
+{
+    std::vector<std::optional<std::string_view>> values;
+    for (size_t field = 0; field < from.names().size(); ++field)
+        values.push_back(from.Find(entry, fromText, static_cast<int>(field)));
+    into.Add(text, values);
+}
+
+EntryFields FieldsNamedAs(const EntryFields& fields)
+{
+    return EntryFields(std::make_shared<const FieldNames>(fields.names()));
+}
+
+// The number a rank field holds, blanks around it aside; nullopt for anything else.
+std::optional<long> RankNumber(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
 } // namespace
+
+void OrderByRank(ListResult& list)
+{
+    const int rank = list.fields.IndexOf("rank");
+    if (rank < 0 || !list.fields.Cover(list.entries))
+        return;
+    std::vector<std::pair<long, size_t>> order;
+    for (size_t i = 0; i < list.entries.size(); ++i) {
+        const std::optional<long> number = RankNumber(list.fields.Get(i, list.entries[i], rank));
+        if (!number)
+            return; // the row order stays the rank
+        order.emplace_back(*number, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    BookList entries;
+    entries.reserve(order.size());
+    EntryFields fields = FieldsNamedAs(list.fields);
+    for (const auto& [number, i] : order) {
+        entries.push_back(list.entries[i]);
+        AddWithFields(fields, list.fields, i, list.entries[i], entries.back());
+    }
+    list.entries = std::move(entries);
+    list.fields = std::move(fields);
+}
 
 std::string BookKeyOf(std::string_view entry)
 {
@@ -82,11 +139,18 @@ ListResult FetchListPages(const Site& site, int index, FetchEnv& env, const Canc
                 return page; // as a list of one page would be
             break;
         }
-        if (count == 1)
+        if (count == 1) {
             result.failure = page.failure;
-        for (std::string& entry : page.entries)
-            if (seen.insert(BookKeyOf(entry)).second)
-                result.entries.push_back(std::move(entry));
+            result.fields = FieldsNamedAs(page.fields);
+        }
+        const bool withFields = page.fields.Cover(page.entries) && page.fields.names() == result.fields.names();
+        for (size_t i = 0; i < page.entries.size(); ++i) {
+            if (!seen.insert(BookKeyOf(page.entries[i])).second)
+                continue;
+            result.entries.push_back(page.entries[i]);
+            if (withFields)
+                AddWithFields(result.fields, page.fields, i, page.entries[i], result.entries.back());
+        }
     }
     return result;
 }

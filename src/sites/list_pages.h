@@ -10,6 +10,10 @@ namespace shuhai {
 // one page.
 ListResult FetchListPages(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel);
 
+// Orders the entries by their "rank" field when every entry has one that is a whole
+// number, ties in the order they came; else the order they came in stays their rank.
+void OrderByRank(ListResult& list);
+
 // The book an entry names, to know it again on a later page: its title between "『" and
 // "』", and its author after "作者:【" where the entry shows one.
 std::string BookKeyOf(std::string_view entry);

@@ -59,14 +59,17 @@ std::string PageText(const Site& site, std::string_view body, std::string_view c
     return OwnedText(PageTextView(site, body, contentType, held), held);
 }
 
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
+FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
     std::string_view contentType)
 {
     std::string held;
     const std::string_view text = PageTextView(site, body, contentType, held);
+    FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile && text.empty())
-        return out.Add(kNoneEntry);
-    site.parse(text, index, out, nullptr, address);
+        out.Add(kNoneEntry);
+    else
+        site.parse(text, index, out, &endedBy, address);
+    return endedBy;
 }
 
 BookList ParseBody(
@@ -144,10 +147,12 @@ ListResult ListFromPage(
 
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
 {
-    if (site.sources[static_cast<size_t>(index)].maxPages > 1)
-        return FetchListPages(site, index, env, cancel);
-    return ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
-        site.address(index, env.hosts));
+    ListResult list = site.sources[static_cast<size_t>(index)].maxPages > 1
+        ? FetchListPages(site, index, env, cancel)
+        : ListFromPage(site, index, FetchListPage(site, index, env, cancel), ListHost(site, index, env.hosts),
+            site.address(index, env.hosts));
+    OrderByRank(list);
+    return list;
 }
 
 RankingList::RankingList(const Site& site, int index, std::string dataRoot)

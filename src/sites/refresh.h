@@ -52,7 +52,8 @@ std::string_view PageTextView(const Site& site, std::string_view body, std::stri
 // route, then the parser; "没有" for an empty page-file text. `address` is the page's,
 // for the links of an html page (empty: they stay as the page gives them); `contentType`
 // is the answer's, for the "auto" route.
-void ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address = {},
+// Gives back the check of the site's parser that ended the parse, as FrameFailure names it.
+FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address = {},
     std::string_view contentType = {});
 // The same, as a list.
 BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address = {},
@@ -73,7 +74,8 @@ ListResult ListFromPage(
 // Fetch and parse: a failed fetch is the single entry "没有". A list over several pages
 // takes them in order, each after the site's least interval: one without entries or an
 // answer 404 ends it early, any other failure fails the whole list ("page 3 of 5: ...")
-// and a book seen on an earlier page is kept only there.
+// and a book seen on an earlier page is kept only there. A "rank" field that is a number
+// in every entry orders the entries.
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
 // A list that RankingList::Save has just stored.

@@ -85,9 +85,10 @@ TEST_F(BatchWindowTest, EveryListOfTheSiteIsStoredAndTheSelectedOneShown)
     SelectList(kWx79, 2);
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
     messages.shown.clear();
-    ASSERT_EQ(form->PopupMenu3->actions().size(), 2);
+    ASSERT_EQ(form->PopupMenu3->actions().size(), 3);
     EXPECT_EQ(form->PopupMenu3->actions()[0]->text(), QStringLiteral("更新本站全部榜单"));
     EXPECT_EQ(form->PopupMenu3->actions()[1]->text(), QStringLiteral("更新全部站点"));
+    EXPECT_EQ(form->PopupMenu3->actions()[2]->text(), QStringLiteral("定时更新…"));
 
     Trigger(form->N7);
     EXPECT_EQ(StoredLists(), kWx79Lists);

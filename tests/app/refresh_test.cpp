@@ -156,7 +156,7 @@ TEST_F(RefreshTest, FetchesTheSelectedListShowsItAndStoresItByteForByte)
     EXPECT_FALSE(dialogSeen); // a quick answer needs no progress dialog
     EXPECT_EQ(xs520.Requests(), std::vector<std::string> { "/Book/ShowBookTop.aspx?id=3" });
     EXPECT_EQ(EntriesOf(List("Right_xs520")), Xs520Entries());
-    EXPECT_EQ(form->CurrentSiteName, G("小说520"));
+    EXPECT_EQ(form->CurrentSiteFolder, G("小说520"));
     EXPECT_EQ(form->CurrentListName, G("周点击榜"));
     const BookList expected = Xs520Entries();
     EXPECT_EQ(ReadWholeFile(DataRoot() + "小说520/周点击榜.txt"), expected[0] + "\r\n" + expected[1] + "\r\n");
@@ -177,7 +177,7 @@ TEST_F(RefreshTest, WithoutASelectedListNothingIsFetchedOrWritten)
     EXPECT_TRUE(xs520.Requests().empty());
     EXPECT_FALSE(FolderExists(DataRoot() + "小说520"));
     EXPECT_TRUE(EntriesOf(List("Right_xs520")).empty());
-    EXPECT_TRUE(form->CurrentSiteName.empty());
+    EXPECT_TRUE(form->CurrentSiteFolder.empty());
 }
 
 TEST_F(RefreshTest, FailedFetchShowsAndStoresNone)
@@ -209,7 +209,7 @@ TEST_F(RefreshTest, UsesTheActivePagesOwnSelectionAndFile)
     MakeFormOnFakeSites();
     SelectList(kWx79, 4); // B: 79文学网, 月推荐榜 (list number 5)
     SelectList(kXs520, 0); // A: 小说520, 总点击榜
-    ASSERT_EQ(form->CurrentSiteName, G("小说520"));
+    ASSERT_EQ(form->CurrentSiteFolder, G("小说520"));
     ShowPage(kWx79);
     PressRefresh();
     EXPECT_EQ(wx79.Requests(), std::vector<std::string> { "/Book/ShowBookTop.aspx?id=5" });
@@ -217,7 +217,7 @@ TEST_F(RefreshTest, UsesTheActivePagesOwnSelectionAndFile)
     EXPECT_EQ(EntriesOf(List("Right_79wx")), BookList { kWx79Entry });
     EXPECT_EQ(ReadWholeFile(DataRoot() + "79文学网/月推荐榜.txt"), kWx79Entry + "\r\n");
     EXPECT_FALSE(FileExists(DataRoot() + "小说520/总点击榜.txt"));
-    EXPECT_EQ(form->CurrentSiteName, G("79文学网"));
+    EXPECT_EQ(form->CurrentSiteFolder, G("79文学网"));
     EXPECT_EQ(form->CurrentListName, G("月推荐榜"));
 }
 

@@ -29,7 +29,7 @@ protected:
         }
         ShowPage(2);
         EXPECT_EQ(form->findChild<QSplitter*>("Splitter1")->sizes().value(0), 169);
-        EXPECT_TRUE(form->CurrentSiteName.empty());
+        EXPECT_TRUE(form->CurrentSiteFolder.empty());
         EXPECT_TRUE(messages.shown.empty());
     }
 };
@@ -54,7 +54,7 @@ TEST_F(WindowStateTest, PageListGeometryAndSplittersComeBack)
     EXPECT_EQ(form->geometry(), geometry);
     EXPECT_EQ(form->LeftList(kXs520)->SelectedRow(), 2);
     EXPECT_EQ(EntriesOf(form->BookList(kXs520)), (BookList { G("『甲』"), G("『乙』") }));
-    EXPECT_EQ(form->CurrentSiteName, G("小说520"));
+    EXPECT_EQ(form->CurrentSiteFolder, G("小说520"));
     EXPECT_EQ(form->CurrentListName, G("周点击榜"));
     ShowPage(2);
     EXPECT_EQ(form->findChild<QSplitter*>("Splitter1")->sizes().value(0), 230);

@@ -50,7 +50,7 @@ TEST_F(WindowTest, OpensOnTheSearchPageWithEverythingEmpty)
         EXPECT_EQ(form->LeftList(page)->SelectedRow(), -1) << page;
     }
     EXPECT_EQ(form->DataRoot, DataRoot());
-    EXPECT_TRUE(form->CurrentSiteName.empty());
+    EXPECT_TRUE(form->CurrentSiteFolder.empty());
     EXPECT_TRUE(form->CurrentListName.empty());
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -318,7 +318,8 @@ TEST_F(WindowTest, PopupMenusHoldTheirItemsWithTags)
     };
     const Item menu1[] = { { "N2", "发送到小说阅读器", 0, false }, { "N4", "读取书名到剪贴板", 2, false },
         { "N3", "", 0, true }, { "N1", "搜寻实体书", 0, false }, { "NHistory", "", 0, true },
-        { "NFind", "在所有榜单中查找", 0, false }, { "NTrend", "排名走势", 0, false } };
+        { "NFind", "在所有榜单中查找", 0, false }, { "NTrend", "排名走势", 0, false }, { "NFollowItems", "", 0, true },
+        { "NFollow", "关注此书", 0, false }, { "NFollows", "关注…", 0, false }, { "NExport", "导出榜单…", 0, false } };
     const Item menu2[] = { { "N5", "全选", 0, false }, { "N6", "全部复制", 0, false } };
     const auto check = [](QMenu* menu, const Item* items, size_t count) {
         const QList<QAction*> actions = menu->actions();

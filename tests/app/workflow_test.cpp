@@ -27,7 +27,7 @@ TEST_F(WorkflowTest, ListWithoutStoredCopyCreatesTheSiteFolderAndSaysSo)
     EXPECT_FALSE(FolderExists(DataRoot() + "言情小说吧"));
     EXPECT_FALSE(FileExists(DataRoot() + "小说吧/总点击榜.txt"));
     EXPECT_EQ(form->BookList(kXs8)->model()->rowCount(), 0);
-    EXPECT_EQ(form->CurrentSiteName, G("小说吧"));
+    EXPECT_EQ(form->CurrentSiteFolder, G("小说吧"));
     EXPECT_EQ(form->CurrentListName, G("总点击榜"));
 }
 
@@ -161,7 +161,7 @@ TEST_F(WorkflowTest, EachPageKeepsItsSelectionAndEntries)
     EXPECT_EQ(List("Left_xs520")->SelectedRow(), 1);
     EXPECT_EQ(EntriesOf(List("Right_xs520")), BookList { G("『甲』") });
     EXPECT_EQ(List("Left_79wx")->SelectedRow(), 4);
-    EXPECT_EQ(form->CurrentSiteName, G("79文学网"));
+    EXPECT_EQ(form->CurrentSiteFolder, G("79文学网"));
     EXPECT_EQ(form->CurrentListName, G("月推荐榜"));
 }
 
@@ -197,7 +197,7 @@ TEST_F(WorkflowTest, RefreshButtonOnTheForumAndSearchPages)
     QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
     EXPECT_EQ(browser->navigations.size(), 2u);
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_TRUE(form->CurrentSiteName.empty());
+    EXPECT_TRUE(form->CurrentSiteFolder.empty());
 }
 
 } // namespace

@@ -96,6 +96,24 @@ TEST(Cli, ParsePrintsTheStoredListBytesWithRaw)
     EXPECT_EQ(r.out, testing::ReadFixture("xs520/00-wellformed.expected.txt"));
 }
 
+// A page that fails a check of its parser: parse and site try print what was printed
+// before, then the reason refresh and check give, and still exit 0.
+TEST(Cli, ParseAndSiteTryNameWhyAPageGaveNoList)
+{
+    const std::string page = testing::FixturePath("xs520/05-no-region-end.html");
+    const std::string siteFile = std::string(SHUHAI_FIXTURE_DIR) + "/../../sites/xs520.toml";
+    const auto parsed = RunCli({ "parse", "xs520", "5", page, "--raw" });
+    const auto tried = RunCli({ "site", "try", siteFile, "5", page, "--raw" });
+    ASSERT_EQ(parsed.status, 0) << parsed.err;
+    ASSERT_EQ(tried.status, 0) << tried.err;
+    EXPECT_EQ(parsed.out, testing::ReadFixture("xs520/05-no-region-end.expected.txt"));
+    EXPECT_EQ(tried.out, parsed.out);
+    EXPECT_NE(parsed.err.find("shuhai-cli: "), std::string::npos) << parsed.err;
+    EXPECT_NE(parsed.err.find("page changed"), std::string::npos) << parsed.err;
+    EXPECT_EQ(tried.err, parsed.err);
+    EXPECT_EQ(RunCli({ "parse", "xs520", "0", testing::FixturePath("xs520/00-wellformed.html") }).err, "");
+}
+
 TEST(Cli, RefreshStoresTheExactListAndShowReadsItBack)
 {
     // Declared first, so the server has stopped before the page it serves goes.

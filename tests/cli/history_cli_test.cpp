@@ -189,5 +189,24 @@ TEST(HistoryCliErrors, QueriesWithoutHistoryOrWithBadArguments)
     EXPECT_FALSE(FileExists(HistoryFilePath(dir.root()))); // reading never creates it
 }
 
+TEST(HistoryCliErrors, FindAndTrendTakeOnlyTextAndQuoteWhatIsNot)
+{
+    TempDir dir;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        { { "find", "\xff\xfe" }, "TEXT \"\\xff\\xfe\" is not UTF-8 text" },
+        { { "find", "a\x1b[2Jb" }, "TEXT \"a\\x1b[2Jb\" is not UTF-8 text" },
+        { { "trend", "斗\xc0\x80" }, "TITLE \"斗\\xc0\\x80\" is not UTF-8 text" }, // an overlong NUL
+        { { "trend", "斗破", "--author", "x\ty" }, "--author \"x\\x09y\" is not UTF-8 text" },
+    };
+    for (const auto& [args, error] : cases) {
+        std::vector<std::string> full = { "--data-dir", dir.root() };
+        full.insert(full.end(), args.begin(), args.end());
+        const auto r = RunCli(full);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+    }
+}
+
 } // namespace
 } // namespace shuhai

@@ -2,7 +2,16 @@
 // through it, pages that move between fetches, the forum page, and the clock file.
 #include "demo/sample_server.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "scan/encoding.h"
 #include "scan/fetch.h"
@@ -99,6 +108,51 @@ TEST_F(SampleServerTest, ForumPageAndUnknownPages)
     const FetchResult missing = client.Fetch(HttpAddress(env.hosts, "HostXs520", "/no/such/page"));
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.httpStatus, 404);
+}
+
+TEST_F(SampleServerTest, KeepsServingWhileHundredsOfIdleConnectionsAreOpen)
+{
+    const std::string host = env.hosts.Get("HostForum");
+    const int port = std::stoi(host.substr(host.rfind(':') + 1));
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> idle;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << i;
+        idle.push_back(fd);
+    }
+    const FetchResult forum = client.Fetch(HttpAddress(env.hosts, "HostForum", "/forum-3-1.html"));
+    for (const int fd : idle)
+        ::close(fd);
+    ASSERT_TRUE(forum.ok()) << forum.error;
+    EXPECT_NE(forum.body.find("书友论坛"), std::string::npos);
+}
+
+TEST(DemoClock, TwoProgramsSharingTheFileCountEveryFetch)
+{
+    testing::TempDir dir;
+    const std::string path = dir.root() + "clock.txt";
+    constexpr int kTicks = 200;
+    DemoClock first(path);
+    DemoClock second(path);
+    std::vector<int64_t> ticks[2];
+    std::thread other([&] {
+        for (int i = 0; i < kTicks; ++i)
+            ticks[1].push_back(second.Tick("xs520 0"));
+    });
+    for (int i = 0; i < kTicks; ++i)
+        ticks[0].push_back(first.Tick("xs520 0"));
+    other.join();
+    std::vector<int64_t> all = ticks[0];
+    all.insert(all.end(), ticks[1].begin(), ticks[1].end());
+    std::sort(all.begin(), all.end());
+    for (int64_t i = 0; i < 2 * kTicks; ++i)
+        ASSERT_EQ(all[static_cast<size_t>(i)], i) << "a fetch was counted twice or not at all";
+    EXPECT_EQ(ReadWholeFile(path), std::to_string(2 * kTicks) + " xs520 0\n");
 }
 
 TEST(DemoClock, CountsGoOnFromTheFileAndABadFileStartsOver)

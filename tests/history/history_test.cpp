@@ -2,6 +2,7 @@
 // newer files, and several processes writing at once.
 #include "history/history.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,70 @@ TEST(History, TrendFollowsATitleAndOptionallyItsAuthor)
     points = history.Trend("仙逆", "耳根");
     EXPECT_EQ(points.size(), 2u);
     EXPECT_TRUE(history.Trend("寸", std::nullopt).empty()); // whole titles only
+}
+
+int64_t EntryRows(History& history)
+{
+    sql::Statement rows(history.database(), "SELECT count(*) FROM entries");
+    rows.Step();
+    return rows.Int(0);
+}
+
+TEST(History, AListThatDidNotChangeIsOneRowAndReadsAsBefore)
+{
+    TempDir dir;
+    History history(HistoryFilePath(dir.root()), Minutes());
+    const ListSnapshot failed { "xs520", G("总点击榜"), { std::string(kNoneEntry) }, "timeout" };
+    const BookList kDay1Reordered = { kDay1[1], kDay1[0], kDay1[2] };
+    // Oldest first: what each snapshot recorded.
+    const std::vector<ListSnapshot> recorded = { Good("总点击榜", kDay1), Good("总点击榜", kDay1), failed,
+        Good("总点击榜", kDay1), Good("总点击榜", kDay2), Good("总点击榜", kDay2), Good("总点击榜", kDay1Reordered),
+        Good("总点击榜", kDay1), Good("总点击榜", kDay1) };
+    for (const ListSnapshot& snapshot : recorded)
+        history.Record(snapshot);
+    history.Record(Good("周点击榜", kDay1)); // another list holds its own rows
+
+    // Held once each: kDay1, kDay2, kDay1 reordered, kDay1 after it, and the other list.
+    EXPECT_EQ(EntryRows(history), 3 + 2 + 3 + 3 + 3);
+    const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
+    ASSERT_EQ(snapshots.size(), recorded.size());
+    EXPECT_EQ(history.SnapshotCount("xs520", G("总点击榜")), recorded.size());
+    for (size_t n = 0; n < snapshots.size(); ++n) {
+        SCOPED_TRACE(n);
+        const ListSnapshot& was = recorded[recorded.size() - 1 - n];
+        EXPECT_EQ(snapshots[n].entryCount, was.fetchError.empty() ? static_cast<int>(was.entries.size()) : 0);
+        EXPECT_EQ(history.Entries(snapshots[n].id), was.fetchError.empty() ? was.entries : BookList {});
+        const auto at = history.SnapshotAt("xs520", G("总点击榜"), n);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_EQ(at->id, snapshots[n].id);
+        EXPECT_EQ(at->time, snapshots[n].time);
+        EXPECT_EQ(at->failure, snapshots[n].failure);
+    }
+    EXPECT_FALSE(history.SnapshotAt("xs520", G("总点击榜"), recorded.size()).has_value());
+    EXPECT_EQ(history.LastGood("xs520", G("总点击榜"))->id, snapshots[0].id);
+
+    const auto hits = history.Find("寸芒");
+    ASSERT_EQ(hits.size(), 2u);
+    const auto hit
+        = std::find_if(hits.begin(), hits.end(), [](const FindHit& h) { return h.listName == G("总点击榜"); });
+    ASSERT_NE(hit, hits.end());
+    EXPECT_EQ(hit->time, snapshots[0].time); // the newest snapshot, though it holds no rows
+    EXPECT_EQ(hit->entry, kDay1[2]);
+    EXPECT_EQ(hit->rank, 3);
+
+    // 仙逆: rank 2 in kDay1, 1 in kDay2 and reordered; every snapshot with entries counts.
+    const auto points = history.Trend("仙逆", "耳根");
+    std::vector<int> ranks;
+    std::vector<int64_t> times;
+    for (const TrendPoint& p : points) {
+        if (p.listName == G("总点击榜")) {
+            ranks.push_back(p.rank);
+            times.push_back(p.time);
+        }
+    }
+    EXPECT_EQ(ranks, (std::vector<int> { 2, 2, 2, 1, 1, 1, 2, 2 }));
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(points.size(), 9u);
 }
 
 TEST(History, RecordSnapshotCreatesTheFileAndNeverThrows)
@@ -277,6 +342,29 @@ INSERT INTO entries VALUES(1, 1, '仙逆', '耳根', x'41'), (1, 2, '遮天', NU
     EXPECT_EQ(history.Trend("仙逆", "耳根").size(), 2u);
 }
 
+TEST(History, SnapshotsOfAnOlderFileStayAsTheyAreAndANewOneMayReferToThem)
+{
+    TempDir dir;
+    const std::string path = HistoryFilePath(dir.root());
+    {
+        History history(path, Minutes());
+        history.Record(Good("总点击榜", kDay1));
+        history.database().Execute(R"sql(
+DROP INDEX snapshots_by_holder; DROP INDEX entries_by_book;
+ALTER TABLE snapshots DROP COLUMN same_as; PRAGMA user_version = 5;)sql");
+    }
+    History history(path, Minutes(1'800'000'000));
+    EXPECT_EQ(history::SchemaVersion(history.database()), history::kSchemaVersion);
+    EXPECT_EQ(EntryRows(history), 3);
+    history.Record(Good("总点击榜", kDay1));
+    EXPECT_EQ(EntryRows(history), 3);
+    const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_EQ(history.Entries(snapshots[0].id), kDay1);
+    EXPECT_EQ(history.Entries(snapshots[1].id), kDay1);
+    EXPECT_EQ(history.Trend("仙逆", "耳根").size(), 2u);
+}
+
 // The fields the entries' own parser gives: title and author as places in the text (a
 // title may hold "』"), and a field the text does not show.
 EntryFields ParsedFields(const BookList& texts, const std::vector<std::pair<std::string, std::string>>& books)
@@ -311,6 +399,30 @@ TEST(History, FieldsAreKeptWithTheirSnapshot)
     history.Entries(history.Snapshots("xs520", G("周点击榜"))[0].id, &fields);
     EXPECT_EQ(fields.Get(0, entries[0], fields.IndexOf("title")), G("天下』第一"));
     EXPECT_EQ(history.Trend("天下』第一", "某人").size(), 2u);
+}
+
+TEST(History, EntriesOfTheSameTextsWithOtherFieldsAreHeldAgain)
+{
+    TempDir dir;
+    History history(HistoryFilePath(dir.root()), Minutes());
+    const BookList entries { G("【玄幻】『天下』第一』   作者:【某人】 最新章节：【第一章】") };
+    ListSnapshot parsed = Good("总点击榜", entries);
+    parsed.fields = ParsedFields(entries, { { G("天下』第一"), G("某人") } });
+    history.Record(parsed);
+    history.Record(parsed);
+    EXPECT_EQ(EntryRows(history), 1);
+    ListSnapshot otherTitle = parsed;
+    otherTitle.fields = ParsedFields(entries, { { G("天下"), G("某人") } });
+    history.Record(otherTitle);
+    history.Record(Good("总点击榜", entries)); // no fields at all
+    EXPECT_EQ(EntryRows(history), 3);
+    const auto snapshots = history.Snapshots("xs520", G("总点击榜"));
+    ASSERT_EQ(snapshots.size(), 4u);
+    EntryFields fields;
+    history.Entries(snapshots[1].id, &fields);
+    EXPECT_EQ(fields.Get(0, entries[0], 0), G("天下"));
+    history.Entries(snapshots[2].id, &fields); // the repeat gives the fields of the one it refers to
+    EXPECT_EQ(fields.Get(0, entries[0], 2), "http://example.invalid/book");
 }
 
 // A snapshot of the schema before fields, whose title column was cut at the first "』",

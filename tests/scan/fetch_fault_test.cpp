@@ -335,6 +335,33 @@ TEST(FetchFault, FailureKeepsItsKindAndHost)
     EXPECT_EQ(client.Fetch(server.Url("/gone")).retryAfterSeconds, 0);
 }
 
+// Answers libcurl refuses in words of its own ("Out of memory" for a long header) are
+// told in the program's words.
+TEST(FetchFault, AnAnswerThatIsNoHttpIsToldInPlainWords)
+{
+    struct Case {
+        const char* name;
+        std::string answer;
+        std::string error;
+    };
+    const Case cases[] = {
+        { "200 KB header", "HTTP/1.1 200 OK\r\nX-Big: " + std::string(200000, 'a') + "\r\n\r\nbody",
+            "the server's answer has a header line too long to read" },
+        { "garbage status line", "GARBAGE 12 nonsense\r\n\r\nbody", "the server's answer is not HTTP" },
+    };
+    HttpClient client;
+    for (const Case& c : cases) {
+        RawTcpServer server([&](int fd, const RawTcpServer&) {
+            RawTcpServer::ReadRequest(fd);
+            RawTcpServer::Send(fd, c.answer);
+        });
+        const FetchResult r = client.Fetch(server.Url("/"));
+        EXPECT_EQ(r.status, FetchStatus::Failed) << c.name;
+        EXPECT_EQ(r.failure.kind, FailureKind::Other) << c.name;
+        EXPECT_EQ(r.error, server.host() + ": " + c.error) << c.name;
+    }
+}
+
 TEST(FetchFault, AnswerWithoutBodyIsAnEmptyPage)
 {
     struct Case {

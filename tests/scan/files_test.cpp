@@ -1,5 +1,6 @@
 // Atomic writes beyond the single save: temporary files a killed save leaves, saves
 // running beside each other, and the mode a stored file gets. Reads of a whole page.
+#include <atomic>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -146,7 +147,7 @@ TEST(FileMode, AReplacedFileKeepsItsModeAndANewOneFollowsTheUmask)
     }
 }
 
-TEST(FileBytes, MappedOrReadEveryKindOfFileGivesItsBytes)
+TEST(FileBytes, EveryKindOfFileGivesItsBytes)
 {
     TempDir dir;
     const std::string page = dir.root() + "page.html";
@@ -156,7 +157,7 @@ TEST(FileBytes, MappedOrReadEveryKindOfFileGivesItsBytes)
     WriteFileAtomic(page, "");
     EXPECT_EQ(FileBytes(page).view(), "");
 
-    // A pipe cannot be mapped: it is read to its end.
+    // A pipe is read to its end.
     const std::string fifo = dir.root() + "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
@@ -175,6 +176,56 @@ TEST(FileBytes, MappedOrReadEveryKindOfFileGivesItsBytes)
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("none.html\": No such file"), std::string::npos) << e.what();
     }
+}
+
+TEST(FileBytes, AFileOrDeviceBeyondTheBoundIsAnError)
+{
+    TempDir dir;
+    const std::string page = dir.root() + "page.html";
+    WriteFileAtomic(page, std::string(1000, 'x'));
+    EXPECT_EQ(FileBytes(page, 1000).view().size(), 1000u);
+    for (const std::string& path : { page, std::string("/dev/zero") }) {
+        try {
+            FileBytes bytes(path, 999);
+            ADD_FAILURE() << path << " gave " << bytes.view().size() << " bytes";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Another process cutting the file short while it is read: never a fault that ends the
+// program, and never less than the whole file given as if it were the file.
+TEST(FileBytes, AFileCutShortWhileReadIsAnErrorOrWhole)
+{
+    TempDir dir;
+    const std::string page = dir.root() + "page.html";
+    const std::string bytes(16 << 20, 'x');
+    WriteFileAtomic(page, bytes);
+    std::atomic<bool> done { false };
+    std::thread cutter([&] {
+        while (!done) {
+            const int fd = ::open(page.c_str(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            EXPECT_EQ(::ftruncate(fd, 4096), 0);
+            EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0);
+            ::close(fd);
+        }
+    });
+    int whole = 0;
+    for (int i = 0; i < 50; ++i) {
+        try {
+            const FileBytes read(page);
+            EXPECT_TRUE(read.view().size() == 4096 || read.view().size() == bytes.size()) << read.view().size();
+            EXPECT_EQ(read.view().find('\x01'), std::string_view::npos); // every byte is there to be read
+            whole += read.view().size() == bytes.size() ? 1 : 0;
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("cut short"), std::string::npos) << e.what();
+        }
+    }
+    done = true;
+    cutter.join();
+    SUCCEED() << whole << " of 50 reads saw the whole file";
 }
 
 } // namespace

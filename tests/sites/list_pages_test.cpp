@@ -166,3 +166,61 @@ TEST(BookKey, IsTheTitleAndTheAuthorTheEntryShows)
 
 } // namespace
 } // namespace shuhai
+
+namespace shuhai {
+namespace {
+
+constexpr std::string_view kRankedSite = R"([site]
+key = "ranked"
+caption = "排名网"
+host = "HostRanked"
+default_host = "novel.example"
+
+[[list]]
+name = "总榜"
+path = "/top.html"
+
+[page]
+anchor = '<ol>'
+region_end = '</ol>'
+row = '<li>'
+steps = [
+    { take = "rank", from = '<s>', to = '</s>' },
+    { take = "title", from = '<b>', to = '</b>' },
+]
+entry = "{rank}『{title}』"
+)";
+
+TEST(RankField, OrdersTheEntriesWhenEveryRankIsANumber)
+{
+    const SiteFileResult file = LoadSiteFile(kRankedSite, "ranked.toml");
+    ASSERT_TRUE(file.site) << file.errors.front();
+    struct Case {
+        const char* what;
+        std::string page;
+        BookList entries;
+    };
+    const Case cases[] = {
+        { "numbers", "<ol><li><s>2</s><b>B</b><li><s> 10 </s><b>J</b><li><s>1</s><b>A</b></ol>",
+            { G("1『A』"), G("2『B』"), G(" 10 『J』") } },
+        { "ties keep their order", "<ol><li><s>2</s><b>B</b><li><s>1</s><b>X</b><li><s>1</s><b>Y</b></ol>",
+            { G("1『X』"), G("1『Y』"), G("2『B』") } },
+        { "one rank not a number", "<ol><li><s>2</s><b>B</b><li><s>top</s><b>A</b></ol>",
+            { G("2『B』"), G("top『A』") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FetchResult page;
+        page.status = FetchStatus::Ok;
+        page.body = c.page;
+        ListResult list = ListFromPage(*file.site, 0, page, "novel.example");
+        OrderByRank(list);
+        EXPECT_EQ(list.entries, c.entries);
+        ASSERT_TRUE(list.fields.Cover(list.entries));
+        EXPECT_EQ(list.fields.Get(0, list.entries[0], list.fields.IndexOf("title")),
+            std::string_view(c.entries[0]).substr(c.entries[0].find("\xA1\xBA") + 2, 1));
+    }
+}
+
+} // namespace
+} // namespace shuhai

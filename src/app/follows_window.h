@@ -1,0 +1,69 @@
+// Followed books in the window: the popup's "关注此书"/"取消关注", the ★ of their rows,
+// the "关注" dialog with where each stands and the "动态" of recorded events, and the
+// desktop notifications of new events.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "follow/follow_up.h"
+#include "follow/follows.h"
+
+class QDialog;
+class QListWidget;
+class QWidget;
+
+namespace shuhai::gui {
+
+class FollowsWindow final : public QObject {
+    Q_OBJECT
+
+public:
+    // `dataRoot` is the window's, read when it is needed.
+    FollowsWindow(const std::string& dataRoot, QWidget* window);
+
+    // Reads follows.toml anew; a file that cannot be read is said in a message box.
+    void Reload();
+    // True when a follow names the book of `entry` (GBK bytes).
+    bool IsFollowed(const std::string& entry) const;
+    // "关注此书", or "取消关注" for a followed book.
+    QString ToggleCaption(const std::string& entry) const;
+    // Follows the book of `entry`, or stops following it; throws FileError.
+    void Toggle(const std::string& entry);
+    // Opens the "关注" dialog, filled from the follows and the history.
+    void ShowDialog();
+    QDialog* dialog() const { return dialog_; }
+
+    // Shows each event as a desktop notification; without a notification service they
+    // are only in the "动态" list.
+    void Told(const FollowUpReport& report);
+
+signals:
+    void FollowsChanged();
+    // A notification was clicked: open the list with the book selected.
+    void ListWanted(const std::string& siteKey, const std::string& listName, const std::string& entry);
+
+private slots:
+    void ActionInvoked(uint id, const QString& action);
+
+private:
+    void Fill();
+
+    const std::string& dataRoot_;
+    QWidget* window_;
+    std::vector<Follow> follows_;
+    FollowMatcher matcher_ { {} };
+    QDialog* dialog_ = nullptr;
+    QListWidget* followList_ = nullptr;
+    QListWidget* eventList_ = nullptr;
+    std::map<uint, ListEvent> notified_; // notification id to its event, for a click
+    std::set<std::string> said_; // the problems told already
+};
+
+} // namespace shuhai::gui

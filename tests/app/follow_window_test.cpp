@@ -42,7 +42,7 @@ protected:
     // A refresh as the button makes it, once its recording and follow-up reached the window.
     void Refresh(const std::string& answer)
     {
-        page = answer;
+        page.Set(answer);
         QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
         QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
         while (told.count() < 1)
@@ -69,7 +69,7 @@ protected:
     }
 
     MovingPages pages;
-    std::string page;
+    ServedPage page;
     LoopbackHttpServer server;
 };
 
@@ -147,7 +147,7 @@ TEST_F(FollowWindowTest, AutoRefreshIsSetRememberedAndRefreshesTheFollowedLists)
     Refresh(pages.first);
     ClickRow(Book(), 2);
     Action("NFollow")->trigger(); // 大唐, on 总点击榜 only
-    page = pages.second;
+    page.Set(pages.second);
     QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
     emit autoRefresh->Due();
     while (told.count() < 1)

@@ -30,7 +30,8 @@ BatchDialog::BatchDialog(QWidget* parent)
 {
 }
 
-BatchReport BatchDialog::Run(const std::vector<BatchList>& lists, FetchEnv& env, const ListDone& onDone)
+BatchReport BatchDialog::Run(
+    const std::vector<BatchList>& lists, FetchEnv& env, ListRecorder& recorder, const ListDone& onDone)
 {
     const int total = static_cast<int>(lists.size());
     WorkProgressDialog dialog(QString(), total, parent_);
@@ -54,7 +55,7 @@ BatchReport BatchDialog::Run(const std::vector<BatchList>& lists, FetchEnv& env,
 
     // Calls from the worker reach the dialog through its queue; those still queued when
     // it is gone are dropped with it.
-    BatchCallbacks callbacks;
+    RefreshCallbacks callbacks;
     callbacks.onStart = [&dialog, shown, relabel](const BatchList& list) {
         QMetaObject::invokeMethod(
             &dialog,
@@ -64,14 +65,15 @@ BatchReport BatchDialog::Run(const std::vector<BatchList>& lists, FetchEnv& env,
             },
             Qt::QueuedConnection);
     };
-    callbacks.onDone = [&dialog, shown, relabel, onDone](const BatchList& list, ListResult& result, size_t done) {
+    callbacks.onDone = [&dialog, shown, relabel, onDone](
+                           const BatchList& list, ListResult& result, const SaveOutcome& saved, size_t done) {
         QMetaObject::invokeMethod(
             &dialog,
-            [shown, relabel, onDone, list, result = std::move(result), done] {
+            [shown, relabel, onDone, list, result = std::move(result), saved, done] {
                 shown->done = std::max(shown->done, static_cast<int>(done));
                 relabel();
                 if (onDone)
-                    onDone(list, result);
+                    onDone(list, result, saved);
             },
             Qt::QueuedConnection);
     };
@@ -82,7 +84,7 @@ BatchReport BatchDialog::Run(const std::vector<BatchList>& lists, FetchEnv& env,
     std::thread worker([&] {
         try {
             SteadyBatchClock clock;
-            report = RefreshLists(lists, env, callbacks, cancel_, clock);
+            report = RefreshLists(lists, env, &recorder, callbacks, cancel_, clock);
         } catch (...) {
             error = std::current_exception();
         }

@@ -13,16 +13,16 @@ namespace shuhai::gui {
 
 class BatchDialog {
 public:
-    // Called on the window's thread for every list saved.
-    using ListDone = std::function<void(const BatchList& list, const ListResult& result)>;
+    // Called on the window's thread for every list saved or kept.
+    using ListDone = std::function<void(const BatchList& list, const ListResult& result, const SaveOutcome& saved)>;
 
     explicit BatchDialog(QWidget* parent);
     BatchDialog(const BatchDialog&) = delete;
     BatchDialog& operator=(const BatchDialog&) = delete;
 
-    // Refreshes and saves `lists` and returns when the batch has ended (done, cancelled
-    // or stopped by a failed save, which is thrown again).
-    BatchReport Run(const std::vector<BatchList>& lists, FetchEnv& env, const ListDone& onDone);
+    // Refreshes and saves `lists`, each recorded by `recorder`, and returns when the batch
+    // has ended (done, cancelled or stopped by a failed save, which is thrown again).
+    BatchReport Run(const std::vector<BatchList>& lists, FetchEnv& env, ListRecorder& recorder, const ListDone& onDone);
 
     // Stops the lists not yet done; what is done stays. Window thread only.
     void Cancel() { cancel_.store(true); }

@@ -616,9 +616,10 @@ void TForm1::RefreshSite(const Site& site)
     const std::string listName = left->SelectedItem();
     const RankingList ranking(site, index, DataRoot);
 
-    // The fetch and parse run on a worker; no other handler runs meanwhile, so the
-    // steps around them keep their order.
-    ListResult result;
+    // The refresh (fetch, parse, save) runs on a worker; no other handler runs meanwhile,
+    // so the steps around it keep their order. The snapshot is recorded on the history's
+    // own thread.
+    RefreshOutcome refreshed;
     {
         BackgroundRun run(this, QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)),
             options_.progressDelayMs);
@@ -628,35 +629,39 @@ void TForm1::RefreshSite(const Site& site)
             ~Reset() { run = nullptr; }
         } reset { activeRun_ };
         FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        run.Run([&](const CancelFlag& cancel) { result = ranking.Fetch(env, &cancel); });
-        if (run.cancelled())
-            result.cancelled = true;
+        run.Run([&](const CancelFlag& cancel) { refreshed = ranking.Refresh(env, &history_->recorder(), &cancel); });
     }
+    const ListResult& result = refreshed.list;
 
     if (closeAfterRefresh_) {
-        // The window was closed meanwhile: nothing is shown or saved.
+        // The window was closed meanwhile: nothing more is shown.
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
-    if (result.cancelled) {
-        // Nothing fetched reaches the list or the file: the stored list is shown again.
+    if (result.cancelled || refreshed.saved.kept) {
+        // The stored list is shown again: nothing fetched reached it.
         if (FileExists(ranking.path()))
             FillFromFile(book, ranking.path());
-        return;
+        if (result.cancelled)
+            return;
+    } else {
+        book->Items()->SetEntries(result.entries);
     }
-
-    RecordStatus(site, index, result);
+    RecordStatus(site, index, result, refreshed.saved);
     ShowStatusOfPage(site.page);
-    book->Items()->SetEntries(result.entries);
     CurrentSiteFolder = site.folder;
     CurrentListName = listName;
-    ranking.Save(result.entries, result.failureText(), result.fields);
+    if (!refreshed.saveError.empty())
+        throw FileError(refreshed.saveError); // the fetched list stays shown
 }
 
-void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)
+void TForm1::RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved)
 {
-    StatusLine1->Record(
-        site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), QTime::currentTime()));
+    std::optional<QDateTime> shownListOf;
+    if (saved.kept)
+        shownListOf = QDateTime::fromSecsSinceEpoch(saved.snapshot.lastGoodTime.value_or(saved.keptSince));
+    StatusLine1->Record(site.page, index,
+        RefreshStatusText(result, ListHost(site, index, hosts_), QDateTime::currentDateTime(), shownListOf));
 }
 
 void TForm1::ShowStatusOfPage(int page)
@@ -764,8 +769,10 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
             ~Reset() { batch = nullptr; }
         } reset { activeBatch_ };
         FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        batch.Run(lists, env,
-            [this](const BatchList& list, const ListResult& result) { RecordStatus(*list.site, list.index, result); });
+        batch.Run(lists, env, history_->recorder(),
+            [this](const BatchList& list, const ListResult& result, const SaveOutcome& saved) {
+                RecordStatus(*list.site, list.index, result, saved);
+            });
     }
     if (closeAfterRefresh_) {
         QTimer::singleShot(0, this, &QWidget::close);

@@ -184,7 +184,7 @@ private:
     void ShowMessage(const QString& text);
 
     void FillFromFile(ListBox* list, const std::string& path);
-    void RecordStatus(const Site& site, int index, const ListResult& result);
+    void RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved);
     void ShowStatusOfPage(int page);
 
     FormOptions options_;

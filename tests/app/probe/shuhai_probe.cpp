@@ -139,7 +139,8 @@ int Fill(int count, int argc, char** argv)
     shuhai::gui::MessageBox::SetPresenter([](QWidget*, const QString&, const QString&) {});
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString() + "/";
-    const shuhai::Site& site = *shuhai::SiteOnPage(6);
+    const shuhai::SiteRegistry sites = shuhai::LoadSites({});
+    const shuhai::Site& site = *sites.OnPage(6);
     shuhai::BookList entries;
     // Entries of the length a ranking page gives (about 150 bytes).
     const std::string tail = "\xA1\xBB   \xD7\xF7\xD5\xDF\x3A\xA1\xBE\xC4\xB3\xC8\xCB\xA1\xBF " // 』   作者:【某人】
@@ -159,7 +160,7 @@ int Fill(int count, int argc, char** argv)
     shuhai::gui::FormOptions options;
     options.dataDir = root;
     options.browser = [](QWidget* parent) { return new NoBrowser(parent); };
-    TForm1 form(std::move(options));
+    TForm1 form(sites, std::move(options));
     form.show();
     form.pages->setCurrentIndex(6);
     QElapsedTimer settle;

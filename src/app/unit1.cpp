@@ -71,7 +71,7 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
     UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir), options_.exampleSites));
     BuildControls();
     BindEvents();
-    FormCreate(this);
+    StartUp();
     RestoreWindowState();
 }
 
@@ -95,89 +95,89 @@ void TForm1::BuildControls()
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(0);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(55);
-    auto* stripLayout = new QHBoxLayout(Panel1);
+    topStrip = new QFrame(this);
+    topStrip->setObjectName(QStringLiteral("Panel1"));
+    topStrip->setFixedHeight(55);
+    auto* stripLayout = new QHBoxLayout(topStrip);
     stripLayout->setContentsMargins(0, 1, 0, 1);
     stripLayout->setSpacing(0);
 
-    Panel2 = new QFrame(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(135);
-    btn_Renew = new QPushButton(QStringLiteral("更新数据"), Panel2);
-    btn_Renew->setObjectName(QStringLiteral("btn_Renew"));
-    btn_Renew->setGeometry(0, 0, 135, 53);
-    btn_Renew->setAutoDefault(false);
-    stripLayout->addWidget(Panel2);
+    refreshPanel = new QFrame(topStrip);
+    refreshPanel->setObjectName(QStringLiteral("Panel2"));
+    refreshPanel->setFixedWidth(135);
+    refreshButton = new QPushButton(QStringLiteral("更新数据"), refreshPanel);
+    refreshButton->setObjectName(QStringLiteral("btn_Renew"));
+    refreshButton->setGeometry(0, 0, 135, 53);
+    refreshButton->setAutoDefault(false);
+    stripLayout->addWidget(refreshPanel);
 
-    Memo2 = new MemoBox(Panel1);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailMemo = new MemoBox(topStrip);
+    detailMemo->setObjectName(QStringLiteral("Memo2"));
+    detailMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    detailMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab leaves the memo, as in every other field; an entry holds no TAB to type.
-    Memo2->setTabChangesFocus(true);
-    stripLayout->addWidget(Memo2, 1);
-    formLayout->addWidget(Panel1);
+    detailMemo->setTabChangesFocus(true);
+    stripLayout->addWidget(detailMemo, 1);
+    formLayout->addWidget(topStrip);
 
-    PageControlMain = new QTabWidget(this);
-    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    formLayout->addWidget(PageControlMain, 1);
-    StatusLine1 = new StatusLine(this);
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControlMain"));
+    formLayout->addWidget(pages, 1);
+    statusLine = new StatusLine(this);
     movementLine_ = new MovementLine(this);
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(0);
-    statusRow->addWidget(StatusLine1);
+    statusRow->addWidget(statusLine);
     statusRow->addWidget(movementLine_, 1);
     formLayout->addLayout(statusRow);
-    history_ = new ListHistory(DataRoot, PageControlMain, movementLine_, this);
+    history_ = new ListHistory(DataRoot, pages, movementLine_, this);
     follows_ = new FollowsWindow(DataRoot, this);
     autoRefresh_ = new AutoRefresh(this);
     history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControlMain->addTab(TabSheet1, QStringLiteral("3号驿站"));
+    forumTab = new QWidget;
+    forumTab->setObjectName(QStringLiteral("TabSheet1"));
+    pages->addTab(forumTab, QStringLiteral("3号驿站"));
     // Page 0: the forum in the embedded browser.
-    WebBrowser1 = options_.browser ? options_.browser(TabSheet1) : new WebEngineBrowser(TabSheet1);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    auto* forumLayout = new QVBoxLayout(TabSheet1);
+    forumBrowser = options_.browser ? options_.browser(forumTab) : new WebEngineBrowser(forumTab);
+    forumBrowser->setObjectName(QStringLiteral("WebBrowser1"));
+    auto* forumLayout = new QVBoxLayout(forumTab);
     forumLayout->setContentsMargins(0, 0, 0, 0);
-    forumLayout->addWidget(WebBrowser1);
+    forumLayout->addWidget(forumBrowser);
     for (const Site& site : SiteTab())
         BuildSitePage(site);
-    TabSheet14 = new QWidget;
-    TabSheet14->setObjectName(QStringLiteral("TabSheet14"));
-    PageControlMain->addTab(TabSheet14, QStringLiteral("驿站搜书通道"));
+    searchTab = new QWidget;
+    searchTab->setObjectName(QStringLiteral("TabSheet14"));
+    pages->addTab(searchTab, QStringLiteral("驿站搜书通道"));
 
     BuildSearchPage();
 
-    Memo1 = new MemoBox(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->hide();
+    scratchMemo = new MemoBox(this);
+    scratchMemo->setObjectName(QStringLiteral("Memo1"));
+    scratchMemo->hide();
 
-    OpenDialog1 = new OpenFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    readerDialog = new OpenFileDialog(this);
+    readerDialog->setObjectName(QStringLiteral("OpenDialog1"));
 
     BuildMenus();
 
-    setTabOrder(btn_Renew, Memo2);
-    setTabOrder(Memo2, PageControlMain);
+    setTabOrder(refreshButton, detailMemo);
+    setTabOrder(detailMemo, pages);
 
-    PageControlMain->setCurrentIndex(SearchPage());
+    pages->setCurrentIndex(SearchPage());
     FitTheTabs();
-    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) {
-        for (const QSplitter* splitter : PageControlMain->widget(page)->findChildren<QSplitter*>())
+    connect(pages, &QTabWidget::currentChanged, this, [this](int page) {
+        for (const QSplitter* splitter : pages->widget(page)->findChildren<QSplitter*>())
             laidOut_.insert(splitter);
     });
 }
 
 void TForm1::FitTheTabs()
 {
-    UseTightTabs(PageControlMain);
+    UseTightTabs(pages);
     // A font larger than the usual one: as wide as all tabs need, within the screen.
-    const int needed = WidthForAllTabs(PageControlMain);
+    const int needed = WidthForAllTabs(pages);
     if (const QScreen* desktop = screen(); desktop && needed > width()) {
         const int room = desktop->availableGeometry().width() - (kOuterWidth - kClientWidth);
         resize(std::max(width(), std::min(needed, room)), height());
@@ -188,7 +188,7 @@ void TForm1::BuildSitePage(const Site& site)
 {
     auto* tab = new QWidget;
     tab->setObjectName(QString::fromStdString(site.tabSheetName));
-    PageControlMain->addTab(tab, Shown(site.caption));
+    pages->addTab(tab, Shown(site.caption));
     auto* splitter = new QSplitter(Qt::Horizontal, tab);
     splitter->setObjectName(QString::fromStdString(site.splitterName));
     splitter->setHandleWidth(3);
@@ -214,55 +214,56 @@ void TForm1::BuildSitePage(const Site& site)
 
 void TForm1::BuildSearchPage()
 {
-    QWidget* page = TabSheet14;
-    Edit1 = new QLineEdit(page);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(176, 32, 313, 21);
+    QWidget* page = searchTab;
+    searchKeyword = new QLineEdit(page);
+    searchKeyword->setObjectName(QStringLiteral("Edit1"));
+    searchKeyword->setGeometry(176, 32, 313, 21);
 
-    RadioButton1 = new QRadioButton(QStringLiteral("书名") + QString(9, QLatin1Char(' ')), page);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setGeometry(216, 80, 113, 33);
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("作者") + QString(11, QLatin1Char(' ')), page);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setGeometry(368, 80, 113, 33);
+    byTitle = new QRadioButton(QStringLiteral("书名") + QString(9, QLatin1Char(' ')), page);
+    byTitle->setObjectName(QStringLiteral("RadioButton1"));
+    byTitle->setGeometry(216, 80, 113, 33);
+    byTitle->setChecked(true);
+    byAuthor = new QRadioButton(QStringLiteral("作者") + QString(11, QLatin1Char(' ')), page);
+    byAuthor->setObjectName(QStringLiteral("RadioButton2"));
+    byAuthor->setGeometry(368, 80, 113, 33);
 
     struct Box {
-        QCheckBox* TForm1::*member;
         const char* name;
         QString caption;
         QRect geometry;
     };
     const auto spaces = [](int n) { return QString(n, QLatin1Char(' ')); };
     const Box boxes[] = {
-        { &TForm1::CheckBox1, "CheckBox1", QStringLiteral("快眼看书") + spaces(8), { 180, 130, 177, 33 } },
-        { &TForm1::CheckBox2, "CheckBox2", QStringLiteral("多玩文学博客") + spaces(12), { 180, 180, 257, 33 } },
-        { &TForm1::CheckBox3, "CheckBox3", QStringLiteral("飞库网") + spaces(6), { 180, 230, 121, 33 } },
-        { &TForm1::CheckBox4, "CheckBox4", QStringLiteral("言情小说吧") + spaces(10), { 180, 280, 161, 41 } },
-        { &TForm1::CheckBox5, "CheckBox5", QStringLiteral("卓越网") + spaces(6), { 180, 330, 113, 33 } },
-        { &TForm1::CheckBox6, "CheckBox6", QStringLiteral("当当网") + spaces(6), { 180, 380, 105, 41 } },
+        { "CheckBox1", QStringLiteral("快眼看书") + spaces(8), { 180, 130, 177, 33 } },
+        { "CheckBox2", QStringLiteral("多玩文学博客") + spaces(12), { 180, 180, 257, 33 } },
+        { "CheckBox3", QStringLiteral("飞库网") + spaces(6), { 180, 230, 121, 33 } },
+        { "CheckBox4", QStringLiteral("言情小说吧") + spaces(10), { 180, 280, 161, 41 } },
+        { "CheckBox5", QStringLiteral("卓越网") + spaces(6), { 180, 330, 113, 33 } },
+        { "CheckBox6", QStringLiteral("当当网") + spaces(6), { 180, 380, 105, 41 } },
     };
-    for (const Box& b : boxes) {
-        auto* box = new QCheckBox(b.caption, page);
-        box->setObjectName(QString::fromLatin1(b.name));
-        box->setGeometry(b.geometry);
-        this->*b.member = box;
+    static_assert(std::size(boxes) == kSearchEngineCount);
+    for (size_t row = 0; row < std::size(boxes); ++row) {
+        auto* box = new QCheckBox(boxes[row].caption, page);
+        box->setObjectName(QString::fromLatin1(boxes[row].name));
+        box->setGeometry(boxes[row].geometry);
+        engineBoxes[row] = box;
     }
-    CheckBox1->setChecked(true);
+    engineBoxes[0]->setChecked(true);
 
-    Button1 = new QPushButton(QStringLiteral("搜索"), page);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(392, 136, 105, 137);
-    Button2 = new QPushButton(QStringLiteral("《云海孤舟》"), page);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(600, 136, 137, 49);
-    Button3 = new QPushButton(QStringLiteral("给作者报告软件错误。。"), page);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setGeometry(600, 208, 313, 57);
+    searchButton = new QPushButton(QStringLiteral("搜索"), page);
+    searchButton->setObjectName(QStringLiteral("Button1"));
+    searchButton->setGeometry(392, 136, 105, 137);
+    promotedBookButton = new QPushButton(QStringLiteral("《云海孤舟》"), page);
+    promotedBookButton->setObjectName(QStringLiteral("Button2"));
+    promotedBookButton->setGeometry(600, 136, 137, 49);
+    bugReportButton = new QPushButton(QStringLiteral("给作者报告软件错误。。"), page);
+    bugReportButton->setObjectName(QStringLiteral("Button3"));
+    bugReportButton->setGeometry(600, 208, 313, 57);
 
-    QWidget* order[] = { Edit1, RadioButton1, RadioButton2, CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5,
-        CheckBox6, Button1, Button2, Button3 };
-    for (size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget*> order { searchKeyword, byTitle, byAuthor };
+    order.insert(order.end(), engineBoxes.begin(), engineBoxes.end());
+    order.insert(order.end(), { searchButton, promotedBookButton, bugReportButton });
+    for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
@@ -274,87 +275,91 @@ void TForm1::BuildMenus()
         action->setData(tag); // the item's Tag
         return action;
     };
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N2 = item(PopupMenu1, "N2", QStringLiteral("发送到小说阅读器"), 0);
-    N4 = item(PopupMenu1, "N4", QStringLiteral("读取书名到剪贴板"), 2);
-    N3 = PopupMenu1->addSeparator();
-    N3->setObjectName(QStringLiteral("N3"));
-    N3->setData(0);
-    N1 = item(PopupMenu1, "N1", QStringLiteral("搜寻实体书"), 0);
-    QAction* historyItems = PopupMenu1->addSeparator();
+    bookMenu = new QMenu(this);
+    bookMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    sendToReaderItem = item(bookMenu, "N2", QStringLiteral("发送到小说阅读器"), 0);
+    copyTitleItem = item(bookMenu, "N4", QStringLiteral("读取书名到剪贴板"), 2);
+    bookMenuSeparator = bookMenu->addSeparator();
+    bookMenuSeparator->setObjectName(QStringLiteral("N3"));
+    bookMenuSeparator->setData(0);
+    shopSearchItem = item(bookMenu, "N1", QStringLiteral("搜寻实体书"), 0);
+    QAction* historyItems = bookMenu->addSeparator();
     historyItems->setObjectName(QStringLiteral("NHistory"));
     historyItems->setData(0);
-    NFind = item(PopupMenu1, "NFind", QStringLiteral("在所有榜单中查找"), 0);
-    NTrend = item(PopupMenu1, "NTrend", QStringLiteral("排名走势"), 0);
-    QAction* followItems = PopupMenu1->addSeparator();
+    findBookItem = item(bookMenu, "NFind", QStringLiteral("在所有榜单中查找"), 0);
+    trendItem = item(bookMenu, "NTrend", QStringLiteral("排名走势"), 0);
+    QAction* followItems = bookMenu->addSeparator();
     followItems->setObjectName(QStringLiteral("NFollowItems"));
     followItems->setData(0);
-    NFollow = item(PopupMenu1, "NFollow", QStringLiteral("关注此书"), 0);
-    NFollows = item(PopupMenu1, "NFollows", QStringLiteral("关注…"), 0);
-    NExport = item(PopupMenu1, "NExport", QStringLiteral("导出榜单…"), 0);
+    followItem = item(bookMenu, "NFollow", QStringLiteral("关注此书"), 0);
+    followsItem = item(bookMenu, "NFollows", QStringLiteral("关注…"), 0);
+    exportItem = item(bookMenu, "NExport", QStringLiteral("导出榜单…"), 0);
     // The book chosen decides whether the item follows it or stops following it.
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { NFollow->setText(follows_->ToggleCaption(Memo2Text())); });
+    connect(bookMenu, &QMenu::aboutToShow, this,
+        [this] { followItem->setText(follows_->ToggleCaption(DetailMemoText())); });
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N5 = item(PopupMenu2, "N5", QStringLiteral("全选"), 0);
-    N6 = item(PopupMenu2, "N6", QStringLiteral("全部复制"), 0);
+    memoMenu = new QMenu(this);
+    memoMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    selectAllItem = item(memoMenu, "N5", QStringLiteral("全选"), 0);
+    copyAllItem = item(memoMenu, "N6", QStringLiteral("全部复制"), 0);
 
-    // PopupMenu1 belongs to the top strip (and so to the button inside it, which has no
-    // menu of its own) and to every book list; PopupMenu2 to Memo2 alone.
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { PopupMenu1->popup(Panel1->mapToGlobal(pos)); });
+    // bookMenu belongs to the top strip (and so to the button inside it, which has no
+    // menu of its own) and to every book list; memoMenu to detailMemo alone.
+    topStrip->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(topStrip, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { bookMenu->popup(topStrip->mapToGlobal(pos)); });
     for (const SitePage& page : sitePages_) {
         ListBox* list = page.right;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& pos) { PopupMenu1->popup(list->viewport()->mapToGlobal(pos)); });
+            [this, list](const QPoint& pos) { bookMenu->popup(list->viewport()->mapToGlobal(pos)); });
     }
 
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    N7 = item(PopupMenu3, "N7", QStringLiteral("更新本站全部榜单"), 0);
-    N8 = item(PopupMenu3, "N8", QStringLiteral("更新全部站点"), 0);
-    NAutoRefresh = item(PopupMenu3, "NAutoRefresh", QStringLiteral("定时更新…"), 0);
+    listsMenu = new QMenu(this);
+    listsMenu->setObjectName(QStringLiteral("PopupMenu3"));
+    refreshSiteItem = item(listsMenu, "N7", QStringLiteral("更新本站全部榜单"), 0);
+    refreshAllItem = item(listsMenu, "N8", QStringLiteral("更新全部站点"), 0);
+    autoRefreshItem = item(listsMenu, "NAutoRefresh", QStringLiteral("定时更新…"), 0);
     for (const SitePage& page : sitePages_) {
         ListBox* list = page.left;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& pos) { PopupMenu3->popup(list->viewport()->mapToGlobal(pos)); });
+            [this, list](const QPoint& pos) { listsMenu->popup(list->viewport()->mapToGlobal(pos)); });
     }
-    Memo2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo2, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { PopupMenu2->popup(Memo2->viewport()->mapToGlobal(pos)); });
+    detailMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(detailMemo, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { memoMenu->popup(detailMemo->viewport()->mapToGlobal(pos)); });
 }
 
 void TForm1::BindEvents()
 {
-    connect(btn_Renew, &QPushButton::clicked, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] { Guarded([this] { RefreshShownPage(); }); });
     for (const SitePage& page : sitePages_) {
         ListBox* left = page.left;
         ListBox* right = page.right;
-        connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { LeftOnClick(left); }); });
+        connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { ShowChosenList(left); }); });
         connect(
-            right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { RightListClick(right); }); });
+            right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { ShowChosenBook(right); }); });
     }
-    connect(Memo2, &MemoBox::doubleClicked, this, [this] { Guarded([this] { Memo2DblClick(Memo2); }); });
-    const auto bindItem = [this](QAction* item, void (TForm1::*handler)(QObject*)) {
-        connect(item, &QAction::triggered, this, [this, item, handler] { Guarded([&] { (this->*handler)(item); }); });
+    connect(detailMemo, &MemoBox::doubleClicked, this, [this] { Guarded([this] { SelectMemoText(); }); });
+    const auto bindItem = [this](QAction* item, void (TForm1::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
-    bindItem(N2, &TForm1::N2Click);
-    bindItem(N4, &TForm1::N4Click);
-    bindItem(N1, &TForm1::N4Click);
-    bindItem(N5, &TForm1::Memo2DblClick);
-    bindItem(N6, &TForm1::N6Click);
-    connect(NFind, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(Memo2Text()); }); });
-    connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
-    connect(NFollow, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(Memo2Text()); }); });
-    connect(NFollows, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
-    connect(NExport, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
+    // The two title items share a handler that tells them apart by their Tag.
+    for (QAction* item : { copyTitleItem, shopSearchItem })
+        connect(item, &QAction::triggered, this, [this, item] { Guarded([&] { CopyTitleOrSearchShop(item); }); });
+    bindItem(sendToReaderItem, &TForm1::SendToReader);
+    bindItem(selectAllItem, &TForm1::SelectMemoText);
+    bindItem(copyAllItem, &TForm1::CopyMemoText);
+    connect(
+        findBookItem, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(DetailMemoText()); }); });
+    connect(
+        trendItem, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(DetailMemoText()); }); });
+    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(DetailMemoText()); }); });
+    connect(followsItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
+    connect(exportItem, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
     connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
-        for (int page = 1; page < PageControlMain->count(); ++page)
+        for (int page = 1; page < pages->count(); ++page)
             if (ListBox* book = BookList(page))
                 book->viewport()->update();
     });
@@ -369,9 +374,9 @@ void TForm1::BindEvents()
             if (named == site->lists.end())
                 return;
             ListBox* left = LeftList(site->page);
-            PageControlMain->setCurrentIndex(site->page);
+            pages->setCurrentIndex(site->page);
             left->setCurrentIndex(left->model()->index(static_cast<int>(named - site->lists.begin()), 0));
-            Guarded([&] { LeftOnClick(left); });
+            Guarded([&] { ShowChosenList(left); });
             SelectBook(BookList(site->page), entry);
             raise();
             activateWindow();
@@ -380,14 +385,14 @@ void TForm1::BindEvents()
     // book selected.
     connect(history_, &ListHistory::BookChosen, this, [this](int page, int row, const std::string& entry) {
         ListBox* left = LeftList(page);
-        PageControlMain->setCurrentIndex(page);
+        pages->setCurrentIndex(page);
         left->setCurrentIndex(left->model()->index(row, 0));
-        Guarded([&] { LeftOnClick(left); });
+        Guarded([&] { ShowChosenList(left); });
         SelectBook(BookList(page), entry);
     });
-    bindItem(N7, &TForm1::N7Click);
-    bindItem(N8, &TForm1::N8Click);
-    connect(NAutoRefresh, &QAction::triggered, this, [this] {
+    bindItem(refreshSiteItem, &TForm1::RefreshSiteLists);
+    bindItem(refreshAllItem, &TForm1::RefreshAllSites);
+    connect(autoRefreshItem, &QAction::triggered, this, [this] {
         Guarded([this] {
             if (!autoRefresh_->Ask(this))
                 return;
@@ -396,19 +401,18 @@ void TForm1::BindEvents()
         });
     });
     connect(autoRefresh_, &AutoRefresh::Due, this, [this] { Guarded([this] { AutoRefreshDue(); }); });
-    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
-    const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
-        connect(button, &QPushButton::clicked, this,
-            [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+    connect(pages, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
+    const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
-    bindButton(Button1, &TForm1::Button1Click);
-    bindButton(Button2, &TForm1::Button2Click);
-    bindButton(Button3, &TForm1::Button3Click);
+    bindButton(searchButton, &TForm1::SearchTickedEngines);
+    bindButton(promotedBookButton, &TForm1::OpenPromotedBook);
+    bindButton(bugReportButton, &TForm1::OpenBugReportPage);
 
     // Keys that stand for a button or a menu item; they add to the bindings above.
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Guarded([this] { Button1Click(Button1); }); });
+    connect(refreshKey, &QShortcut::activated, this, [this] { Guarded([this] { RefreshShownPage(); }); });
+    connect(searchKeyword, &QLineEdit::returnPressed, this, [this] { Guarded([this] { SearchTickedEngines(); }); });
     for (ListBox* right : findChildren<ListBox*>(QRegularExpression(QStringLiteral("^Right_")))) {
         connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
     }
@@ -417,8 +421,8 @@ void TForm1::BindEvents()
 void TForm1::SendRowToReader(ListBox* list)
 {
     if (list->SelectedRow() >= 0)
-        SetMemo2Text(list->SelectedItem());
-    N2Click(N2);
+        SetDetailMemoText(list->SelectedItem());
+    SendToReader();
 }
 
 template <typename Handler> void TForm1::Guarded(Handler&& handler)
@@ -443,7 +447,7 @@ void TForm1::ShowMessage(const QString& text)
     }
 }
 
-void TForm1::FormCreate(QObject*)
+void TForm1::StartUp()
 {
     if (const auto& skipped = Sites().skipped; !skipped.empty()) {
         QString text = QStringLiteral("以下网站文件有错，已跳过：");
@@ -474,7 +478,7 @@ void TForm1::FormCreate(QObject*)
     history_->CheckWhenIdle();
     follows_->Reload();
     // The page loads in the background while the window opens on the search page.
-    WebBrowser1->Navigate(ForumAddress());
+    forumBrowser->Navigate(ForumAddress());
 }
 
 QString TForm1::ForumAddress() const
@@ -489,7 +493,7 @@ ListBox* TForm1::LeftList(int page) const
 
 void TForm1::ExportShownList()
 {
-    const int page = PageControlMain->currentIndex();
+    const int page = pages->currentIndex();
     ListBox* book = BookList(page);
     ListBox* left = LeftList(page);
     if (book == nullptr || book->Items()->Entries().empty()) {
@@ -513,32 +517,32 @@ ListBox* TForm1::BookList(int page) const
     return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].right : nullptr;
 }
 
-std::string TForm1::Memo2Text() const
+std::string TForm1::DetailMemoText() const
 {
-    const QString text = Memo2->toPlainText();
-    if (memo2FromList_ && text == memo2Shown_)
-        return memo2Bytes_;
+    const QString text = detailMemo->toPlainText();
+    if (detailFromList_ && text == detailShown_)
+        return detailBytes_;
     return Utf8ToGbk(text.toStdString());
 }
 
-void TForm1::SetMemo2Text(const std::string& gbk)
+void TForm1::SetDetailMemoText(const std::string& gbk)
 {
-    Memo2->setPlainText(Shown(gbk));
-    memo2Bytes_ = gbk;
-    memo2Shown_ = Memo2->toPlainText();
-    memo2FromList_ = true;
+    detailMemo->setPlainText(Shown(gbk));
+    detailBytes_ = gbk;
+    detailShown_ = detailMemo->toPlainText();
+    detailFromList_ = true;
 }
 
 void TForm1::ResetSitePage()
 {
-    const int page = PageControlMain->currentIndex();
+    const int page = pages->currentIndex();
     if (const Site* site = SiteOnPage(page)) {
         CurrentSiteFolder = site->folder;
         BookList(page)->Items()->Clear();
     }
 }
 
-void TForm1::LeftOnClick(QObject* sender)
+void TForm1::ShowChosenList(QObject* sender)
 {
     auto* list = qobject_cast<ListBox*>(sender);
     ResetSitePage();
@@ -548,7 +552,7 @@ void TForm1::LeftOnClick(QObject* sender)
     const std::string folder = CacheFolderPath(DataRoot, CurrentSiteFolder);
     if (!FolderExists(folder))
         MakeFolders(folder); // a failure shows as the missing file below
-    ShowStatusOfPage(PageControlMain->currentIndex());
+    ShowStatusOfPage(pages->currentIndex());
     const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
     if (FileExists(file))
         LoadCachedList(file);
@@ -558,7 +562,7 @@ void TForm1::LeftOnClick(QObject* sender)
 
 void TForm1::LoadCachedList(const std::string& path)
 {
-    if (ListBox* list = BookList(PageControlMain->currentIndex()))
+    if (ListBox* list = BookList(pages->currentIndex()))
         FillFromFile(list, path);
 }
 
@@ -582,21 +586,21 @@ void TForm1::SelectBook(ListBox* list, const std::string& entry)
     if (found == entries.end() || !list->SelectRow(static_cast<int>(found - entries.begin())))
         return;
     list->setFocus();
-    SetMemo2Text(*found);
+    SetDetailMemoText(*found);
 }
 
-void TForm1::RightListClick(QObject* sender)
+void TForm1::ShowChosenBook(QObject* sender)
 {
     auto* list = qobject_cast<ListBox*>(sender);
     if (list && list->SelectedRow() >= 0)
-        SetMemo2Text(list->SelectedItem());
+        SetDetailMemoText(list->SelectedItem());
 }
 
-void TForm1::btn_RenewClick(QObject*)
+void TForm1::RefreshShownPage()
 {
-    const int page = PageControlMain->currentIndex();
+    const int page = pages->currentIndex();
     if (page == kForumPage)
-        WebBrowser1->Navigate(ForumAddress());
+        forumBrowser->Navigate(ForumAddress());
     else if (const Site* site = SiteOnPage(page))
         RefreshSite(*site);
 }
@@ -655,23 +659,23 @@ void TForm1::RefreshSite(const Site& site)
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)
 {
-    StatusLine1->Record(
+    statusLine->Record(
         site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), QTime::currentTime()));
 }
 
 void TForm1::ShowStatusOfPage(int page)
 {
     const ListBox* left = LeftList(page);
-    StatusLine1->ShowList(page, left ? left->SelectedRow() : -1);
+    statusLine->ShowList(page, left ? left->SelectedRow() : -1);
 }
 
-void TForm1::N7Click(QObject*)
+void TForm1::RefreshSiteLists()
 {
-    if (const Site* site = SiteOnPage(PageControlMain->currentIndex()))
+    if (const Site* site = SiteOnPage(pages->currentIndex()))
         RefreshSites({ site });
 }
 
-void TForm1::N8Click(QObject*)
+void TForm1::RefreshAllSites()
 {
     std::vector<const Site*> sites;
     for (const Site& site : SiteTab())
@@ -772,7 +776,7 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
         return;
     }
     // The current page shows its selected list as it is stored now.
-    const int page = PageControlMain->currentIndex();
+    const int page = pages->currentIndex();
     ShowStatusOfPage(page);
     const ListBox* left = LeftList(page);
     if (const Site* site = SiteOnPage(page); site && left->SelectedRow() >= 0) {
@@ -805,7 +809,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             this,
             [this] {
                 emit firstFrameShown();
-                WebBrowser1->WindowShown();
+                forumBrowser->WindowShown();
             },
             Qt::QueuedConnection);
     }
@@ -854,8 +858,8 @@ void TForm1::RestoreWindowState()
             leftWidths_[splitter->objectName()] = width->second;
         }
     }
-    if (state.page && *state.page >= 0 && *state.page < PageControlMain->count())
-        PageControlMain->setCurrentIndex(*state.page);
+    if (state.page && *state.page >= 0 && *state.page < pages->count())
+        pages->setCurrentIndex(*state.page);
     ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
     if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
         left->setCurrentIndex(left->model()->index(*state.listRow, 0));
@@ -874,14 +878,14 @@ void TForm1::SaveWindowState()
 {
     WindowState state;
     state.autoRefresh = autoRefresh_->settings();
-    state.page = PageControlMain->currentIndex();
+    state.page = pages->currentIndex();
     state.geometry = saveGeometry();
     // A splitter knows its sizes once its page has been shown; the others keep theirs.
     state.leftWidths = leftWidths_;
     for (const QSplitter* splitter : laidOut_)
         state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
     // The last list is the one CurrentSiteFolder and CurrentListName name.
-    for (int page = 0; page < PageControlMain->count(); ++page) {
+    for (int page = 0; page < pages->count(); ++page) {
         const Site* site = SiteOnPage(page);
         if (!site || site->folder != CurrentSiteFolder)
             continue;

@@ -44,7 +44,7 @@ class ListHistory;
 class MovementLine;
 class StatusLine;
 
-// The forum page of PageControlMain; the site pages follow it in the order of the site
+// The forum page of the page control; the site pages follow it in the order of the site
 // table, and the search page comes last.
 inline constexpr int kForumPage = 0;
 
@@ -66,33 +66,35 @@ public:
     explicit TForm1(FormOptions options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Controls; each one's object name is its member name.
-    QFrame* Panel1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QPushButton* btn_Renew = nullptr;
-    MemoBox* Memo2 = nullptr;
-    MemoBox* Memo1 = nullptr; // hidden scratch text
-    QTabWidget* PageControlMain = nullptr;
+    // Controls, named by their role. Each keeps its own object name (Panel1, Memo2, N4,
+    // ...), by which the saved window state and the tests find it.
+    QFrame* topStrip = nullptr;
+    QFrame* refreshPanel = nullptr;
+    QPushButton* refreshButton = nullptr;
+    MemoBox* detailMemo = nullptr;
+    MemoBox* scratchMemo = nullptr; // hidden scratch text
+    QTabWidget* pages = nullptr;
     // The forum and search pages; a site page's controls are named from its site file
     // (tab sheet and splitter) and key ("Left_" + key, "Right_" + key).
-    QWidget *TabSheet1 = nullptr, *TabSheet14 = nullptr;
-    WebBrowser* WebBrowser1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
-    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
-              *CheckBox5 = nullptr, *CheckBox6 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
-    QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
+    QWidget *forumTab = nullptr, *searchTab = nullptr;
+    WebBrowser* forumBrowser = nullptr;
+    QLineEdit* searchKeyword = nullptr;
+    QRadioButton *byTitle = nullptr, *byAuthor = nullptr;
+    // The search engines' check boxes, row i of SearchEngines in engineBoxes[i].
+    std::array<QCheckBox*, kSearchEngineCount> engineBoxes {};
+    QPushButton *searchButton = nullptr, *promotedBookButton = nullptr, *bugReportButton = nullptr;
+    QMenu *bookMenu = nullptr, *memoMenu = nullptr;
+    QAction *shopSearchItem = nullptr, *sendToReaderItem = nullptr, *bookMenuSeparator = nullptr,
+            *copyTitleItem = nullptr, *selectAllItem = nullptr, *copyAllItem = nullptr;
     // The book-list popup's history items: find the book in every list, its rank over time.
-    QAction *NFind = nullptr, *NTrend = nullptr;
-    QAction *NFollow = nullptr, *NFollows = nullptr, *NExport = nullptr;
+    QAction *findBookItem = nullptr, *trendItem = nullptr;
+    QAction *followItem = nullptr, *followsItem = nullptr, *exportItem = nullptr;
     // The left lists' menu: every list of the site, every list of every site.
-    QMenu* PopupMenu3 = nullptr;
-    QAction *N7 = nullptr, *N8 = nullptr, *NAutoRefresh = nullptr;
+    QMenu* listsMenu = nullptr;
+    QAction *refreshSiteItem = nullptr, *refreshAllItem = nullptr, *autoRefreshItem = nullptr;
     // Under the page control: how the shown list's last refresh went.
-    StatusLine* StatusLine1 = nullptr;
-    OpenFileDialog* OpenDialog1 = nullptr;
+    StatusLine* statusLine = nullptr;
+    OpenFileDialog* readerDialog = nullptr;
 
     // The workflow state. DataRoot is this platform's path of the data folder with a
     // trailing "/"; the site's folder and the list name are GBK bytes, empty until a list
@@ -109,10 +111,10 @@ public:
     // The page after the site pages.
     int SearchPage() const { return static_cast<int>(sitePages_.size()) + 1; }
 
-    // Memo2's text as GBK bytes: exactly the entry that RightListClick put there while
+    // detailMemo's text as GBK bytes: exactly the entry that ShowChosenBook put there while
     // the text is unchanged, else the text as shown, converted.
-    std::string Memo2Text() const;
-    void SetMemo2Text(const std::string& gbk);
+    std::string DetailMemoText() const;
+    void SetDetailMemoText(const std::string& gbk);
 
     // The forum page of page 0.
     QString ForumAddress() const;
@@ -138,24 +140,25 @@ public:
     SearchEngineTable SearchEngines;
 
 public slots:
-    // Event handlers; `sender` is the control or menu item that raised the event.
-    void FormCreate(QObject* sender);
-    void btn_RenewClick(QObject* sender);
-    void LeftOnClick(QObject* sender);
-    void RightListClick(QObject* sender);
+    // Event handlers. A handler that serves several controls takes the one that raised the
+    // event: the list clicked, or the menu item whose Tag says what to do.
+    void StartUp();
+    void RefreshShownPage();
+    void ShowChosenList(QObject* list);
+    void ShowChosenBook(QObject* list);
     // Selects the row of `list` that names the book of `entry` and shows it in the memo.
     void SelectBook(ListBox* list, const std::string& entry);
-    void Memo2DblClick(QObject* sender);
-    void N2Click(QObject* sender);
-    void N4Click(QObject* sender);
-    void N6Click(QObject* sender);
+    void SelectMemoText();
+    void SendToReader();
+    void CopyTitleOrSearchShop(QObject* item);
+    void CopyMemoText();
     // "导出榜单…": the shown list as CSV or JSON, into a file the user picks.
     void ExportShownList();
-    void N7Click(QObject* sender);
-    void N8Click(QObject* sender);
-    void Button1Click(QObject* sender);
-    void Button2Click(QObject* sender);
-    void Button3Click(QObject* sender);
+    void RefreshSiteLists();
+    void RefreshAllSites();
+    void SearchTickedEngines();
+    void OpenPromotedBook();
+    void OpenBugReportPage();
 
 signals:
     // The window's first frame is on the screen.
@@ -176,7 +179,7 @@ private:
     void RestoreWindowState();
     void SaveWindowState();
     void BindEvents();
-    // Enter on a book row: that book goes to the reader, as N2 sends the memo's.
+    // Enter on a book row: that book goes to the reader, as 发送到小说阅读器 sends the memo's.
     void SendRowToReader(ListBox* list);
 
     // Runs a handler; what it throws is shown in a message box, never passed on.
@@ -197,9 +200,9 @@ private:
     };
     std::vector<SitePage> sitePages_; // page 1 is sitePages_[0]
 
-    std::string memo2Bytes_;
-    QString memo2Shown_;
-    bool memo2FromList_ = false;
+    std::string detailBytes_;
+    QString detailShown_;
+    bool detailFromList_ = false;
 
     // Beside the status line, how the shown list moved; and the history of the lists.
     MovementLine* movementLine_ = nullptr;

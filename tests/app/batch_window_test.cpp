@@ -73,7 +73,7 @@ protected:
         return stored;
     }
 
-    QString Status() const { return form->StatusLine1->text(); }
+    QString Status() const { return form->statusLine->text(); }
 
     Wx79Server site;
     std::vector<QString> labels;
@@ -85,12 +85,12 @@ TEST_F(BatchWindowTest, EveryListOfTheSiteIsStoredAndTheSelectedOneShown)
     SelectList(kWx79, 2);
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
     messages.shown.clear();
-    ASSERT_EQ(form->PopupMenu3->actions().size(), 3);
-    EXPECT_EQ(form->PopupMenu3->actions()[0]->text(), QStringLiteral("更新本站全部榜单"));
-    EXPECT_EQ(form->PopupMenu3->actions()[1]->text(), QStringLiteral("更新全部站点"));
-    EXPECT_EQ(form->PopupMenu3->actions()[2]->text(), QStringLiteral("定时更新…"));
+    ASSERT_EQ(form->listsMenu->actions().size(), 3);
+    EXPECT_EQ(form->listsMenu->actions()[0]->text(), QStringLiteral("更新本站全部榜单"));
+    EXPECT_EQ(form->listsMenu->actions()[1]->text(), QStringLiteral("更新全部站点"));
+    EXPECT_EQ(form->listsMenu->actions()[2]->text(), QStringLiteral("定时更新…"));
 
-    Trigger(form->N7);
+    Trigger(form->refreshSiteItem);
     EXPECT_EQ(StoredLists(), kWx79Lists);
     const BookList none { G("没有") };
     for (int i = 0; i < kWx79Lists; ++i)
@@ -112,7 +112,7 @@ TEST_F(BatchWindowTest, StatusLineSaysWhyAndComesBackWithTheList)
 {
     MakeFormOn79wx("MinIntervalMs=0\n");
     SelectList(kWx79, 3);
-    Trigger(form->N7);
+    Trigger(form->refreshSiteItem);
     const QString host = QString::fromStdString(site.server.host());
     const QString notFound = QStringLiteral("更新失败：") + host + QStringLiteral(" 服务器回应 404");
     EXPECT_TRUE(Status().contains(QRegularExpression("^" + QRegularExpression::escape(notFound) + kClock)))
@@ -138,7 +138,7 @@ TEST_F(BatchWindowTest, RefreshButtonOnADeadHostSetsTheStatus)
     MakeForm("HostForum=forum.example.test\nHost79wx=127.0.0.1:" + std::to_string(RefusedPort()) + "\n");
     SelectList(kWx79, 0);
     messages.shown.clear();
-    QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+    QTest::mouseClick(form->refreshButton, Qt::LeftButton);
     EXPECT_EQ(EntriesOf(form->BookList(kWx79)), BookList { G("没有") });
     EXPECT_TRUE(
         Status().contains(QRegularExpression(QStringLiteral("^更新失败：127\\.0\\.0\\.1:\\d+ 拒绝连接") + kClock)))
@@ -151,7 +151,7 @@ TEST_F(BatchWindowTest, CancelKeepsWhatIsDoneAndStopsTheRest)
     SelectList(kWx79, 0);
     messages.shown.clear();
     bool cancelled = false;
-    Trigger(form->N7, [&](QProgressDialog& dialog) {
+    Trigger(form->refreshSiteItem, [&](QProgressDialog& dialog) {
         if (!cancelled && dialog.value() >= 3) {
             cancelled = true;
             auto* button = dialog.findChild<QPushButton*>();
@@ -186,7 +186,7 @@ TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)
     TForm1 form(std::move(options));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.N8->trigger();
+    form.refreshAllItem->trigger();
     for (const Site& site : SiteTab())
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i) {
             const std::string path = RankingList(site, i, form.DataRoot).path();

@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    void ShowPage(int page) { form->PageControlMain->setCurrentIndex(page); }
+    void ShowPage(int page) { form->pages->setCurrentIndex(page); }
 
     // A mouse click on a row, as the user makes it.
     static void ClickRow(ListBox* list, int row)

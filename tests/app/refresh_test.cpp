@@ -134,7 +134,7 @@ protected:
                 whileRunning(dialog && dialog->isVisible() ? dialog : nullptr);
         });
         poll.start();
-        QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
         poll.stop();
     }
 

@@ -20,7 +20,7 @@ protected:
     // The start state the window has without a settings file.
     void ExpectStartState()
     {
-        EXPECT_EQ(form->PageControlMain->currentIndex(), form->SearchPage());
+        EXPECT_EQ(form->pages->currentIndex(), form->SearchPage());
         EXPECT_EQ(form->width(), 967);
         EXPECT_EQ(form->height(), 577);
         for (int page = 1; page < form->SearchPage(); ++page) {
@@ -50,7 +50,7 @@ TEST_F(WindowStateTest, PageListGeometryAndSplittersComeBack)
     form.reset();
 
     MakeForm();
-    EXPECT_EQ(form->PageControlMain->currentIndex(), kWx79);
+    EXPECT_EQ(form->pages->currentIndex(), kWx79);
     EXPECT_EQ(form->geometry(), geometry);
     EXPECT_EQ(form->LeftList(kXs520)->SelectedRow(), 2);
     EXPECT_EQ(EntriesOf(form->BookList(kXs520)), (BookList { G("『甲』"), G("『乙』") }));

@@ -54,9 +54,9 @@ void Choose(TForm1& form, shuhai::gui::ListBox* list, int row, bool left)
 {
     list->setCurrentIndex(list->model()->index(row, 0));
     if (left)
-        form.LeftOnClick(list);
+        form.ShowChosenList(list);
     else
-        form.RightListClick(list);
+        form.ShowChosenBook(list);
 }
 
 int WaitMs()
@@ -82,7 +82,7 @@ int Screenshot(const std::string& out, int page, int list, int entry, int argc, 
 {
     shuhai::gui::StartupHooks hooks;
     hooks.onFirstFrame = [=](TForm1& form) {
-        form.PageControlMain->setCurrentIndex(page);
+        form.pages->setCurrentIndex(page);
         if (shuhai::gui::ListBox* left = form.LeftList(page)) {
             Choose(form, left, list, true);
             if (entry >= 0)
@@ -109,13 +109,13 @@ int HistoryShots(const std::string& out, const std::string& chart, int page, int
 {
     shuhai::gui::StartupHooks hooks;
     hooks.onFirstFrame = [=](TForm1& form) {
-        form.PageControlMain->setCurrentIndex(page);
+        form.pages->setCurrentIndex(page);
         Choose(form, form.LeftList(page), list, true);
-        form.btn_RenewClick(form.btn_Renew);
+        form.RefreshShownPage();
         Choose(form, form.BookList(page), entry, false);
         QTimer::singleShot(WaitMs(), &form, [&form, out, chart] {
             bool saved = Save(form, out);
-            form.NTrend->trigger();
+            form.trendItem->trigger();
             QWidget* dialog = form.findChild<QWidget*>(QStringLiteral("TrendDialog"));
             QTimer::singleShot(WaitMs(), &form, [dialog, chart, saved]() mutable {
                 saved = dialog && Save(*dialog, chart) && saved;
@@ -161,7 +161,7 @@ int Fill(int count, int argc, char** argv)
     options.browser = [](QWidget* parent) { return new NoBrowser(parent); };
     TForm1 form(std::move(options));
     form.show();
-    form.PageControlMain->setCurrentIndex(6);
+    form.pages->setCurrentIndex(6);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300)

@@ -39,8 +39,7 @@ private:
         return array;
     }
 
-    template <typename Put>
-    void NextValue(Put put)
+    template <typename Put> void NextValue(Put put)
     {
         const SiteTreeStep& step = steps_[at_++];
         switch (step.kind) {

@@ -524,8 +524,9 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
     const SiteRegistry registry = LoadSites({ Folder("a") });
     ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size()); // the built-in ones alone
     for (const Site& site : registry.sites) {
-        if (site.key == "cwj")
+        if (site.key == "cwj") {
             EXPECT_EQ(site.folder, G("翠微居"));
+        }
     }
     EXPECT_EQ(registry.skipped,
         (std::vector<std::string> {

@@ -193,7 +193,7 @@ SiteRegistry BuiltInSites()
 {
     SiteRegistry registry;
     for (const BuiltInSiteFile& file : BuiltInSiteFiles()) {
-        SiteFileResult result = LoadSiteTree(file.tree(), std::string(file.path));
+        SiteFileResult result = LoadSiteTree(BuildSiteTree(file.steps), std::string(file.path));
         if (!result.site)
             throw std::logic_error("a built-in site file is bad: " + result.errors.front());
         result.site->source = std::string(kBuiltInSource);

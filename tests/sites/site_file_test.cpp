@@ -527,9 +527,11 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
     Write("a", "notes.txt", "not a site file");
     const SiteRegistry registry = LoadSites({ Folder("a") });
     ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size()); // the built-in ones alone
-    for (const Site& site : registry.sites)
-        if (site.key == "cwj")
+    for (const Site& site : registry.sites) {
+        if (site.key == "cwj") {
             EXPECT_EQ(site.folder, G("翠微居"));
+        }
+    }
     EXPECT_EQ(registry.skipped,
         (std::vector<std::string> {
             a + "1-bad.toml:11:2: unknown key \"paeg\" in the file",

@@ -9,7 +9,7 @@
 #include "scan/files.h"
 #include "scan/list_lock.h"
 #include "sites/refresh.h"
-#include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
 
@@ -42,7 +42,7 @@ public:
 
 const Site& Xs520()
 {
-    return *FindSite("xs520");
+    return testing::BuiltInSite("xs520");
 }
 
 ListResult Gave(BookList entries, std::string fetchError = {}, FrameCheck endedBy = FrameCheck::None)

@@ -53,9 +53,9 @@ void Present(QDialog* dialog)
 
 } // namespace
 
-ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
+ListHistory::ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
     : QObject(window)
-    , dataRoot_(dataRoot)
+    , dataRoot_(std::move(dataRoot))
     , pages_(pages)
     , status_(status)
     , window_(window)

@@ -52,12 +52,9 @@ class StatusLine;
 inline constexpr int kForumPage = 0;
 
 struct FormOptions {
-    std::string dataDir; // empty: DataRoot is the executable's folder
+    std::string dataDir; // empty: the default data folder
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
-    std::string sitesDir; // site files read after DataRoot's sites folder; empty: none
-    std::string siteFilesRoot; // the data folder whose sites/ is read; empty: DataRoot
-    bool exampleSites = false; // the example sites after the built-in ones (--demo)
     BrowserFactory browser; // empty: the web engine view
     int progressDelayMs = 500;
 };
@@ -66,7 +63,8 @@ class TForm1 final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(FormOptions options = {}, QWidget* parent = nullptr);
+    // One page for each of `sites`, which outlive the window.
+    explicit TForm1(const SiteRegistry& sites, FormOptions options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Controls, named by their role. Each keeps its own object name (Panel1, Memo2, N4,
@@ -107,6 +105,7 @@ public:
     std::string CurrentListName;
 
     const HostTable& Hosts() const { return hosts_; }
+    const SiteRegistry& Sites() const { return sites_; }
 
     // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;
@@ -177,6 +176,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the sites and hosts of the run could not take, told once before the window
+    // is built; the hosts are then the run's.
+    void ReportSkippedSites();
+    void ResolveHosts();
     void BuildControls();
     void BuildSitePage(const Site& site);
     void BuildSearchPage();
@@ -207,8 +210,9 @@ private:
     // 更新数据, F5 and the batch items: off while a refresh runs.
     void EnableRefreshing(bool enabled);
 
+    const SiteRegistry& sites_;
     FormOptions options_;
-    HostTable hosts_ { DefaultHosts() };
+    HostTable hosts_;
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
     // After what its work uses: it stops and waits for the work before that goes.

@@ -19,7 +19,6 @@
 #include "app/rank_chart.h"
 #include "history/book.h"
 #include "scan/encoding.h"
-#include "scan/files.h"
 
 namespace shuhai::gui {
 namespace {
@@ -54,9 +53,9 @@ void Present(QDialog* dialog)
 
 } // namespace
 
-ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
+ListHistory::ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
     : QObject(window)
-    , dataRoot_(dataRoot)
+    , dataRoot_(std::move(dataRoot))
     , pages_(pages)
     , status_(status)
     , window_(window)
@@ -146,16 +145,14 @@ template <typename Result>
 void ListHistory::ReadHistory(
     std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done)
 {
-    recorder_.Read([this, path = HistoryFilePath(dataRoot_), read = std::move(read), done = std::move(done)] {
+    recorder_.Read([this, dataRoot = dataRoot_, read = std::move(read), done = std::move(done)] {
         try {
             Result result {};
             QString notice, error;
             try {
-                if (FileExists(path)) {
-                    const History history(path);
-                    notice = QString::fromStdString(history.notice());
-                    result = read(history);
-                }
+                const HistoryRead found
+                    = shuhai::ReadHistory(dataRoot, [&](const History& history) { result = read(history); });
+                notice = QString::fromStdString(found.notice);
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             }

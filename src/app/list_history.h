@@ -37,9 +37,9 @@ class ListHistory final : public QObject {
     Q_OBJECT
 
 public:
-    // `dataRoot` is the window's, read when it is needed (it is set after the controls
-    // are built). `pages` is the page control, `status` the line under it.
-    ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window);
+    // `dataRoot` is the window's data folder, `pages` the page control, `status` the line
+    // under it.
+    ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window);
     ~ListHistory() override;
 
     // Puts the filter box above `book` and the markers on it; returns the widget that
@@ -98,7 +98,7 @@ private:
     QString SiteCaption(const std::string& siteKey);
     Page* ShownPage();
 
-    const std::string& dataRoot_;
+    const std::string dataRoot_;
     QTabWidget* pages_;
     MovementLine* status_;
     QWidget* window_;

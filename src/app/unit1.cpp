@@ -59,16 +59,18 @@ constexpr int kClientWidth = 967;
 
 } // namespace
 
-TForm1::TForm1(FormOptions options, QWidget* parent)
+TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     : QWidget(parent)
+    , sites_(sites)
     , options_(std::move(options))
+    , hosts_(sites_.DefaultHosts())
     , client_(std::make_unique<HttpClient>())
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
 {
-    // The site pages come from the site table, so it is loaded first.
-    const std::string siteFilesRoot
-        = options_.siteFilesRoot.empty() ? ResolveDataRoot(options_.dataDir) : options_.siteFilesRoot;
-    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir), options_.exampleSites));
+    // The options are resolved once, before any control is built, and handed on as values.
+    DataRoot = ResolveDataRoot(options_.dataDir);
+    ReportSkippedSites();
+    ResolveHosts();
     BuildControls();
     BindEvents();
     StartUp();
@@ -132,7 +134,7 @@ void TForm1::BuildControls()
     statusRow->addWidget(movementLine_, 1);
     formLayout->addLayout(statusRow);
     history_ = new ListHistory(DataRoot, pages, movementLine_, this);
-    follows_ = new FollowsWindow(DataRoot, this);
+    follows_ = new FollowsWindow(DataRoot, sites_, this);
     autoRefresh_ = new AutoRefresh(this);
     history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
@@ -145,7 +147,7 @@ void TForm1::BuildControls()
     auto* forumLayout = new QVBoxLayout(forumTab);
     forumLayout->setContentsMargins(0, 0, 0, 0);
     forumLayout->addWidget(forumBrowser);
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites_.sites)
         BuildSitePage(site);
     searchTab = new QWidget;
     searchTab->setObjectName(QStringLiteral("TabSheet14"));
@@ -367,7 +369,7 @@ void TForm1::BindEvents()
     // A notification clicked opens its list with the book selected.
     connect(follows_, &FollowsWindow::ListWanted, this,
         [this](const std::string& siteKey, const std::string& listName, const std::string& entry) {
-            const Site* site = FindSite(siteKey);
+            const Site* site = sites_.Find(siteKey);
             if (site == nullptr)
                 return;
             const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
@@ -447,20 +449,22 @@ void TForm1::ShowMessage(const QString& text)
     }
 }
 
-void TForm1::StartUp()
+void TForm1::ReportSkippedSites()
 {
-    if (const auto& skipped = Sites().skipped; !skipped.empty()) {
+    if (const auto& skipped = sites_.skipped; !skipped.empty()) {
         QString text = QStringLiteral("以下网站文件有错，已跳过：");
         for (const std::string& line : skipped)
             text += QLatin1Char('\n') + QString::fromStdString(line);
         ShowMessage(text);
     }
-    // The host settings come first: the search table and the forum address use them.
+}
+
+void TForm1::ResolveHosts()
+{
     // A bad hosts file is reported; the program then runs with the default hosts.
-    hosts_ = DefaultHosts();
     Guarded([this] {
         try {
-            hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);
+            hosts_ = LoadHosts(sites_.HostDefaults(), DataRoot, options_.hostsFile);
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string("主机设置有误，本次使用默认主机：\n") + e.what());
         }
@@ -473,8 +477,12 @@ void TForm1::StartUp()
     }
     // The sample server's hosts count even when the hosts file is bad.
     Guarded([this] { hosts_.Override(options_.demoHosts, "--demo"); });
+}
+
+void TForm1::StartUp()
+{
+    // The search table and the forum address use the hosts of the run.
     Guarded([this] { InitSearchEngines(); });
-    DataRoot = ResolveDataRoot(options_.dataDir);
     history_->CheckWhenIdle();
     follows_->Reload();
     // The page loads in the background while the window opens on the search page.
@@ -536,7 +544,7 @@ void TForm1::SetDetailMemoText(const std::string& gbk)
 void TForm1::ResetSitePage()
 {
     const int page = pages->currentIndex();
-    if (const Site* site = SiteOnPage(page)) {
+    if (const Site* site = sites_.OnPage(page)) {
         CurrentSiteFolder = site->folder;
         BookList(page)->Items()->Clear();
     }
@@ -601,7 +609,7 @@ void TForm1::RefreshShownPage()
     const int page = pages->currentIndex();
     if (page == kForumPage)
         forumBrowser->Navigate(ForumAddress());
-    else if (const Site* site = SiteOnPage(page))
+    else if (const Site* site = sites_.OnPage(page))
         RefreshSite(*site);
 }
 
@@ -671,14 +679,14 @@ void TForm1::ShowStatusOfPage(int page)
 
 void TForm1::RefreshSiteLists()
 {
-    if (const Site* site = SiteOnPage(pages->currentIndex()))
+    if (const Site* site = sites_.OnPage(pages->currentIndex()))
         RefreshSites({ site });
 }
 
 void TForm1::RefreshAllSites()
 {
     std::vector<const Site*> sites;
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites_.sites)
         sites.push_back(&site);
     RefreshSites(sites);
 }
@@ -698,7 +706,7 @@ void TForm1::AutoRefreshDue()
     if (Refreshing())
         return; // the next tick comes soon enough
     if (autoRefresh_->settings().allLists) {
-        RefreshLists(ListsOf(SiteTab()));
+        RefreshLists(ListsOf(sites_.sites));
         return;
     }
     const std::string path = HistoryFilePath(DataRoot);
@@ -710,7 +718,7 @@ void TForm1::AutoRefreshDue()
         const shuhai::History history(path);
         for (const auto& [siteKey, listName] :
             FollowedLists(history, LoadFollows(FollowsFilePath(DataRoot)), everyList)) {
-            const Site* site = FindSite(siteKey);
+            const Site* site = sites_.Find(siteKey);
             if (site == nullptr)
                 continue;
             const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
@@ -719,7 +727,7 @@ void TForm1::AutoRefreshDue()
         }
     }
     if (everyList)
-        lists = ListsOf(SiteTab());
+        lists = ListsOf(sites_.sites);
     if (!lists.empty())
         RefreshLists(lists);
 }
@@ -779,7 +787,7 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
     const int page = pages->currentIndex();
     ShowStatusOfPage(page);
     const ListBox* left = LeftList(page);
-    if (const Site* site = SiteOnPage(page); site && left->SelectedRow() >= 0) {
+    if (const Site* site = sites_.OnPage(page); site && left->SelectedRow() >= 0) {
         const RankingList shown(*site, left->SelectedRow(), DataRoot);
         if (FileExists(shown.path()))
             FillFromFile(BookList(page), shown.path());
@@ -863,7 +871,7 @@ void TForm1::RestoreWindowState()
     ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
     if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
         left->setCurrentIndex(left->model()->index(*state.listRow, 0));
-        CurrentSiteFolder = SiteOnPage(*state.listPage)->folder;
+        CurrentSiteFolder = sites_.OnPage(*state.listPage)->folder;
         CurrentListName = left->SelectedItem();
         // The stored copy shows as on a click; a list never stored stays empty, unsaid.
         const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
@@ -886,7 +894,7 @@ void TForm1::SaveWindowState()
         state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
     // The last list is the one CurrentSiteFolder and CurrentListName name.
     for (int page = 0; page < pages->count(); ++page) {
-        const Site* site = SiteOnPage(page);
+        const Site* site = sites_.OnPage(page);
         if (!site || site->folder != CurrentSiteFolder)
             continue;
         const auto& lists = LeftList(page)->Items()->Entries();

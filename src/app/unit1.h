@@ -49,12 +49,9 @@ class StatusLine;
 inline constexpr int kForumPage = 0;
 
 struct FormOptions {
-    std::string dataDir; // empty: DataRoot is the executable's folder
+    std::string dataDir; // empty: the default data folder
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
-    std::string sitesDir; // site files read after DataRoot's sites folder; empty: none
-    std::string siteFilesRoot; // the data folder whose sites/ is read; empty: DataRoot
-    bool exampleSites = false; // the example sites after the built-in ones (--demo)
     BrowserFactory browser; // empty: the web engine view
     int progressDelayMs = 500;
 };
@@ -63,7 +60,8 @@ class TForm1 final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(FormOptions options = {}, QWidget* parent = nullptr);
+    // One page for each of `sites`, which outlive the window.
+    explicit TForm1(const SiteRegistry& sites, FormOptions options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Controls, named by their role. Each keeps its own object name (Panel1, Memo2, N4,
@@ -104,6 +102,7 @@ public:
     std::string CurrentListName;
 
     const HostTable& Hosts() const { return hosts_; }
+    const SiteRegistry& Sites() const { return sites_; }
 
     // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;
@@ -170,6 +169,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the sites and hosts of the run could not take, told once before the window
+    // is built; the hosts are then the run's.
+    void ReportSkippedSites();
+    void ResolveHosts();
     void BuildControls();
     void BuildSitePage(const Site& site);
     void BuildSearchPage();
@@ -190,8 +193,9 @@ private:
     void RecordStatus(const Site& site, int index, const ListResult& result);
     void ShowStatusOfPage(int page);
 
+    const SiteRegistry& sites_;
     FormOptions options_;
-    HostTable hosts_ { DefaultHosts() };
+    HostTable hosts_;
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
     struct SitePage {

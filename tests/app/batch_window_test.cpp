@@ -176,18 +176,19 @@ TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    demo::DemoSession session(dir.path().toStdString() + "/", DefaultHosts());
+    const SiteRegistry sites = LoadSites({});
+    demo::DemoSession session(dir.path().toStdString() + "/", sites.sites, sites.DefaultHosts());
     WriteFileAtomic(session.dataRoot() + "hosts.ini", "MinIntervalMs=0\nMaxPerHost=4\n");
     gui::FormOptions options;
     options.dataDir = session.dataRoot();
     options.demoHosts = session.hostLines();
     options.browser = [](QWidget* parent) { return new RecordingBrowser(parent); };
     MessageRecorder messages;
-    TForm1 form(std::move(options));
+    TForm1 form(sites, std::move(options));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.refreshAllItem->trigger();
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites.sites)
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i) {
             const std::string path = RankingList(site, i, form.DataRoot).path();
             EXPECT_TRUE(FileExists(path) && LoadCacheFile(path).size() > 1) << path;

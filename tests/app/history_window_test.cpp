@@ -402,7 +402,7 @@ TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("set aside"))) << messages.Texts()[0].toStdString();
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(History(path).SnapshotCount("xs520", SiteAt(kXs520).lists[0]), 0u); // a new history is started
 }
 
 } // namespace

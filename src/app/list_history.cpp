@@ -108,7 +108,7 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     layout->addWidget(book, 1);
 
     const size_t n = sitePages_.size();
-    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt, 0 });
+    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt, 0, std::nullopt });
     // After the markers have cleared themselves: the offer belongs to the rows too.
     connect(book->Items(), &QAbstractItemModel::modelReset, this, [this, n] { Refilled(n); });
     connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
@@ -185,9 +185,13 @@ void ListHistory::Recorded(const std::string& siteKey, int index, const BookList
         Tell(QString::fromStdString(status.message));
     // Only the rows that were recorded get the markers, not a list shown since.
     Page* page = PageOfSite(siteKey);
-    if (page && page->left->SelectedRow() == index && page->book->Items()->Entries() == entries) {
-        page->markers->SetMovement(status.movement);
-        ShowStatus();
+    if (page && page->left->SelectedRow() == index) {
+        if (page->book->Items()->Entries() == entries) {
+            page->markers->SetMovement(status.movement);
+            ShowStatus();
+        } else {
+            page->early = Page::Told { index, entries, status.movement };
+        }
     }
     emit SnapshotTold();
 }
@@ -196,6 +200,11 @@ void ListHistory::Refilled(size_t n)
 {
     Page& page = sitePages_[n];
     page.lastGood.reset();
+    if (page.early && page.left->SelectedRow() == page.early->index
+        && page.book->Items()->Entries() == page.early->entries) {
+        page.markers->SetMovement(page.early->movement);
+        page.early.reset();
+    }
     const uint64_t refill = ++page.refills;
     if (IsNone(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
         ReadHistory<std::optional<SnapshotInfo>>([key = page.site->key, name = page.left->SelectedItem()](

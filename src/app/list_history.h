@@ -76,6 +76,14 @@ private:
         MovementDelegate* markers;
         std::optional<SnapshotInfo> lastGood; // offered while the list shows "没有"
         uint64_t refills = 0; // what was looked up for older rows is not offered
+        // A recording told before its rows were shown (a batch shows each list after it
+        // is stored): its markers go to those rows when they come.
+        struct Told {
+            int index;
+            BookList entries;
+            std::optional<Movement> movement;
+        };
+        std::optional<Told> early;
     };
 
     // Runs `read` on the history on the recorder's thread, after the lists stored before

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,7 @@
 #include "scan/files.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "wait_until.h"
 
 namespace shuhai::testing {
 
@@ -131,6 +133,19 @@ protected:
     }
 
     void ShowPage(int page) { form->pages->setCurrentIndex(page); }
+
+    // Waits until the refresh or batch under way has ended and its end is shown.
+    void AwaitRefreshed()
+    {
+        ASSERT_TRUE(WaitUntil([this] { return !form->Refreshing(); })) << "the refresh did not end";
+    }
+
+    // 更新数据 clicked, and the refresh it starts awaited.
+    void PressRefreshButton()
+    {
+        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        AwaitRefreshed();
+    }
 
     // A mouse click on a row, as the user makes it.
     static void ClickRow(ListBox* list, int row)

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/message_box.h"
 #include "follow/follow_up.h"
 #include "history/history.h"
 #include "history/recorder.h"
@@ -38,8 +39,8 @@ class ListHistory final : public QObject {
 
 public:
     // `dataRoot` is the window's data folder, `pages` the page control, `status` the line
-    // under it.
-    ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window);
+    // under it; `messages` say what went wrong.
+    ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window, MessageBox messages);
     ~ListHistory() override;
 
     // Puts the filter box above `book` and the markers on it; returns the widget that
@@ -113,6 +114,7 @@ private:
     QTabWidget* pages_;
     MovementLine* status_;
     QWidget* window_;
+    MessageBox messages_;
     std::vector<Page> sitePages_;
     QDialog* findDialog_ = nullptr;
     FindPanel* findPanel_ = nullptr;

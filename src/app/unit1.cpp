@@ -26,6 +26,7 @@
 
 #include "app/auto_refresh.h"
 #include "app/background_job.h"
+#include "app/desktop_browser.h"
 #include "app/file_dialog.h"
 #include "app/follows_window.h"
 #include "app/list_history.h"
@@ -64,6 +65,9 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     : QWidget(parent)
     , sites_(sites)
     , options_(std::move(options))
+    , ownDesktop_(options_.desktop ? nullptr : std::make_unique<XdgDesktopBrowser>(options_.messages))
+    , desktop_(options_.desktop ? options_.desktop : ownDesktop_.get())
+    , fileDialogs_(options_.fileDialogs ? *options_.fileDialogs : ownFileDialogs_)
     , hosts_(sites_.DefaultHosts())
     , client_(std::make_unique<HttpClient>())
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
@@ -136,8 +140,8 @@ void TForm1::BuildControls()
     batchProgress_ = new BatchProgress(this);
     statusRow->addWidget(batchProgress_, 1);
     formLayout->addLayout(statusRow);
-    history_ = new ListHistory(DataRoot, pages, movementLine_, this);
-    follows_ = new FollowsWindow(DataRoot, sites_, this);
+    history_ = new ListHistory(DataRoot, pages, movementLine_, this, Messages());
+    follows_ = new FollowsWindow(DataRoot, sites_, this, Messages());
     autoRefresh_ = new AutoRefresh(this);
     history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
@@ -162,7 +166,7 @@ void TForm1::BuildControls()
     scratchMemo->setObjectName(QStringLiteral("Memo1"));
     scratchMemo->hide();
 
-    readerDialog = new OpenFileDialog(this);
+    readerDialog = new OpenFileDialog(fileDialogs_, this);
     readerDialog->setObjectName(QStringLiteral("OpenDialog1"));
 
     BuildMenus();
@@ -448,7 +452,7 @@ template <typename Handler> void TForm1::Guarded(Handler&& handler)
 void TForm1::ShowMessage(const QString& text)
 {
     try {
-        MessageBox::Show(this, text);
+        Messages().Show(this, text);
     } catch (...) {
         // Nothing is left to tell the user with; the event loop goes on.
     }
@@ -510,14 +514,14 @@ void TForm1::ExportShownList()
     ListBox* book = BookList(page);
     ListBox* left = LeftList(page);
     if (book == nullptr || book->Items()->Entries().empty()) {
-        MessageBox::Show(this, QStringLiteral("没有可导出的榜单"));
+        Messages().Show(this, QStringLiteral("没有可导出的榜单"));
         return;
     }
     const QString suggested = left->SelectedRow() >= 0
         ? QString::fromStdString(GbkToUtf8(left->SelectedItem())) + QStringLiteral(".csv")
         : QStringLiteral("榜单.csv");
-    const QString path
-        = SaveFileName(this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
+    const QString path = fileDialogs_.SaveFileName(
+        this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
     const ExportTable table = ExportTableOf(book->Items()->Entries());

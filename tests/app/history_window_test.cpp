@@ -220,7 +220,7 @@ TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry
     ASSERT_EQ(Book()->model()->rowCount(), 1);
     ClickRow(Book(), 0);
     form->SetDetailMemoText(G("别的"));
-    gui::OpenFileDialog::SetNextFileName(QString()); // the reader's location is not given
+    fileDialogs.SetNextFileName(QString()); // the reader's location is not given
     QTest::keyClick(Book(), Qt::Key_Return);
     EXPECT_EQ(form->DetailMemoText(), kMoved[1]);
 

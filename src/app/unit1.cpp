@@ -40,7 +40,6 @@
 #include "follow/standings.h"
 #include "history/book.h"
 #include "scan/cache_file.h"
-#include "scan/data_root.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "sites/batch_refresh.h"
@@ -73,8 +72,9 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
     , job_(std::make_unique<BackgroundJob>())
 {
-    // The options are resolved once, before any control is built, and handed on as values.
-    DataRoot = ResolveDataRoot(options_.dataDir);
+    // The start-up resolved the options; what they give is settled before any control
+    // is built, and handed on as values.
+    DataRoot = options_.dataRoot;
     ReportSkippedSites();
     ResolveHosts();
     BuildControls();

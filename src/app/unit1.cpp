@@ -42,6 +42,7 @@
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "sites/batch_refresh.h"
+#include "sites/reasons_chinese.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 
@@ -452,7 +453,7 @@ void TForm1::StartUp()
     if (const auto& skipped = Sites().skipped; !skipped.empty()) {
         QString text = QStringLiteral("以下网站文件有错，已跳过：");
         for (const std::string& line : skipped)
-            text += QLatin1Char('\n') + QString::fromStdString(line);
+            text += QLatin1Char('\n') + QString::fromStdString(SkippedLineInChinese(line));
         ShowMessage(text);
     }
     // The host settings come first: the search table and the forum address use them.

@@ -1,20 +1,16 @@
 // Every reason of the site-file loader and the site table as a pattern, each {} a name or
-// value it quotes, beside its Chinese text, where {0}, {1}, ... take them in order.
+// value it quotes, beside its Chinese text.
 #include "sites/reasons_chinese.h"
 
 #include <regex>
-#include <vector>
+
+#include "scan/text_patterns.h"
 
 namespace shuhai {
 namespace {
 
-struct Pattern {
-    std::string_view english;
-    std::string_view chinese;
-};
-
 // Longer, more particular patterns first: the first that matches is taken.
-constexpr Pattern kPatterns[] = {
+constexpr TextPattern kPatterns[] = {
     // Keys and values of any table.
     { "unknown key \"{}\" in {}", "{1}中没有“{0}”这个键" },
     { "\"{}\" must be a table", "“{0}”必须是表" },
@@ -143,77 +139,12 @@ constexpr Pattern kPatterns[] = {
     { "the host setting {} is declared by site {}", "主机设置 {0} 已由网站 {1} 声明" },
 };
 
-std::string EscapedForRegex(std::string_view text)
-{
-    static const std::string kSpecial = R"(\^$.|?*+()[]{})";
-    std::string escaped;
-    for (const char c : text) {
-        if (kSpecial.find(c) != std::string::npos)
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
-// A pattern's English text as a regular expression whose groups are its {} values.
-std::regex Compiled(std::string_view english)
-{
-    std::string expression;
-    for (size_t begin = 0;;) {
-        const size_t hole = english.find("{}", begin);
-        expression += EscapedForRegex(english.substr(begin, hole - begin));
-        if (hole == std::string_view::npos)
-            break;
-        expression += "(.*?)";
-        begin = hole + 2;
-    }
-    return std::regex(expression);
-}
-
-const std::vector<std::regex>& CompiledPatterns()
-{
-    static const std::vector<std::regex> compiled = [] {
-        std::vector<std::regex> made;
-        for (const Pattern& pattern : kPatterns)
-            made.push_back(Compiled(pattern.english));
-        return made;
-    }();
-    return compiled;
-}
-
-// The Chinese text with {n} replaced by the n-th value, itself in Chinese where it is a
-// reason or a place of its own.
-std::string Filled(std::string_view chinese, const std::smatch& values)
-{
-    std::string text;
-    for (size_t i = 0; i < chinese.size(); ++i) {
-        const size_t n = i + 2 < chinese.size() && chinese[i] == '{' && chinese[i + 2] == '}' && chinese[i + 1] >= '0'
-                && chinese[i + 1] <= '9'
-            ? static_cast<size_t>(chinese[i + 1] - '0') + 1
-            : 0;
-        if (n == 0 || n >= values.size()) {
-            text += chinese[i];
-            continue;
-        }
-        const std::string value = values[n].str();
-        text += ReasonInChinese(value).value_or(value);
-        i += 2;
-    }
-    return text;
-}
-
 } // namespace
 
 std::optional<std::string> ReasonInChinese(std::string_view reason)
 {
-    const std::string text(reason);
-    const std::vector<std::regex>& compiled = CompiledPatterns();
-    for (size_t i = 0; i < compiled.size(); ++i) {
-        std::smatch values;
-        if (std::regex_match(text, values, compiled[i]))
-            return Filled(kPatterns[i].chinese, values);
-    }
-    return std::nullopt;
+    static const TextPatterns patterns(kPatterns);
+    return patterns.Translate(reason);
 }
 
 std::string SkippedLineInChinese(std::string_view line)

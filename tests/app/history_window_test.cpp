@@ -72,7 +72,7 @@ protected:
         page.Set(answer);
         QElapsedTimer clicked;
         clicked.start();
-        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        PressRefreshButton();
         return std::chrono::milliseconds(clicked.elapsed());
     }
 
@@ -149,6 +149,21 @@ TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
     EXPECT_EQ(form->detailMemo->toPlainText().toStdString(), GbkToUtf8(kMoved[1]));
 }
 
+TEST_F(HistoryWindowTest, ABatchGivesTheShownListItsMarkersAndSummary)
+{
+    Refresh(pages.first);
+    page.Set(pages.second);
+    form->refreshSiteItem->trigger();
+    AwaitRefreshed();
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    ASSERT_TRUE(WaitUntil([&] { return !Markers()->MarkerAt(0).isEmpty(); }));
+    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
+    EXPECT_EQ(Markers()->MarkerAt(1), QStringLiteral("↓1"));
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 // Pixels in the marker colour of rising and new books at the right end of each shown
 // row of the book list, read from what the window last painted: the screen's copy of
 // its backing store, which nothing repaints for the test.
@@ -200,7 +215,7 @@ TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry
     ASSERT_EQ(Book()->model()->rowCount(), 1);
     ClickRow(Book(), 0);
     form->SetDetailMemoText(G("别的"));
-    gui::OpenFileDialog::SetNextFileName(QString()); // the reader's location is not given
+    fileDialogs.SetNextFileName(QString()); // the reader's location is not given
     QTest::keyClick(Book(), Qt::Key_Return);
     EXPECT_EQ(form->DetailMemoText(), kMoved[1]);
 

@@ -18,6 +18,7 @@
 #include "app/movement_line.h"
 #include "app/rank_chart.h"
 #include "history/book.h"
+#include "history/history_chinese.h"
 #include "scan/encoding.h"
 
 namespace shuhai::gui {
@@ -26,6 +27,12 @@ namespace {
 QString Shown(const std::string& gbk)
 {
     return QString::fromStdString(GbkToUtf8(gbk));
+}
+
+// What the history says, as the window says it.
+QString Chinese(std::string_view text)
+{
+    return QString::fromStdString(HistoryTextInChinese(text));
 }
 
 bool IsNone(const BookList& entries)
@@ -85,7 +92,7 @@ ListHistory::ListHistory(
         try {
             ShowLastGood();
         } catch (const std::exception& e) {
-            messages_.Show(window_, QString::fromUtf8(e.what()));
+            messages_.Show(window_, Chinese(e.what()));
         }
     });
 }
@@ -136,7 +143,7 @@ void ListHistory::QueueCheck()
             if (report.notice.empty())
                 return;
             QMetaObject::invokeMethod(
-                this, [this, notice = QString::fromStdString(report.notice)] { Tell(notice); }, Qt::QueuedConnection);
+                this, [this, notice = Chinese(report.notice)] { Tell(notice); }, Qt::QueuedConnection);
         } catch (...) {
             // No memory for the notice: the next check or the next recording says it.
         }
@@ -154,9 +161,9 @@ void ListHistory::ReadHistory(
             try {
                 const HistoryRead found
                     = shuhai::ReadHistory(dataRoot, [&](const History& history) { result = read(history); });
-                notice = QString::fromStdString(found.notice);
+                notice = Chinese(found.notice);
             } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+                error = Chinese(e.what());
             }
             QMetaObject::invokeMethod(
                 this,
@@ -182,7 +189,7 @@ void ListHistory::SetFollowed(const std::function<bool(const std::string& entry)
 void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)
 {
     if (!status.message.empty())
-        Tell(QString::fromStdString(status.message));
+        Tell(Chinese(status.message));
     // Only the rows that were recorded get the markers, not a list shown since.
     Page* page = PageOfSite(siteKey);
     if (page && page->left->SelectedRow() == index) {

@@ -40,10 +40,10 @@
 #include "follow/standings.h"
 #include "history/book.h"
 #include "scan/cache_file.h"
-#include "scan/data_root.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "sites/batch_refresh.h"
+#include "sites/reasons_chinese.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 
@@ -73,8 +73,9 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
     , job_(std::make_unique<BackgroundJob>())
 {
-    // The options are resolved once, before any control is built, and handed on as values.
-    DataRoot = ResolveDataRoot(options_.dataDir);
+    // The start-up resolved the options; what they give is settled before any control
+    // is built, and handed on as values.
+    DataRoot = options_.dataRoot;
     ReportSkippedSites();
     ResolveHosts();
     BuildControls();
@@ -463,7 +464,7 @@ void TForm1::ReportSkippedSites()
     if (const auto& skipped = sites_.skipped; !skipped.empty()) {
         QString text = QStringLiteral("以下网站文件有错，已跳过：");
         for (const std::string& line : skipped)
-            text += QLatin1Char('\n') + QString::fromStdString(line);
+            text += QLatin1Char('\n') + QString::fromStdString(SkippedLineInChinese(line));
         ShowMessage(text);
     }
 }

@@ -54,7 +54,7 @@ class StatusLine;
 inline constexpr int kForumPage = 0;
 
 struct FormOptions {
-    std::string dataDir; // empty: the default data folder
+    std::string dataRoot; // the data folder of the run, with a trailing "/"
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
     BrowserFactory browser; // empty: the web engine view

@@ -209,8 +209,25 @@ void ListHistory::Refilled(size_t n)
                 page.lastGood = std::move(found);
                 ShowStatus();
             });
+    } else if (!page.book->Items()->Fields().Cover(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
+        TakeStoredFields(n, refill);
     }
     ShowStatus();
+}
+
+void ListHistory::TakeStoredFields(size_t n, uint64_t refill)
+{
+    const Page& page = sitePages_[n];
+    ReadHistory<std::optional<EntryFields>>(
+        [key = page.site->key, name = page.left->SelectedItem(), texts = page.book->Items()->SharedEntries()](
+            const History& history) { return history.FieldsOfTexts(key, name, *texts); },
+        [this, n, refill](std::optional<EntryFields> found, const QString&) {
+            // Without them (no such snapshot, a history that cannot be read) the fields
+            // stay those the texts show.
+            Page& page = sitePages_[n];
+            if (page.refills == refill && found)
+                page.book->Items()->SetFields(std::move(*found));
+        });
 }
 
 void ListHistory::ShowStatus()

@@ -85,6 +85,9 @@ private:
     void ReadHistory(std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done);
     void Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status);
     void Refilled(size_t n);
+    // A list shown from its stored file gets the fields of the snapshot that holds its
+    // texts, once the history has been read.
+    void TakeStoredFields(size_t n, uint64_t refill);
     void QueueCheck();
     void ShowStatus();
     void ShowLastGood();

@@ -651,7 +651,7 @@ void TForm1::RefreshSite(const Site& site)
 
     RecordStatus(site, index, result);
     ShowStatusOfPage(site.page);
-    book->Items()->SetEntries(result.entries);
+    book->Items()->SetEntries(result.entries, result.fields);
     CurrentSiteFolder = site.folder;
     CurrentListName = listName;
     ranking.Save(result.entries, result.failureText(), result.fields);

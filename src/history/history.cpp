@@ -423,6 +423,30 @@ std::optional<SnapshotInfo> History::LastGood(std::string_view siteKey, std::str
     return SnapshotRow(query);
 }
 
+std::optional<EntryFields> History::FieldsOfTexts(
+    std::string_view siteKey, std::string_view listName, const BookList& texts) const
+{
+    // A stored list is nearly always the newest snapshot; a few older ones cover a
+    // snapshot skipped since, without reading a long history.
+    constexpr int kSnapshotsCompared = 5;
+    sql::Statement query(*db_,
+        std::string(kSnapshotsOfList)
+            + " AND s.failure IS NULL AND s.entry_count = ?3 ORDER BY s.taken_at DESC, s.id DESC LIMIT ?4");
+    query.Bind(1, siteKey)
+        .Bind(2, GbkToUtf8(listName))
+        .Bind(3, static_cast<int64_t>(texts.size()))
+        .Bind(4, int64_t { kSnapshotsCompared });
+    std::vector<int64_t> ids;
+    while (query.Step())
+        ids.push_back(query.Int(0));
+    for (const int64_t id : ids) {
+        EntryFields fields;
+        if (Entries(id, &fields) == texts)
+            return fields;
+    }
+    return std::nullopt;
+}
+
 std::vector<FindHit> History::Find(std::string_view utf8Text) const
 {
     // Only the newest good snapshot of each list is searched: the index on

@@ -14,6 +14,7 @@ namespace shuhai {
 struct BookFields {
     std::string title; // GBK; empty when the entry has none
     std::optional<std::string> author; // GBK, when the entry has an author field
+    bool operator==(const BookFields&) const = default;
 };
 
 // The title and author of a single entry known only by its text.

@@ -14,6 +14,7 @@
 
 #include "follow/follow_up.h"
 #include "follow/follows.h"
+#include "history/book.h"
 
 class QDialog;
 class QListWidget;
@@ -47,7 +48,8 @@ public:
 signals:
     void FollowsChanged();
     // A notification was clicked: open the list with the book selected.
-    void ListWanted(const std::string& siteKey, const std::string& listName, const std::string& entry);
+    void ListWanted(
+        const std::string& siteKey, const std::string& listName, const std::string& entry, const BookFields& book);
 
 private slots:
     void ActionInvoked(uint id, const QString& action);

@@ -302,7 +302,7 @@ void ListHistory::TellReadError(const QString& error)
     MessageBox::Show(window_, QStringLiteral("历史记录：\n") + error);
 }
 
-void ListHistory::FindBook(const std::string& entry)
+void ListHistory::FindBook(const BookFields& book)
 {
     if (!findDialog_) {
         findPanel_ = new FindPanel(
@@ -318,7 +318,7 @@ void ListHistory::FindBook(const std::string& entry)
         findDialog_ = SmallDialog(window_, "FindDialog", findPanel_->windowTitle(), findPanel_);
         findDialog_->resize(window_->width() * 3 / 4, window_->height() / 2);
         connect(findPanel_, &FindPanel::HitChosen, this,
-            [this](const QString& siteKey, const QByteArray& name, const QByteArray& entry) {
+            [this](const QString& siteKey, const QByteArray& name, const QByteArray& entry, int hit) {
                 const Page* page = PageOfSite(siteKey.toStdString());
                 if (!page)
                     return;
@@ -328,16 +328,16 @@ void ListHistory::FindBook(const std::string& entry)
                     return;
                 // The dialog steps aside for the list it opens; the menu brings it back.
                 findDialog_->hide();
-                emit BookChosen(page->site->page, static_cast<int>(row - lists.begin()), entry.toStdString());
+                emit BookChosen(page->site->page, static_cast<int>(row - lists.begin()), entry.toStdString(),
+                    findPanel_->Hits().at(static_cast<size_t>(hit)).book);
             });
     }
-    findPanel_->SearchFor(Shown(BookFieldsOf(entry).title));
+    findPanel_->SearchFor(Shown(book.title));
     Present(findDialog_);
 }
 
-void ListHistory::ShowTrend(const std::string& entry)
+void ListHistory::ShowTrend(const BookFields& book)
 {
-    const BookFields book = BookFieldsOf(entry);
     if (book.title.empty()) {
         MessageBox::Show(window_, QStringLiteral("请先选择一本书"));
         return;

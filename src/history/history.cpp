@@ -453,7 +453,7 @@ std::vector<FindHit> History::Find(std::string_view utf8Text) const
     // (list_id, taken_at) finds it at once, so the cost follows the number of lists,
     // not the length of the history.
     sql::Statement query(*db_, R"sql(
-SELECT l.site, l.name, e.rank, s.taken_at, e.bytes
+SELECT l.site, l.name, e.rank, s.taken_at, e.bytes, e.title, e.author
 FROM lists l
 JOIN snapshots s ON s.id = (SELECT id FROM snapshots WHERE list_id = l.id AND failure IS NULL
                             ORDER BY taken_at DESC, id DESC LIMIT 1)
@@ -462,9 +462,13 @@ WHERE instr(e.title, ?1) > 0 OR instr(e.author, ?1) > 0
 ORDER BY e.rank, l.site, l.name)sql");
     query.Bind(1, utf8Text);
     std::vector<FindHit> hits;
-    while (query.Step())
-        hits.push_back(
-            { query.Text(0), Utf8ToGbk(query.Text(1)), static_cast<int>(query.Int(2)), query.Int(3), query.Text(4) });
+    while (query.Step()) {
+        BookFields book { Utf8ToGbk(query.Text(5)), std::nullopt };
+        if (!query.IsNull(6))
+            book.author = Utf8ToGbk(query.Text(6));
+        hits.push_back({ query.Text(0), Utf8ToGbk(query.Text(1)), static_cast<int>(query.Int(2)), query.Int(3),
+            query.Text(4), std::move(book) });
+    }
     return hits;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/book.h"
 #include "history/movement.h"
 #include "history/sqlite.h"
 #include "scan/entry.h"
@@ -56,6 +57,7 @@ struct FindHit {
     int rank = 0; // 1 = top
     int64_t time = 0;
     std::string entry; // GBK bytes
+    BookFields book {}; // the title and author fields the snapshot recorded
 };
 
 struct TrendPoint {

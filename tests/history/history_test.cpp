@@ -449,6 +449,14 @@ TEST(History, AStoredListTakesTheFieldsOfTheNewestSnapshotWithItsTexts)
     EXPECT_FALSE(history.FieldsOfTexts("xs520", G("总点击榜"), edited));
     EXPECT_FALSE(history.FieldsOfTexts("xs520", G("周点击榜"), entries));
     EXPECT_FALSE(history.FieldsOfTexts("xs520", G("总点击榜"), { std::string(kNoneEntry) }));
+
+    // A hit names its book by the fields recorded, which its text alone would not give.
+    history.Record(older);
+    const std::vector<FindHit> hits = history.Find("天下");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].book, (BookFields { G("天下"), G("某人") }));
+    EXPECT_EQ(BookOf(entries, older.fields, 0), hits[0].book);
+    EXPECT_EQ(BookOf(entries, {}, 0).title, G("天下』第一"));
 }
 
 // A snapshot of the schema before fields, whose title column was cut at the first "』",

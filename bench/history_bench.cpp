@@ -67,7 +67,8 @@ std::string SiteKey(int list)
 std::string ListName(int list)
 {
     const ListOf& of = kLists[list / kListsPerSite];
-    return FindSite(of.site)->lists.at(static_cast<size_t>(of.first + list % kListsPerSite));
+    static const SiteRegistry builtIns = LoadSites({});
+    return builtIns.Find(of.site)->lists.at(static_cast<size_t>(of.first + list % kListsPerSite));
 }
 
 // A generated history of `rounds` hourly refreshes of every list, built on first use

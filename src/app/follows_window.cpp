@@ -30,12 +30,6 @@ QString Utf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QString SiteCaption(const std::string& siteKey)
-{
-    const Site* site = FindSite(siteKey);
-    return site != nullptr ? Utf8(GbkToUtf8(site->caption)) : Utf8(siteKey);
-}
-
 // The follow of an entry's book: its title and its author, when it shows one.
 Follow FollowOf(const std::string& entry)
 {
@@ -46,13 +40,20 @@ Follow FollowOf(const std::string& entry)
 
 } // namespace
 
-FollowsWindow::FollowsWindow(const std::string& dataRoot, QWidget* window)
+FollowsWindow::FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window)
     : QObject(window)
-    , dataRoot_(dataRoot)
+    , dataRoot_(std::move(dataRoot))
+    , sites_(sites)
     , window_(window)
 {
     QDBusConnection::sessionBus().connect(
         kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(ActionInvoked(uint, QString)));
+}
+
+QString FollowsWindow::SiteCaption(const std::string& siteKey) const
+{
+    const Site* site = sites_.Find(siteKey);
+    return site != nullptr ? Utf8(GbkToUtf8(site->caption)) : Utf8(siteKey);
 }
 
 void FollowsWindow::Reload()

@@ -20,14 +20,18 @@ class QDialog;
 class QListWidget;
 class QWidget;
 
+namespace shuhai {
+struct SiteRegistry;
+}
+
 namespace shuhai::gui {
 
 class FollowsWindow final : public QObject {
     Q_OBJECT
 
 public:
-    // `dataRoot` is the window's, read when it is needed.
-    FollowsWindow(const std::string& dataRoot, QWidget* window);
+    // `dataRoot` is the window's data folder; `sites`, the window's, outlive this.
+    FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window);
 
     // Reads follows.toml anew; a file that cannot be read is said in a message box.
     void Reload();
@@ -57,7 +61,11 @@ private slots:
 private:
     void Fill();
 
-    const std::string& dataRoot_;
+    // The site's caption, or the key of a site no longer loaded.
+    QString SiteCaption(const std::string& siteKey) const;
+
+    const std::string dataRoot_;
+    const SiteRegistry& sites_;
     QWidget* window_;
     std::vector<Follow> follows_;
     FollowMatcher matcher_ { {} };

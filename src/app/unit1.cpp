@@ -2,6 +2,7 @@
 #include "app/unit1.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,13 +25,13 @@
 #include <QWindow>
 
 #include "app/auto_refresh.h"
-#include "app/background_run.h"
-#include "app/batch_dialog.h"
+#include "app/background_job.h"
 #include "app/file_dialog.h"
 #include "app/follows_window.h"
 #include "app/list_history.h"
 #include "app/message_box.h"
 #include "app/movement_line.h"
+#include "app/progress_dialog.h"
 #include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
@@ -59,16 +60,19 @@ constexpr int kClientWidth = 967;
 
 } // namespace
 
-TForm1::TForm1(FormOptions options, QWidget* parent)
+TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     : QWidget(parent)
+    , sites_(sites)
     , options_(std::move(options))
+    , hosts_(sites_.DefaultHosts())
     , client_(std::make_unique<HttpClient>())
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
+    , job_(std::make_unique<BackgroundJob>())
 {
-    // The site pages come from the site table, so it is loaded first.
-    const std::string siteFilesRoot
-        = options_.siteFilesRoot.empty() ? ResolveDataRoot(options_.dataDir) : options_.siteFilesRoot;
-    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir), options_.exampleSites));
+    // The options are resolved once, before any control is built, and handed on as values.
+    DataRoot = ResolveDataRoot(options_.dataDir);
+    ReportSkippedSites();
+    ResolveHosts();
     BuildControls();
     BindEvents();
     StartUp();
@@ -77,8 +81,7 @@ TForm1::TForm1(FormOptions options, QWidget* parent)
 
 TForm1::~TForm1()
 {
-    // A refresh still running is inside a handler further up this thread's stack;
-    // it can only end there, so there is nothing to wait for here.
+    // Work still under way stops with job_, before what it uses goes.
 }
 
 void TForm1::BuildControls()
@@ -130,9 +133,11 @@ void TForm1::BuildControls()
     statusRow->setSpacing(0);
     statusRow->addWidget(statusLine);
     statusRow->addWidget(movementLine_, 1);
+    batchProgress_ = new BatchProgress(this);
+    statusRow->addWidget(batchProgress_, 1);
     formLayout->addLayout(statusRow);
     history_ = new ListHistory(DataRoot, pages, movementLine_, this);
-    follows_ = new FollowsWindow(DataRoot, this);
+    follows_ = new FollowsWindow(DataRoot, sites_, this);
     autoRefresh_ = new AutoRefresh(this);
     history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
@@ -145,7 +150,7 @@ void TForm1::BuildControls()
     auto* forumLayout = new QVBoxLayout(forumTab);
     forumLayout->setContentsMargins(0, 0, 0, 0);
     forumLayout->addWidget(forumBrowser);
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites_.sites)
         BuildSitePage(site);
     searchTab = new QWidget;
     searchTab->setObjectName(QStringLiteral("TabSheet14"));
@@ -366,7 +371,7 @@ void TForm1::BindEvents()
     connect(follows_, &FollowsWindow::ListWanted, this,
         [this](
             const std::string& siteKey, const std::string& listName, const std::string& entry, const BookFields& book) {
-            const Site* site = FindSite(siteKey);
+            const Site* site = sites_.Find(siteKey);
             if (site == nullptr)
                 return;
             const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
@@ -410,8 +415,10 @@ void TForm1::BindEvents()
     bindButton(bugReportButton, &TForm1::OpenBugReportPage);
 
     // Keys that stand for a button or a menu item; they add to the bindings above.
-    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { Guarded([this] { RefreshShownPage(); }); });
+    refreshKey_ = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshKey_, &QShortcut::activated, this, [this] { Guarded([this] { RefreshShownPage(); }); });
+    connect(job_.get(), &BackgroundJob::Ended, this, &TForm1::JobEnded);
+    connect(batchProgress_, &BatchProgress::CancelWanted, job_.get(), &BackgroundJob::Cancel);
     connect(searchKeyword, &QLineEdit::returnPressed, this, [this] { Guarded([this] { SearchTickedEngines(); }); });
     for (ListBox* right : findChildren<ListBox*>(QRegularExpression(QStringLiteral("^Right_")))) {
         connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
@@ -447,20 +454,22 @@ void TForm1::ShowMessage(const QString& text)
     }
 }
 
-void TForm1::StartUp()
+void TForm1::ReportSkippedSites()
 {
-    if (const auto& skipped = Sites().skipped; !skipped.empty()) {
+    if (const auto& skipped = sites_.skipped; !skipped.empty()) {
         QString text = QStringLiteral("以下网站文件有错，已跳过：");
         for (const std::string& line : skipped)
             text += QLatin1Char('\n') + QString::fromStdString(line);
         ShowMessage(text);
     }
-    // The host settings come first: the search table and the forum address use them.
+}
+
+void TForm1::ResolveHosts()
+{
     // A bad hosts file is reported; the program then runs with the default hosts.
-    hosts_ = DefaultHosts();
     Guarded([this] {
         try {
-            hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);
+            hosts_ = LoadHosts(sites_.HostDefaults(), DataRoot, options_.hostsFile);
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string("主机设置有误，本次使用默认主机：\n") + e.what());
         }
@@ -473,8 +482,12 @@ void TForm1::StartUp()
     }
     // The sample server's hosts count even when the hosts file is bad.
     Guarded([this] { hosts_.Override(options_.demoHosts, "--demo"); });
+}
+
+void TForm1::StartUp()
+{
+    // The search table and the forum address use the hosts of the run.
     Guarded([this] { InitSearchEngines(); });
-    DataRoot = ResolveDataRoot(options_.dataDir);
     history_->CheckWhenIdle();
     follows_->Reload();
     // The page loads in the background while the window opens on the search page.
@@ -536,7 +549,7 @@ void TForm1::SetDetailMemoText(const std::string& gbk)
 void TForm1::ResetSitePage()
 {
     const int page = pages->currentIndex();
-    if (const Site* site = SiteOnPage(page)) {
+    if (const Site* site = sites_.OnPage(page)) {
         CurrentSiteFolder = site->folder;
         BookList(page)->Items()->Clear();
     }
@@ -611,8 +624,13 @@ void TForm1::RefreshShownPage()
     const int page = pages->currentIndex();
     if (page == kForumPage)
         forumBrowser->Navigate(ForumAddress());
-    else if (const Site* site = SiteOnPage(page))
+    else if (const Site* site = sites_.OnPage(page))
         RefreshSite(*site);
+}
+
+bool TForm1::Refreshing() const
+{
+    return job_->running();
 }
 
 void TForm1::RefreshSite(const Site& site)
@@ -628,43 +646,77 @@ void TForm1::RefreshSite(const Site& site)
         return;
     }
     const std::string listName = left->SelectedItem();
+
+    // The fetch and parse run on the worker; the rest of the window takes no input until
+    // the list is shown and saved, so the steps around them keep their order.
+    auto* dialog
+        = new WorkProgressDialog(QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)), 0,
+            options_.progressDelayMs, this);
+    refreshProgress_.reset(dialog);
+    // A close request from the window manager reaches the window and cancels the work.
+    connect(dialog, &QProgressDialog::canceled, job_.get(), &BackgroundJob::Cancel);
+    connect(dialog, &QDialog::rejected, job_.get(), &BackgroundJob::Cancel);
+    auto result = std::make_shared<ListResult>();
+    StartJob(
+        [this, &site, index, result](CancelFlag& cancel) {
+            FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
+            *result = RankingList(site, index, DataRoot).Fetch(env, &cancel);
+        },
+        [this, &site, index, listName, result](std::exception_ptr error) {
+            refreshProgress_.reset();
+            if (error)
+                std::rethrow_exception(error);
+            if (job_->cancelled())
+                result->cancelled = true;
+            ShowRefreshed(site, index, listName, *result);
+        });
+}
+
+void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result)
+{
     const RankingList ranking(site, index, DataRoot);
-
-    // The fetch and parse run on a worker; no other handler runs meanwhile, so the
-    // steps around them keep their order.
-    ListResult result;
-    {
-        BackgroundRun run(this, QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)),
-            options_.progressDelayMs);
-        activeRun_ = &run;
-        struct Reset {
-            BackgroundRun*& run;
-            ~Reset() { run = nullptr; }
-        } reset { activeRun_ };
-        FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        run.Run([&](const CancelFlag& cancel) { result = ranking.Fetch(env, &cancel); });
-        if (run.cancelled())
-            result.cancelled = true;
-    }
-
-    if (closeAfterRefresh_) {
-        // The window was closed meanwhile: nothing is shown or saved.
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
+    ListBox* book = BookList(site.page);
     if (result.cancelled) {
         // Nothing fetched reaches the list or the file: the stored list is shown again.
         if (FileExists(ranking.path()))
             FillFromFile(book, ranking.path());
         return;
     }
-
     RecordStatus(site, index, result);
     ShowStatusOfPage(site.page);
     book->Items()->SetEntries(result.entries, result.fields);
     CurrentSiteFolder = site.folder;
     CurrentListName = listName;
     ranking.Save(result.entries, result.failureText(), result.fields);
+}
+
+void TForm1::StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended)
+{
+    jobEnded_ = std::move(ended);
+    EnableRefreshing(false);
+    job_->Start(std::move(work));
+}
+
+void TForm1::JobEnded(std::exception_ptr error)
+{
+    EnableRefreshing(true);
+    const auto ended = std::exchange(jobEnded_, nullptr);
+    if (std::exchange(closeAfterRefresh_, false)) {
+        // The window was closed meanwhile: it closes now, showing and saving nothing more.
+        refreshProgress_.reset();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (ended)
+        Guarded([&] { ended(error); });
+}
+
+void TForm1::EnableRefreshing(bool enabled)
+{
+    refreshButton->setEnabled(enabled);
+    refreshKey_->setEnabled(enabled);
+    refreshSiteItem->setEnabled(enabled);
+    refreshAllItem->setEnabled(enabled);
 }
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)
@@ -681,14 +733,14 @@ void TForm1::ShowStatusOfPage(int page)
 
 void TForm1::RefreshSiteLists()
 {
-    if (const Site* site = SiteOnPage(pages->currentIndex()))
+    if (const Site* site = sites_.OnPage(pages->currentIndex()))
         RefreshSites({ site });
 }
 
 void TForm1::RefreshAllSites()
 {
     std::vector<const Site*> sites;
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites_.sites)
         sites.push_back(&site);
     RefreshSites(sites);
 }
@@ -708,7 +760,7 @@ void TForm1::AutoRefreshDue()
     if (Refreshing())
         return; // the next tick comes soon enough
     if (autoRefresh_->settings().allLists) {
-        RefreshLists(ListsOf(SiteTab()));
+        RefreshLists(ListsOf(sites_.sites));
         return;
     }
     const std::string path = HistoryFilePath(DataRoot);
@@ -720,7 +772,7 @@ void TForm1::AutoRefreshDue()
         const shuhai::History history(path);
         for (const auto& [siteKey, listName] :
             FollowedLists(history, LoadFollows(FollowsFilePath(DataRoot)), everyList)) {
-            const Site* site = FindSite(siteKey);
+            const Site* site = sites_.Find(siteKey);
             if (site == nullptr)
                 continue;
             const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
@@ -729,7 +781,7 @@ void TForm1::AutoRefreshDue()
         }
     }
     if (everyList)
-        lists = ListsOf(SiteTab());
+        lists = ListsOf(sites_.sites);
     if (!lists.empty())
         RefreshLists(lists);
 }
@@ -770,30 +822,50 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
 {
     if (Refreshing())
         return;
-    {
-        BatchDialog batch(this);
-        activeBatch_ = &batch;
-        struct Reset {
-            BatchDialog*& batch;
-            ~Reset() { batch = nullptr; }
-        } reset { activeBatch_ };
-        FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        batch.Run(lists, env,
-            [this](const BatchList& list, const ListResult& result) { RecordStatus(*list.site, list.index, result); });
+    batchProgress_->Start(lists.size());
+    auto report = std::make_shared<BatchReport>();
+    StartJob(
+        [this, lists, report](CancelFlag& cancel) {
+            // What the batch says reaches the window through the job's queue, in order.
+            BatchCallbacks callbacks;
+            callbacks.onStart = [this](const BatchList& list) {
+                job_->Post([this,
+                               caption = QStringLiteral("%1 · %2").arg(Shown(list.site->caption),
+                                   Shown(list.site->lists[static_cast<size_t>(list.index)]))] {
+                    batchProgress_->Fetching(caption);
+                });
+            };
+            callbacks.onDone = [this](const BatchList& list, ListResult& result, size_t done) {
+                job_->Post([this, list, result = std::move(result), done] {
+                    Guarded([&] { ShowBatchList(list, result, done); });
+                });
+            };
+            FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
+            SteadyBatchClock clock;
+            *report = shuhai::RefreshLists(lists, env, callbacks, cancel, clock);
+        },
+        [this, report](std::exception_ptr error) {
+            if (error) {
+                batchProgress_->hide();
+                std::rethrow_exception(error);
+            }
+            batchProgress_->End(BatchSummaryText(*report, hosts_));
+        });
+}
+
+void TForm1::ShowBatchList(const BatchList& list, const ListResult& result, size_t done)
+{
+    batchProgress_->Done(done);
+    const Site& site = *list.site;
+    RecordStatus(site, list.index, result);
+    // A list on show keeps its stored entries until its new ones are stored.
+    if (LeftList(site.page)->SelectedRow() == list.index) {
+        const RankingList stored(site, list.index, DataRoot);
+        if (FileExists(stored.path()))
+            FillFromFile(BookList(site.page), stored.path());
     }
-    if (closeAfterRefresh_) {
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
-    // The current page shows its selected list as it is stored now.
-    const int page = pages->currentIndex();
-    ShowStatusOfPage(page);
-    const ListBox* left = LeftList(page);
-    if (const Site* site = SiteOnPage(page); site && left->SelectedRow() >= 0) {
-        const RankingList shown(*site, left->SelectedRow(), DataRoot);
-        if (FileExists(shown.path()))
-            FillFromFile(BookList(page), shown.path());
-    }
+    if (site.page == pages->currentIndex())
+        ShowStatusOfPage(site.page);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -834,18 +906,11 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (activeRun_) {
-        // The refresh ends first, without showing or saving anything; the window then
-        // closes.
+    if (Refreshing()) {
+        // The work ends first: a refresh without showing or saving anything, a batch
+        // keeping the lists it has saved; the window then closes.
         closeAfterRefresh_ = true;
-        activeRun_->Cancel();
-        event->ignore();
-        return;
-    }
-    if (activeBatch_) {
-        // A batch keeps the lists it has saved and stops the rest; the window then closes.
-        closeAfterRefresh_ = true;
-        activeBatch_->Cancel();
+        job_->Cancel();
         event->ignore();
         return;
     }
@@ -873,7 +938,7 @@ void TForm1::RestoreWindowState()
     ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
     if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
         left->setCurrentIndex(left->model()->index(*state.listRow, 0));
-        CurrentSiteFolder = SiteOnPage(*state.listPage)->folder;
+        CurrentSiteFolder = sites_.OnPage(*state.listPage)->folder;
         CurrentListName = left->SelectedItem();
         // The stored copy shows as on a click; a list never stored stays empty, unsaid.
         const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
@@ -896,7 +961,7 @@ void TForm1::SaveWindowState()
         state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
     // The last list is the one CurrentSiteFolder and CurrentListName name.
     for (int page = 0; page < pages->count(); ++page) {
-        const Site* site = SiteOnPage(page);
+        const Site* site = sites_.OnPage(page);
         if (!site || site->folder != CurrentSiteFolder)
             continue;
         const auto& lists = LeftList(page)->Items()->Entries();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,15 +33,16 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;
 
 namespace shuhai::gui {
 
-class BackgroundRun;
-class BatchDialog;
 class AutoRefresh;
+class BackgroundJob;
+class BatchProgress;
 class FollowsWindow;
 class ListHistory;
 class MovementLine;
@@ -50,12 +53,9 @@ class StatusLine;
 inline constexpr int kForumPage = 0;
 
 struct FormOptions {
-    std::string dataDir; // empty: DataRoot is the executable's folder
+    std::string dataDir; // empty: the default data folder
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
-    std::string sitesDir; // site files read after DataRoot's sites folder; empty: none
-    std::string siteFilesRoot; // the data folder whose sites/ is read; empty: DataRoot
-    bool exampleSites = false; // the example sites after the built-in ones (--demo)
     BrowserFactory browser; // empty: the web engine view
     int progressDelayMs = 500;
 };
@@ -64,7 +64,8 @@ class TForm1 final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(FormOptions options = {}, QWidget* parent = nullptr);
+    // One page for each of `sites`, which outlive the window.
+    explicit TForm1(const SiteRegistry& sites, FormOptions options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Controls, named by their role. Each keeps its own object name (Panel1, Memo2, N4,
@@ -105,6 +106,7 @@ public:
     std::string CurrentListName;
 
     const HostTable& Hosts() const { return hosts_; }
+    const SiteRegistry& Sites() const { return sites_; }
 
     // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;
@@ -123,16 +125,20 @@ public:
     // The forum page of page 0.
     QString ForumAddress() const;
 
-    bool Refreshing() const { return activeRun_ != nullptr || activeBatch_ != nullptr; }
+    // A refresh or a batch is under way on the window's worker.
+    bool Refreshing() const;
 
     // Routines of the workflow; they may throw, their callers report.
     void ResetSitePage();
     void LoadCachedList(const std::string& path);
+    // Starts the refresh of the selected list of `site`'s page: the rest of the window
+    // takes no input until it has been shown and saved, or cancelled.
     void RefreshSite(const Site& site);
-    // Refreshes and saves every list of `sites` as the refresh button would, with a
-    // progress dialog; then the current page shows its selected list as stored.
+    // Starts the refresh and save of every list of `sites` as one batch.
     void RefreshSites(const std::vector<const Site*>& sites);
-    // Every list given, as a batch; nothing while another refresh runs.
+    // Starts a batch of every list given; nothing while another refresh runs. The window
+    // stays usable meanwhile: its progress and "取消" sit in the status line, each list
+    // shown gets its new entries as they are stored, and the batch ends with its summary.
     void RefreshLists(const std::vector<BatchList>& lists);
     // "定时更新" is due: the followed lists, or all, as set.
     void AutoRefreshDue();
@@ -175,6 +181,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the sites and hosts of the run could not take, told once before the window
+    // is built; the hosts are then the run's.
+    void ReportSkippedSites();
+    void ResolveHosts();
     void BuildControls();
     void BuildSitePage(const Site& site);
     void BuildSearchPage();
@@ -195,10 +205,27 @@ private:
     void RecordStatus(const Site& site, int index, const ListResult& result);
     void ShowStatusOfPage(int page);
 
+    // Runs `work` on the worker; `ended` gets what it threw, on this thread, unless the
+    // window was closed meanwhile.
+    void StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended);
+    void JobEnded(std::exception_ptr error);
+    void ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result);
+    // A list of the batch is stored: its status, and its page's book list when it shows it.
+    void ShowBatchList(const BatchList& list, const ListResult& result, size_t done);
+    // 更新数据, F5 and the batch items: off while a refresh runs.
+    void EnableRefreshing(bool enabled);
+
+    const SiteRegistry& sites_;
     FormOptions options_;
-    HostTable hosts_ { DefaultHosts() };
+    HostTable hosts_;
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
+    // After what its work uses: it stops and waits for the work before that goes.
+    std::unique_ptr<BackgroundJob> job_;
+    std::function<void(std::exception_ptr)> jobEnded_;
+    std::unique_ptr<QWidget> refreshProgress_; // the single refresh's dialog
+    BatchProgress* batchProgress_ = nullptr;
+    QShortcut* refreshKey_ = nullptr;
     struct SitePage {
         ListBox* left;
         ListBox* right;
@@ -217,8 +244,6 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     bool quitting_ = false; // the tray's 退出: close for real
 
-    BackgroundRun* activeRun_ = nullptr;
-    BatchDialog* activeBatch_ = nullptr;
     bool closeAfterRefresh_ = false;
     bool geometryRestored_ = false;
     // Splitters whose page has been shown, and the left widths read at the start.

@@ -44,7 +44,7 @@ protected:
     {
         page.Set(answer);
         QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
-        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        PressRefreshButton();
         while (told.count() < 1)
             ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
         QCoreApplication::processEvents();

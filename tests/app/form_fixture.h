@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +20,7 @@
 #include "scan/files.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "wait_until.h"
 
 namespace shuhai::testing {
 
@@ -94,19 +96,35 @@ protected:
 
     std::string DataRoot() const { return dir_.path().toStdString() + "/"; }
 
-    // Creates and shows the window; `hosts` becomes DataRoot's hosts.ini.
+    // Creates and shows the window on the sites of DataRoot's sites folder; `hosts`
+    // becomes DataRoot's hosts.ini.
     void MakeForm(const std::string& hosts = "HostForum=forum.example.test:8080\n")
     {
+        form.reset(); // the window of an earlier call holds the sites about to be replaced
         WriteFileAtomic(DataRoot() + "hosts.ini", hosts);
+        sites = LoadSites(SiteFolders(DataRoot(), {}));
         gui::FormOptions options;
         options.dataDir = dir_.path().toStdString();
         options.browser = [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
-        form = std::make_unique<TForm1>(std::move(options));
+        form = std::make_unique<TForm1>(sites, std::move(options));
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
     void ShowPage(int page) { form->pages->setCurrentIndex(page); }
+
+    // Waits until the refresh or batch under way has ended and its end is shown.
+    void AwaitRefreshed()
+    {
+        ASSERT_TRUE(WaitUntil([this] { return !form->Refreshing(); })) << "the refresh did not end";
+    }
+
+    // 更新数据 clicked, and the refresh it starts awaited.
+    void PressRefreshButton()
+    {
+        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        AwaitRefreshed();
+    }
 
     // A mouse click on a row, as the user makes it.
     static void ClickRow(ListBox* list, int row)
@@ -123,7 +141,7 @@ protected:
         ClickRow(form->LeftList(page), index);
     }
 
-    static const Site& SiteAt(int page) { return *SiteOnPage(page); }
+    const Site& SiteAt(int page) const { return *sites.OnPage(page); }
 
     std::string StoredPath(int page, int index) const
     {
@@ -137,6 +155,7 @@ protected:
     static const BookList& EntriesOf(ListBox* list) { return list->Items()->Entries(); }
 
     MessageRecorder messages;
+    SiteRegistry sites = LoadSites({}); // the window's, reloaded by MakeForm; it goes after the window
     std::unique_ptr<TForm1> form;
     RecordingBrowser* browser = nullptr;
 

@@ -72,7 +72,7 @@ protected:
         page.Set(answer);
         QElapsedTimer clicked;
         clicked.start();
-        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        PressRefreshButton();
         return std::chrono::milliseconds(clicked.elapsed());
     }
 
@@ -147,6 +147,21 @@ TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
     ClickRow(Book(), 1);
     EXPECT_EQ(form->DetailMemoText(), kMoved[1]);
     EXPECT_EQ(form->detailMemo->toPlainText().toStdString(), GbkToUtf8(kMoved[1]));
+}
+
+TEST_F(HistoryWindowTest, ABatchGivesTheShownListItsMarkersAndSummary)
+{
+    Refresh(pages.first);
+    page.Set(pages.second);
+    form->refreshSiteItem->trigger();
+    AwaitRefreshed();
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    ASSERT_TRUE(WaitUntil([&] { return !Markers()->MarkerAt(0).isEmpty(); }));
+    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
+    EXPECT_EQ(Markers()->MarkerAt(1), QStringLiteral("↓1"));
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // Pixels in the marker colour of rising and new books at the right end of each shown
@@ -420,7 +435,7 @@ TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("set aside"))) << messages.Texts()[0].toStdString();
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(History(path).SnapshotCount("xs520", SiteAt(kXs520).lists[0]), 0u); // a new history is started
 }
 
 } // namespace

@@ -120,7 +120,7 @@ protected:
     }
 
     // Presses the refresh button; `whileRunning` is called every 20 ms while the
-    // refresh is under way (the click returns when it has ended).
+    // refresh is under way (the press returns when it has ended).
     void PressRefresh(std::function<void(QProgressDialog* dialog)> whileRunning = {})
     {
         QTimer poll;
@@ -135,6 +135,7 @@ protected:
         });
         poll.start();
         QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        AwaitRefreshed();
         poll.stop();
     }
 

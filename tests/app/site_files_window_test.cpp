@@ -47,7 +47,7 @@ TEST_F(SiteFilesWindow, AnAddedSiteGetsAPageAfterTheLastSiteAndRefreshes)
     SelectList(added, 0);
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
     messages.shown.clear();
-    QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+    PressRefreshButton();
     EXPECT_TRUE(messages.shown.empty());
     const BookList want = { G("『天书』   作者:【某人】"), G("『地书』   作者:【无名】") };
     EXPECT_EQ(EntriesOf(List("Right_novel")), want);

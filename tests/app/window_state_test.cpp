@@ -92,7 +92,7 @@ TEST_F(WindowStateTest, MissingOrDamagedSettingsGiveTheUsualStart)
             "[window]\npage=abc\ngeometry=nonsense\n[list]\npage=x\nrow=y\n"
             "[splitters]\nSplitter1=wide\n" },
         { "row beyond the list", "[list]\npage=6\nrow=12\n" },
-        { "list on the search page", "[list]\npage=" + std::to_string(SiteTab().size() + 1) + "\nrow=0\n" },
+        { "list on the search page", "[list]\npage=" + std::to_string(LoadSites({}).sites.size() + 1) + "\nrow=0\n" },
         { "splitter widths out of range", "[splitters]\nSplitter1=-5\nSplitter2=99999999\n" },
         { "empty", "" },
     };

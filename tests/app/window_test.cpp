@@ -89,7 +89,7 @@ TEST_F(WindowTest, HasThePagesOfItsSitesInOrderWithTheirSheetsAndLists)
 {
     MakeForm();
     // The site pages lie between the forum and the search page, as the site table has them.
-    const std::vector<Site>& sites = SiteTab();
+    const std::vector<Site>& sites = form->Sites().sites;
     const int searchPage = static_cast<int>(sites.size()) + 1;
     ASSERT_EQ(form->pages->count(), searchPage + 1);
     EXPECT_EQ(form->SearchPage(), searchPage);

@@ -139,9 +139,9 @@ public:
 
 // A stored list of `count` entries of the length a ranking page gives (about 150 bytes),
 // as list 0 of the site on page 6, in `root`.
-void StoreLongList(const std::string& root, int count)
+void StoreLongList(const shuhai::SiteRegistry& sites, const std::string& root, int count)
 {
-    const shuhai::Site& site = *shuhai::SiteOnPage(6);
+    const shuhai::Site& site = *sites.OnPage(6);
     shuhai::BookList entries;
     const std::string tail = "\xA1\xBB   \xD7\xF7\xD5\xDF\x3A\xA1\xBE\xC4\xB3\xC8\xCB\xA1\xBF " // 』   作者:【某人】
                              "\xD7\xEE\xD0\xC2\xD5\xC2\xBD\xDA\xA3\xBA\xA1\xBE" // 最新章节：【
@@ -158,15 +158,15 @@ void StoreLongList(const std::string& root, int count)
     shuhai::SaveCacheFile(shuhai::CacheFilePath(root, site.folder, site.lists[0]), entries);
 }
 
-// The window over a data folder `root`, shown on page 6 and settled.
-std::unique_ptr<TForm1> ShownForm(QApplication& app, const std::string& root)
+// The window over a data folder `root` and `sites`, shown on page 6 and settled.
+std::unique_ptr<TForm1> ShownForm(QApplication& app, const shuhai::SiteRegistry& sites, const std::string& root)
 {
     // The lists chosen between the runs have no stored copy; their message is not shown.
     shuhai::gui::MessageBox::SetPresenter([](QWidget*, const QString&, const QString&) {});
     shuhai::gui::FormOptions options;
     options.dataDir = root;
     options.browser = [](QWidget* parent) { return new NoBrowser(parent); };
-    auto form = std::make_unique<TForm1>(std::move(options));
+    auto form = std::make_unique<TForm1>(sites, std::move(options));
     form->show();
     form->pages->setCurrentIndex(6);
     QElapsedTimer settle;
@@ -181,8 +181,9 @@ int Fill(int count, int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString() + "/";
-    StoreLongList(root, count);
-    const std::unique_ptr<TForm1> shown = ShownForm(app, root);
+    const shuhai::SiteRegistry sites = shuhai::LoadSites({});
+    StoreLongList(sites, root, count);
+    const std::unique_ptr<TForm1> shown = ShownForm(app, sites, root);
     TForm1& form = *shown;
 
     for (int run = 0; run < 5; ++run) {
@@ -225,8 +226,9 @@ int Filter(int count, int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const std::string root = dir.path().toStdString() + "/";
-    StoreLongList(root, count);
-    const std::unique_ptr<TForm1> form = ShownForm(app, root);
+    const shuhai::SiteRegistry sites = shuhai::LoadSites({});
+    StoreLongList(sites, root, count);
+    const std::unique_ptr<TForm1> form = ShownForm(app, sites, root);
     auto* left = form->findChild<shuhai::gui::ListBox*>(QStringLiteral("Left_xs520"));
     auto* books = form->findChild<shuhai::gui::ListBox*>(QStringLiteral("Right_xs520"));
     auto* box = books->parentWidget()->findChild<shuhai::gui::ListFilterBox*>();

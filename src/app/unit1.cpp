@@ -520,7 +520,7 @@ void TForm1::ExportShownList()
         = SaveFileName(this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
-    const ExportTable table = ExportTableOf(book->Items()->Entries());
+    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields());
     const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
     WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }

@@ -1,6 +1,8 @@
 // The window's follows, their dialog and their notifications.
 #include "app/follows_window.h"
 
+#include <filesystem>
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
@@ -15,8 +17,8 @@
 #include "follow/standings.h"
 #include "history/book.h"
 #include "history/event_log.h"
+#include "history/history_chinese.h"
 #include "scan/encoding.h"
-#include "scan/files.h"
 #include "sites/site_table.h"
 
 namespace shuhai::gui {
@@ -40,11 +42,12 @@ Follow FollowOf(const std::string& entry)
 
 } // namespace
 
-FollowsWindow::FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window)
+FollowsWindow::FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window, MessageBox messages)
     : QObject(window)
     , dataRoot_(std::move(dataRoot))
     , sites_(sites)
     , window_(window)
+    , messages_(std::move(messages))
 {
     QDBusConnection::sessionBus().connect(
         kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(ActionInvoked(uint, QString)));
@@ -62,7 +65,7 @@ void FollowsWindow::Reload()
         follows_ = LoadFollows(FollowsFilePath(dataRoot_));
     } catch (const FollowError& e) {
         follows_.clear();
-        MessageBox::Show(window_, QStringLiteral("关注列表无法读取：") + Utf8(e.what()));
+        messages_.Show(window_, QStringLiteral("关注列表无法读取：") + Utf8(e.what()));
     }
     matcher_ = FollowMatcher(follows_);
     emit FollowsChanged();
@@ -130,10 +133,10 @@ void FollowsWindow::Fill()
     eventList_->clear();
     std::optional<History> history;
     try {
-        if (FileExists(HistoryFilePath(dataRoot_)))
-            history.emplace(HistoryFilePath(dataRoot_));
+        if (std::filesystem::exists(HistoryFilePath(dataRoot_)))
+            history.emplace(HistoryFilePath(dataRoot_), SystemClock, History::kBusyTimeoutMs, HistoryAccess::Read);
     } catch (const std::exception& e) {
-        eventList_->addItem(QStringLiteral("历史记录无法读取：") + Utf8(e.what()));
+        eventList_->addItem(QStringLiteral("历史记录无法读取：") + Utf8(HistoryTextInChinese(e.what())));
     }
     std::optional<StandingFinder> standings;
     if (history)
@@ -164,7 +167,7 @@ void FollowsWindow::Told(const FollowUpReport& report)
     for (const std::string& problem : report.problems) {
         // Said once: every list of a batch would meet the same.
         if (said_.insert(problem).second)
-            MessageBox::Show(window_, QStringLiteral("关注：") + Utf8(problem));
+            messages_.Show(window_, QStringLiteral("关注：") + Utf8(problem));
     }
     QDBusInterface notifications(kService, kPath, kService, QDBusConnection::sessionBus());
     for (const ToldEvent& told : report.events) {

@@ -18,6 +18,7 @@
 #include "app/movement_line.h"
 #include "app/rank_chart.h"
 #include "history/book.h"
+#include "history/history_chinese.h"
 #include "scan/encoding.h"
 
 namespace shuhai::gui {
@@ -26,6 +27,12 @@ namespace {
 QString Shown(const std::string& gbk)
 {
     return QString::fromStdString(GbkToUtf8(gbk));
+}
+
+// What the history says, as the window says it.
+QString Chinese(std::string_view text)
+{
+    return QString::fromStdString(HistoryTextInChinese(text));
 }
 
 bool IsNone(const BookList& entries)
@@ -53,12 +60,14 @@ void Present(QDialog* dialog)
 
 } // namespace
 
-ListHistory::ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
+ListHistory::ListHistory(
+    std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window, MessageBox messages)
     : QObject(window)
     , dataRoot_(std::move(dataRoot))
     , pages_(pages)
     , status_(status)
     , window_(window)
+    , messages_(std::move(messages))
     , recorder_(
           [this](const StoredList& list, const RecordStatus& recorded) {
               // Recorded on the recorder's thread, and followed up there: the events of
@@ -83,7 +92,7 @@ ListHistory::ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* 
         try {
             ShowLastGood();
         } catch (const std::exception& e) {
-            MessageBox::Show(window_, QString::fromUtf8(e.what()));
+            messages_.Show(window_, Chinese(e.what()));
         }
     });
 }
@@ -134,7 +143,7 @@ void ListHistory::QueueCheck()
             if (report.notice.empty())
                 return;
             QMetaObject::invokeMethod(
-                this, [this, notice = QString::fromStdString(report.notice)] { Tell(notice); }, Qt::QueuedConnection);
+                this, [this, notice = Chinese(report.notice)] { Tell(notice); }, Qt::QueuedConnection);
         } catch (...) {
             // No memory for the notice: the next check or the next recording says it.
         }
@@ -152,9 +161,9 @@ void ListHistory::ReadHistory(
             try {
                 const HistoryRead found
                     = shuhai::ReadHistory(dataRoot, [&](const History& history) { result = read(history); });
-                notice = QString::fromStdString(found.notice);
+                notice = Chinese(found.notice);
             } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+                error = Chinese(e.what());
             }
             QMetaObject::invokeMethod(
                 this,
@@ -180,7 +189,7 @@ void ListHistory::SetFollowed(const std::function<bool(const std::string& entry)
 void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)
 {
     if (!status.message.empty())
-        Tell(QString::fromStdString(status.message));
+        Tell(Chinese(status.message));
     // Only the rows that were recorded get the markers, not a list shown since.
     Page* page = PageOfSite(siteKey);
     if (page && page->left->SelectedRow() == index) {
@@ -297,7 +306,7 @@ void ListHistory::ShowUntold()
     // again; what they say anew follows once it is closed.
     showing_ = untold_;
     untold_.clear();
-    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + showing_.join(QLatin1Char('\n')));
+    messages_.Show(window_, QStringLiteral("历史记录：\n") + showing_.join(QLatin1Char('\n')));
     showing_.clear();
     if (!untold_.isEmpty())
         QTimer::singleShot(0, this, &ListHistory::ShowUntold);
@@ -305,7 +314,7 @@ void ListHistory::ShowUntold()
 
 void ListHistory::TellReadError(const QString& error)
 {
-    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + error);
+    messages_.Show(window_, QStringLiteral("历史记录：\n") + error);
 }
 
 void ListHistory::FindBook(const BookFields& book)
@@ -345,7 +354,7 @@ void ListHistory::FindBook(const BookFields& book)
 void ListHistory::ShowTrend(const BookFields& book)
 {
     if (book.title.empty()) {
-        MessageBox::Show(window_, QStringLiteral("请先选择一本书"));
+        messages_.Show(window_, QStringLiteral("请先选择一本书"));
         return;
     }
     const std::string title = GbkToUtf8(book.title);

@@ -291,10 +291,11 @@ TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)
     demo::DemoSession session(dir.path().toStdString() + "/", sites.sites, sites.DefaultHosts());
     WriteFileAtomic(session.dataRoot() + "hosts.ini", "MinIntervalMs=0\nMaxPerHost=4\n");
     gui::FormOptions options;
-    options.dataDir = session.dataRoot();
+    options.dataRoot = session.dataRoot();
     options.demoHosts = session.hostLines();
     options.browser = [](QWidget* parent) { return new RecordingBrowser(parent); };
     MessageRecorder messages;
+    options.messages = messages.Box();
     TForm1 form(sites, std::move(options));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -1,16 +1,22 @@
 // The history in the window: two refreshes of a list whose page changed show how it
 // moved, the filter and the find dialog act on the right entries, a failed refresh
-// offers the last good list, and every refresh is recorded; the entries, the memo and
+// keeps the stored list shown (and offers the last good list where none is stored), and
+// every refresh is recorded; the entries, the memo and
 // the stored file keep their bytes throughout.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -215,7 +221,7 @@ TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry
     ASSERT_EQ(Book()->model()->rowCount(), 1);
     ClickRow(Book(), 0);
     form->SetDetailMemoText(G("别的"));
-    gui::OpenFileDialog::SetNextFileName(QString()); // the reader's location is not given
+    fileDialogs.SetNextFileName(QString()); // the reader's location is not given
     QTest::keyClick(Book(), Qt::Key_Return);
     EXPECT_EQ(form->DetailMemoText(), kMoved[1]);
 
@@ -290,10 +296,38 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     EXPECT_EQ(Stored(), FileBytes(kMoved));
 }
 
+TEST_F(HistoryWindowTest, AFailedRefreshKeepsShowingTheStoredListAndSaysOfWhen)
+{
+    Refresh(pages.first);
+    const BookList good = EntriesOf(Book());
+    const std::string stored = Stored();
+    struct stat file { };
+    ASSERT_EQ(::stat(StoredPath(kXs520, 0).c_str(), &file), 0);
+    Refresh(""); // the site answers 500
+    EXPECT_EQ(EntriesOf(Book()), good);
+    EXPECT_EQ(Stored(), stored);
+    const QString listed = QDateTime::fromSecsSinceEpoch(file.st_mtime).toString(QStringLiteral("HH:mm"));
+    const QString status = form->statusLine->text();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^更新失败：[^ ]+ .*500.* · \\d\\d:\\d\\d · 显示 %1 的榜单$").arg(listed))
+            .match(status)
+            .hasMatch())
+        << status.toStdString();
+    EXPECT_FALSE(Offered()); // the list shown is the good one
+    // The book actions work on it: a row gives its entry to the memo.
+    ClickRow(Book(), 1);
+    EXPECT_EQ(form->DetailMemoText(), good[1]);
+    const auto snapshots = Snapshots();
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_FALSE(snapshots[0].failure.empty()); // the history still records the failure
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
 {
     Refresh(pages.first);
     const BookList good = EntriesOf(Book());
+    ASSERT_TRUE(std::filesystem::remove(StoredPath(kXs520, 0))); // the stored list is gone
     Refresh(""); // the site answers 500
     ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
     EXPECT_EQ(Stored(), G("没有") + "\r\n");
@@ -338,11 +372,30 @@ TEST_F(HistoryWindowTest, ADamagedHistoryIsToldOnceAndTheRefreshStands)
     EXPECT_EQ(FileBytes(EntriesOf(Book())), list);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
-    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("damaged"))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("已损坏"))) << messages.Texts()[0].toStdString();
 
     Refresh(pages.second);
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+}
+
+TEST_F(HistoryWindowTest, AHistoryThatIsNoFileIsSaidSoByTheRecordingAndTheReads)
+{
+    std::filesystem::create_directory(HistoryFilePath(DataRoot()));
+    Refresh(pages.first);
+    EXPECT_EQ(Stored(), ReadFixture("xs520/00-wellformed.expected.txt"));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(
+        messages.Texts()[0], QStringLiteral("历史记录：\n这次的榜单没有记入历史记录：history.sqlite 不是普通文件"));
+
+    messages.shown.clear();
+    ClickRow(Book(), 1);
+    form->findBookItem->trigger();
+    auto* panel = form->findChild<gui::FindPanel*>();
+    ASSERT_NE(panel, nullptr);
+    AwaitRead([panel] { return !panel->Searching(); });
+    EXPECT_TRUE(panel->Hits().empty());
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { QStringLiteral("历史记录：\nhistory.sqlite 不是普通文件") });
 }
 
 TEST_F(HistoryWindowTest, ABusyHistoryNeverHoldsTheWindowAndIsToldOnce)
@@ -365,7 +418,8 @@ TEST_F(HistoryWindowTest, ABusyHistoryNeverHoldsTheWindowAndIsToldOnce)
     messages.onShow = [&](const QString&) { AwaitTold(told, 2); };
     AwaitTold(told);
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("busy"))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("正被另一个程序写入")))
+        << messages.Texts()[0].toStdString();
     AwaitTold(told, 2);
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(Markers()->MarkerAt(0), QString()); // nothing recorded, nothing compared
@@ -385,9 +439,11 @@ TEST_F(HistoryWindowTest, ALockedHistoryNeverHoldsTheOfferAndItFollowsTheListsRe
     other.Execute("UPDATE checks SET checked_at = 0"); // the daily check is due, and writes
     auto writing = std::make_unique<sql::Transaction>(other);
 
-    // A good list recorded while the history is locked, then a failed one: the window
-    // shows "没有" at once, and offers the good list once the lock is gone.
+    // A good list recorded while the history is locked, then a failed one of a list
+    // whose file is gone: the window shows "没有" at once, and offers the good list once
+    // the lock is gone.
     EXPECT_LT(Click(pages.second), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
+    ASSERT_TRUE(std::filesystem::remove(StoredPath(kXs520, 0)));
     EXPECT_LT(Click(""), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
     ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
     QCoreApplication::processEvents();
@@ -434,7 +490,7 @@ TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().empty(); }, 5000)) << "the window told nothing";
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
-    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("set aside"))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("已改名为"))) << messages.Texts()[0].toStdString();
     EXPECT_EQ(History(path).SnapshotCount("xs520", SiteAt(kXs520).lists[0]), 0u); // a new history is started
 }
 

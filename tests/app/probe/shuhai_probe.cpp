@@ -162,9 +162,9 @@ void StoreLongList(const shuhai::SiteRegistry& sites, const std::string& root, i
 std::unique_ptr<TForm1> ShownForm(QApplication& app, const shuhai::SiteRegistry& sites, const std::string& root)
 {
     // The lists chosen between the runs have no stored copy; their message is not shown.
-    shuhai::gui::MessageBox::SetPresenter([](QWidget*, const QString&, const QString&) {});
     shuhai::gui::FormOptions options;
-    options.dataDir = root;
+    options.messages = shuhai::gui::MessageBox([](QWidget*, const QString&, const QString&) {}, {});
+    options.dataRoot = root;
     options.browser = [](QWidget* parent) { return new NoBrowser(parent); };
     auto form = std::make_unique<TForm1>(sites, std::move(options));
     form->show();

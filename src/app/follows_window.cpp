@@ -194,7 +194,7 @@ void FollowsWindow::ActionInvoked(uint id, const QString&)
     const auto it = notified_.find(id);
     if (it == notified_.end())
         return;
-    emit ListWanted(it->second.siteKey, it->second.listName, it->second.event.entry);
+    emit ListWanted(it->second.siteKey, it->second.listName, it->second.event.entry, it->second.event.book);
 }
 
 } // namespace shuhai::gui

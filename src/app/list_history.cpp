@@ -224,8 +224,25 @@ void ListHistory::Refilled(size_t n)
                 page.lastGood = std::move(found);
                 ShowStatus();
             });
+    } else if (!page.book->Items()->Fields().Cover(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
+        TakeStoredFields(n, refill);
     }
     ShowStatus();
+}
+
+void ListHistory::TakeStoredFields(size_t n, uint64_t refill)
+{
+    const Page& page = sitePages_[n];
+    ReadHistory<std::optional<EntryFields>>(
+        [key = page.site->key, name = page.left->SelectedItem(), texts = page.book->Items()->SharedEntries()](
+            const History& history) { return history.FieldsOfTexts(key, name, *texts); },
+        [this, n, refill](std::optional<EntryFields> found, const QString&) {
+            // Without them (no such snapshot, a history that cannot be read) the fields
+            // stay those the texts show.
+            Page& page = sitePages_[n];
+            if (page.refills == refill && found)
+                page.book->Items()->SetFields(std::move(*found));
+        });
 }
 
 void ListHistory::ShowStatus()
@@ -300,7 +317,7 @@ void ListHistory::TellReadError(const QString& error)
     messages_.Show(window_, QStringLiteral("历史记录：\n") + error);
 }
 
-void ListHistory::FindBook(const std::string& entry)
+void ListHistory::FindBook(const BookFields& book)
 {
     if (!findDialog_) {
         findPanel_ = new FindPanel(
@@ -316,7 +333,7 @@ void ListHistory::FindBook(const std::string& entry)
         findDialog_ = SmallDialog(window_, "FindDialog", findPanel_->windowTitle(), findPanel_);
         findDialog_->resize(window_->width() * 3 / 4, window_->height() / 2);
         connect(findPanel_, &FindPanel::HitChosen, this,
-            [this](const QString& siteKey, const QByteArray& name, const QByteArray& entry) {
+            [this](const QString& siteKey, const QByteArray& name, const QByteArray& entry, int hit) {
                 const Page* page = PageOfSite(siteKey.toStdString());
                 if (!page)
                     return;
@@ -326,16 +343,16 @@ void ListHistory::FindBook(const std::string& entry)
                     return;
                 // The dialog steps aside for the list it opens; the menu brings it back.
                 findDialog_->hide();
-                emit BookChosen(page->site->page, static_cast<int>(row - lists.begin()), entry.toStdString());
+                emit BookChosen(page->site->page, static_cast<int>(row - lists.begin()), entry.toStdString(),
+                    findPanel_->Hits().at(static_cast<size_t>(hit)).book);
             });
     }
-    findPanel_->SearchFor(Shown(BookFieldsOf(entry).title));
+    findPanel_->SearchFor(Shown(book.title));
     Present(findDialog_);
 }
 
-void ListHistory::ShowTrend(const std::string& entry)
+void ListHistory::ShowTrend(const BookFields& book)
 {
-    const BookFields book = BookFieldsOf(entry);
     if (book.title.empty()) {
         messages_.Show(window_, QStringLiteral("请先选择一本书"));
         return;

@@ -35,6 +35,7 @@
 #include "support/damaged_file.h"
 #include "support/loopback_server.h"
 #include "support/moving_pages.h"
+#include "wait_until.h"
 
 namespace shuhai::testing {
 namespace {
@@ -229,6 +230,23 @@ TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry
     EXPECT_EQ(EntriesOf(Book()), kMoved);
     EXPECT_EQ(Stored(), FileBytes(kMoved));
     EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2")); // filtering is no refill
+}
+
+TEST_F(HistoryWindowTest, AListShownFromItsFileTakesTheFieldsOfItsSnapshot)
+{
+    Refresh(pages.second);
+    SelectList(kXs520, 1); // no stored copy
+    SelectList(kXs520, 0);
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    const gui::EntryListModel& items = *Book()->Items();
+    ASSERT_TRUE(WaitUntil([&] { return items.Fields().Cover(items.Entries()); }));
+    EntryFields recorded;
+    shuhai::History(HistoryFilePath(DataRoot())).Entries(Snapshots()[0].id, &recorded);
+    EXPECT_EQ(items.Fields().names(), recorded.names());
+    // The chapter is one of the parser's fields, not one the text alone gives.
+    Filter()->setText(QStringLiteral("楔子"));
+    EXPECT_EQ(Book()->model()->rowCount(), 1);
+    Filter()->clear();
 }
 
 TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)

@@ -283,6 +283,17 @@ TEST_F(BatchWindowTest, CloseFromTheWindowManagerCancelsTheBatchAndCloses)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(BatchWindowTest, AWindowDestroyedDuringABatchStopsIt)
+{
+    MakeFormOn79wx("MinIntervalMs=0\nMaxPerHost=1\n");
+    ShowPage(kWx79);
+    site.Hold(2);
+    form->refreshSiteItem->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return site.Asked(2); }));
+    form.reset();
+    EXPECT_EQ(StoredLists(), 2);
+}
+
 TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)
 {
     QTemporaryDir dir;

@@ -40,11 +40,12 @@ Follow FollowOf(const std::string& entry)
 
 } // namespace
 
-FollowsWindow::FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window)
+FollowsWindow::FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window, MessageBox messages)
     : QObject(window)
     , dataRoot_(std::move(dataRoot))
     , sites_(sites)
     , window_(window)
+    , messages_(std::move(messages))
 {
     QDBusConnection::sessionBus().connect(
         kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(ActionInvoked(uint, QString)));
@@ -62,7 +63,7 @@ void FollowsWindow::Reload()
         follows_ = LoadFollows(FollowsFilePath(dataRoot_));
     } catch (const FollowError& e) {
         follows_.clear();
-        MessageBox::Show(window_, QStringLiteral("关注列表无法读取：") + Utf8(e.what()));
+        messages_.Show(window_, QStringLiteral("关注列表无法读取：") + Utf8(e.what()));
     }
     matcher_ = FollowMatcher(follows_);
     emit FollowsChanged();
@@ -164,7 +165,7 @@ void FollowsWindow::Told(const FollowUpReport& report)
     for (const std::string& problem : report.problems) {
         // Said once: every list of a batch would meet the same.
         if (said_.insert(problem).second)
-            MessageBox::Show(window_, QStringLiteral("关注：") + Utf8(problem));
+            messages_.Show(window_, QStringLiteral("关注：") + Utf8(problem));
     }
     QDBusInterface notifications(kService, kPath, kService, QDBusConnection::sessionBus());
     for (const ToldEvent& told : report.events) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/message_box.h"
 #include "follow/follow_up.h"
 #include "follow/follows.h"
 
@@ -29,8 +30,9 @@ class FollowsWindow final : public QObject {
     Q_OBJECT
 
 public:
-    // `dataRoot` is the window's data folder; `sites`, the window's, outlive this.
-    FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window);
+    // `dataRoot` is the window's data folder; `sites`, the window's, outlive this;
+    // `messages` say what went wrong.
+    FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window, MessageBox messages);
 
     // Reads follows.toml anew; a file that cannot be read is said in a message box.
     void Reload();
@@ -65,6 +67,7 @@ private:
     const std::string dataRoot_;
     const SiteRegistry& sites_;
     QWidget* window_;
+    MessageBox messages_;
     std::vector<Follow> follows_;
     FollowMatcher matcher_ { {} };
     QDialog* dialog_ = nullptr;

@@ -53,12 +53,14 @@ void Present(QDialog* dialog)
 
 } // namespace
 
-ListHistory::ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
+ListHistory::ListHistory(
+    std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window, MessageBox messages)
     : QObject(window)
     , dataRoot_(std::move(dataRoot))
     , pages_(pages)
     , status_(status)
     , window_(window)
+    , messages_(std::move(messages))
     , recorder_(
           [this](const StoredList& list, const RecordStatus& recorded) {
               // Recorded on the recorder's thread, and followed up there: the events of
@@ -83,7 +85,7 @@ ListHistory::ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* 
         try {
             ShowLastGood();
         } catch (const std::exception& e) {
-            MessageBox::Show(window_, QString::fromUtf8(e.what()));
+            messages_.Show(window_, QString::fromUtf8(e.what()));
         }
     });
 }
@@ -280,7 +282,7 @@ void ListHistory::ShowUntold()
     // again; what they say anew follows once it is closed.
     showing_ = untold_;
     untold_.clear();
-    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + showing_.join(QLatin1Char('\n')));
+    messages_.Show(window_, QStringLiteral("历史记录：\n") + showing_.join(QLatin1Char('\n')));
     showing_.clear();
     if (!untold_.isEmpty())
         QTimer::singleShot(0, this, &ListHistory::ShowUntold);
@@ -288,7 +290,7 @@ void ListHistory::ShowUntold()
 
 void ListHistory::TellReadError(const QString& error)
 {
-    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + error);
+    messages_.Show(window_, QStringLiteral("历史记录：\n") + error);
 }
 
 void ListHistory::FindBook(const std::string& entry)
@@ -328,7 +330,7 @@ void ListHistory::ShowTrend(const std::string& entry)
 {
     const BookFields book = BookFieldsOf(entry);
     if (book.title.empty()) {
-        MessageBox::Show(window_, QStringLiteral("请先选择一本书"));
+        messages_.Show(window_, QStringLiteral("请先选择一本书"));
         return;
     }
     const std::string title = GbkToUtf8(book.title);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/message_box.h"
 #include "follow/follow_up.h"
 #include "history/history.h"
 #include "history/recorder.h"
@@ -38,13 +39,16 @@ class ListHistory final : public QObject {
 
 public:
     // `dataRoot` is the window's data folder, `pages` the page control, `status` the line
-    // under it.
-    ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window);
+    // under it; `messages` say what went wrong.
+    ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window, MessageBox messages);
     ~ListHistory() override;
 
     // Puts the filter box above `book` and the markers on it; returns the widget that
     // holds both, for the page's splitter.
     QWidget* AddSitePage(const Site& site, ListBox* left, ListBox* book);
+
+    // What records every list the window stores, on its own thread in the order of the saves.
+    ListRecorder& recorder() { return recorder_; }
 
     // Starts the history's daily full check, now and every hour after: it runs on the
     // recorder's thread once no list and no read waits there, and only when it is due.
@@ -110,6 +114,7 @@ private:
     QTabWidget* pages_;
     MovementLine* status_;
     QWidget* window_;
+    MessageBox messages_;
     std::vector<Page> sitePages_;
     QDialog* findDialog_ = nullptr;
     FindPanel* findPanel_ = nullptr;

@@ -26,6 +26,7 @@
 
 #include "app/auto_refresh.h"
 #include "app/background_job.h"
+#include "app/desktop_browser.h"
 #include "app/file_dialog.h"
 #include "app/follows_window.h"
 #include "app/list_history.h"
@@ -64,6 +65,9 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     : QWidget(parent)
     , sites_(sites)
     , options_(std::move(options))
+    , ownDesktop_(options_.desktop ? nullptr : std::make_unique<XdgDesktopBrowser>(options_.messages))
+    , desktop_(options_.desktop ? options_.desktop : ownDesktop_.get())
+    , fileDialogs_(options_.fileDialogs ? *options_.fileDialogs : ownFileDialogs_)
     , hosts_(sites_.DefaultHosts())
     , client_(std::make_unique<HttpClient>())
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
@@ -137,8 +141,8 @@ void TForm1::BuildControls()
     batchProgress_ = new BatchProgress(this);
     statusRow->addWidget(batchProgress_, 1);
     formLayout->addLayout(statusRow);
-    history_ = new ListHistory(DataRoot, pages, movementLine_, this);
-    follows_ = new FollowsWindow(DataRoot, sites_, this);
+    history_ = new ListHistory(DataRoot, pages, movementLine_, this, Messages());
+    follows_ = new FollowsWindow(DataRoot, sites_, this, Messages());
     autoRefresh_ = new AutoRefresh(this);
     history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
@@ -163,7 +167,7 @@ void TForm1::BuildControls()
     scratchMemo->setObjectName(QStringLiteral("Memo1"));
     scratchMemo->hide();
 
-    readerDialog = new OpenFileDialog(this);
+    readerDialog = new OpenFileDialog(fileDialogs_, this);
     readerDialog->setObjectName(QStringLiteral("OpenDialog1"));
 
     BuildMenus();
@@ -449,7 +453,7 @@ template <typename Handler> void TForm1::Guarded(Handler&& handler)
 void TForm1::ShowMessage(const QString& text)
 {
     try {
-        MessageBox::Show(this, text);
+        Messages().Show(this, text);
     } catch (...) {
         // Nothing is left to tell the user with; the event loop goes on.
     }
@@ -511,14 +515,14 @@ void TForm1::ExportShownList()
     ListBox* book = BookList(page);
     ListBox* left = LeftList(page);
     if (book == nullptr || book->Items()->Entries().empty()) {
-        MessageBox::Show(this, QStringLiteral("没有可导出的榜单"));
+        Messages().Show(this, QStringLiteral("没有可导出的榜单"));
         return;
     }
     const QString suggested = left->SelectedRow() >= 0
         ? QString::fromStdString(GbkToUtf8(left->SelectedItem())) + QStringLiteral(".csv")
         : QStringLiteral("榜单.csv");
-    const QString path
-        = SaveFileName(this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
+    const QString path = fileDialogs_.SaveFileName(
+        this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
     const ExportTable table = ExportTableOf(book->Items()->Entries());
@@ -638,8 +642,9 @@ void TForm1::RefreshSite(const Site& site)
     }
     const std::string listName = left->SelectedItem();
 
-    // The fetch and parse run on the worker; the rest of the window takes no input until
-    // the list is shown and saved, so the steps around them keep their order.
+    // The refresh (fetch, parse, save) runs on the worker, the snapshot is recorded on the
+    // history's own thread; the rest of the window takes no input until the list is
+    // shown, so the steps around them keep their order.
     auto* dialog
         = new WorkProgressDialog(QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)), 0,
             options_.progressDelayMs, this);
@@ -647,38 +652,40 @@ void TForm1::RefreshSite(const Site& site)
     // A close request from the window manager reaches the window and cancels the work.
     connect(dialog, &QProgressDialog::canceled, job_.get(), &BackgroundJob::Cancel);
     connect(dialog, &QDialog::rejected, job_.get(), &BackgroundJob::Cancel);
-    auto result = std::make_shared<ListResult>();
+    auto refreshed = std::make_shared<RefreshOutcome>();
     StartJob(
-        [this, &site, index, result](CancelFlag& cancel) {
+        [this, &site, index, refreshed](CancelFlag& cancel) {
             FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-            *result = RankingList(site, index, DataRoot).Fetch(env, &cancel);
+            *refreshed = RankingList(site, index, DataRoot).Refresh(env, &history_->recorder(), &cancel);
         },
-        [this, &site, index, listName, result](std::exception_ptr error) {
+        [this, &site, index, listName, refreshed](std::exception_ptr error) {
             refreshProgress_.reset();
             if (error)
                 std::rethrow_exception(error);
-            if (job_->cancelled())
-                result->cancelled = true;
-            ShowRefreshed(site, index, listName, *result);
+            ShowRefreshed(site, index, listName, *refreshed);
         });
 }
 
-void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result)
+void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listName, const RefreshOutcome& refreshed)
 {
     const RankingList ranking(site, index, DataRoot);
     ListBox* book = BookList(site.page);
-    if (result.cancelled) {
-        // Nothing fetched reaches the list or the file: the stored list is shown again.
+    const ListResult& result = refreshed.list;
+    if (result.cancelled || refreshed.saved.kept) {
+        // The stored list is shown again: nothing fetched reached it.
         if (FileExists(ranking.path()))
             FillFromFile(book, ranking.path());
-        return;
+        if (result.cancelled)
+            return;
+    } else {
+        book->Items()->SetEntries(result.entries);
     }
-    RecordStatus(site, index, result);
+    RecordStatus(site, index, result, refreshed.saved);
     ShowStatusOfPage(site.page);
-    book->Items()->SetEntries(result.entries);
     CurrentSiteFolder = site.folder;
     CurrentListName = listName;
-    ranking.Save(result.entries, result.failureText(), result.fields);
+    if (!refreshed.saveError.empty())
+        throw FileError(refreshed.saveError); // the fetched list stays shown
 }
 
 void TForm1::StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended)
@@ -710,10 +717,13 @@ void TForm1::EnableRefreshing(bool enabled)
     refreshAllItem->setEnabled(enabled);
 }
 
-void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)
+void TForm1::RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved)
 {
-    statusLine->Record(
-        site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), QTime::currentTime()));
+    std::optional<QDateTime> shownListOf;
+    if (saved.kept)
+        shownListOf = QDateTime::fromSecsSinceEpoch(saved.snapshot.lastGoodTime.value_or(saved.keptSince));
+    statusLine->Record(site.page, index,
+        RefreshStatusText(result, ListHost(site, index, hosts_), QDateTime::currentDateTime(), shownListOf));
 }
 
 void TForm1::ShowStatusOfPage(int page)
@@ -818,7 +828,7 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
     StartJob(
         [this, lists, report](CancelFlag& cancel) {
             // What the batch says reaches the window through the job's queue, in order.
-            BatchCallbacks callbacks;
+            RefreshCallbacks callbacks;
             callbacks.onStart = [this](const BatchList& list) {
                 job_->Post([this,
                                caption = QStringLiteral("%1 · %2").arg(Shown(list.site->caption),
@@ -826,14 +836,15 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
                     batchProgress_->Fetching(caption);
                 });
             };
-            callbacks.onDone = [this](const BatchList& list, ListResult& result, size_t done) {
-                job_->Post([this, list, result = std::move(result), done] {
-                    Guarded([&] { ShowBatchList(list, result, done); });
-                });
-            };
+            callbacks.onDone
+                = [this](const BatchList& list, ListResult& result, const SaveOutcome& saved, size_t done) {
+                      job_->Post([this, list, result = std::move(result), saved, done] {
+                          Guarded([&] { ShowBatchList(list, result, saved, done); });
+                      });
+                  };
             FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
             SteadyBatchClock clock;
-            *report = shuhai::RefreshLists(lists, env, callbacks, cancel, clock);
+            *report = shuhai::RefreshLists(lists, env, &history_->recorder(), callbacks, cancel, clock);
         },
         [this, report](std::exception_ptr error) {
             if (error) {
@@ -844,11 +855,11 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
         });
 }
 
-void TForm1::ShowBatchList(const BatchList& list, const ListResult& result, size_t done)
+void TForm1::ShowBatchList(const BatchList& list, const ListResult& result, const SaveOutcome& saved, size_t done)
 {
     batchProgress_->Done(done);
     const Site& site = *list.site;
-    RecordStatus(site, list.index, result);
+    RecordStatus(site, list.index, result, saved);
     // A list on show keeps its stored entries until its new ones are stored.
     if (LeftList(site.page)->SelectedRow() == list.index) {
         const RankingList stored(site, list.index, DataRoot);

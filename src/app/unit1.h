@@ -14,9 +14,11 @@
 
 #include <QWidget>
 
+#include "actions/browser.h"
 #include "actions/search.h"
 #include "app/controls.h"
 #include "app/file_dialog.h"
+#include "app/message_box.h"
 #include "app/web_browser.h"
 #include "scan/fetch.h"
 #include "scan/hosts.h"
@@ -56,6 +58,10 @@ struct FormOptions {
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
     BrowserFactory browser; // empty: the web engine view
+    // How the window speaks to the user and reaches the desktop; tests give their own.
+    MessageBox messages; // the modal boxes unless given
+    DesktopBrowser* desktop = nullptr; // where addresses open; nullptr: xdg-open
+    FileDialogs* fileDialogs = nullptr; // nullptr: the toolkit's dialogs
     int progressDelayMs = 500;
 };
 
@@ -106,6 +112,8 @@ public:
 
     const HostTable& Hosts() const { return hosts_; }
     const SiteRegistry& Sites() const { return sites_; }
+    const MessageBox& Messages() const { return options_.messages; }
+    DesktopBrowser& Desktop() const { return *desktop_; }
 
     // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;
@@ -197,21 +205,26 @@ private:
     void ShowMessage(const QString& text);
 
     void FillFromFile(ListBox* list, const std::string& path);
-    void RecordStatus(const Site& site, int index, const ListResult& result);
+    void RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved);
     void ShowStatusOfPage(int page);
 
     // Runs `work` on the worker; `ended` gets what it threw, on this thread, unless the
     // window was closed meanwhile.
     void StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended);
     void JobEnded(std::exception_ptr error);
-    void ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result);
+    void ShowRefreshed(const Site& site, int index, const std::string& listName, const RefreshOutcome& refreshed);
     // A list of the batch is stored: its status, and its page's book list when it shows it.
-    void ShowBatchList(const BatchList& list, const ListResult& result, size_t done);
+    void ShowBatchList(const BatchList& list, const ListResult& result, const SaveOutcome& saved, size_t done);
     // 更新数据, F5 and the batch items: off while a refresh runs.
     void EnableRefreshing(bool enabled);
 
     const SiteRegistry& sites_;
     FormOptions options_;
+    // The desktop's browser and the toolkit's dialogs, where the options give none.
+    std::unique_ptr<DesktopBrowser> ownDesktop_;
+    DesktopBrowser* desktop_;
+    FileDialogs ownFileDialogs_;
+    FileDialogs& fileDialogs_;
     HostTable hosts_;
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;

@@ -13,7 +13,6 @@
 #include "actions/browser.h"
 #include "actions/process.h"
 #include "actions/search.h"
-#include "app/desktop_browser.h"
 #include "app/message_box.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
@@ -30,7 +29,7 @@ std::string SelectedTitle(TForm1& form)
 {
     const std::optional<std::string> title = TitleFromMemoText(form.DetailMemoText());
     if (!title) {
-        MessageBox::Show(&form, QStringLiteral("请先选择一本书"));
+        form.Messages().Show(&form, QStringLiteral("请先选择一本书"));
         return {};
     }
     return *title;
@@ -76,7 +75,7 @@ std::string ReaderLocation(TForm1& form)
         form.scratchMemo->setPlainText(QString::fromStdString(location));
         return location;
     }
-    MessageBox::Show(&form, QStringLiteral("墨舟书房的位置未保存！请指明！"));
+    form.Messages().Show(&form, QStringLiteral("墨舟书房的位置未保存！请指明！"));
     return ChooseReader(form, file);
 }
 
@@ -86,7 +85,7 @@ std::string ReaderAgain(TForm1& form, const std::string& location, const SpawnEr
 {
     const QString text = QStringLiteral("墨舟书房没有启动。\n%1\n位置：%2\n\n要重新指明墨舟书房的位置吗？")
                              .arg(QString::fromUtf8(error.what()), QString::fromStdString(location));
-    if (!MessageBox::Ask(&form, text))
+    if (!form.Messages().Ask(&form, text))
         return {};
     const ScratchMemoRestorer restorer(form.scratchMemo);
     return ChooseReader(form, ReaderLocationFile(form.DataRoot));
@@ -123,9 +122,9 @@ void TForm1::CopyTitleOrSearchShop(QObject* sender)
     const auto* item = qobject_cast<const QAction*>(sender);
     if (item != nullptr && item->data().toInt() == kClipboardTag) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(GbkToUtf8(title)));
-        MessageBox::Show(this, QStringLiteral("ok!"));
+        Messages().Show(this, QStringLiteral("ok!"));
     } else {
-        OpenInBrowserWindow(ShopSearchAddress(Hosts(), title), &WindowDesktopBrowser());
+        OpenInBrowserWindow(ShopSearchAddress(Hosts(), title), &Desktop());
     }
 }
 
@@ -147,17 +146,17 @@ void TForm1::SearchTickedEngines()
     // A browser that cannot be started ends the press: the rows after it are not opened.
     for (int row = 0; row < kSearchEngineCount; ++row)
         if (engineBoxes[static_cast<size_t>(row)]->isChecked())
-            OpenInBrowserWindow(BuildSearchUrl(SearchEngines, row, mode, keyword), &WindowDesktopBrowser());
+            OpenInBrowserWindow(BuildSearchUrl(SearchEngines, row, mode, keyword), &Desktop());
 }
 
 void TForm1::OpenPromotedBook()
 {
-    OpenInBrowserWindow(PromotedBookAddress(Hosts()), &WindowDesktopBrowser());
+    OpenInBrowserWindow(PromotedBookAddress(Hosts()), &Desktop());
 }
 
 void TForm1::OpenBugReportPage()
 {
-    OpenInBrowserWindow(ForumHomeAddress(Hosts()), &WindowDesktopBrowser());
+    OpenInBrowserWindow(ForumHomeAddress(Hosts()), &Desktop());
 }
 
 } // namespace shuhai::gui

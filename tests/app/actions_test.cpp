@@ -61,12 +61,11 @@ protected:
             savedBrowser_ = value;
         unsetenv("BROWSER");
         // No test reaches the real desktop browser.
-        previousDesktop_ = gui::SetWindowDesktopBrowser(&desktop);
+        desktopBrowser = &desktop;
         MakeForm(kHosts);
     }
     void TearDown() override
     {
-        gui::SetWindowDesktopBrowser(previousDesktop_);
         if (savedBrowser_)
             setenv("BROWSER", savedBrowser_->c_str(), 1);
         else
@@ -138,7 +137,6 @@ protected:
 
 private:
     std::optional<std::string> savedBrowser_;
-    DesktopBrowser* previousDesktop_ = nullptr;
 };
 
 TEST_F(ActionsTest, FirstSendAsksForTheReaderAndStoresItsPath)
@@ -146,7 +144,7 @@ TEST_F(ActionsTest, FirstSendAsksForTheReaderAndStoresItsPath)
     const std::string reader = MakeReader();
     form->scratchMemo->setPlainText(QStringLiteral("earlier"));
     form->SetDetailMemoText(G("【玄幻】 『斗罗 大陆』   作者:【唐家三少】"));
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
+    fileDialogs.SetNextFileName(QString::fromStdString(reader));
     form->sendToReaderItem->trigger();
 
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kReaderUnknown });
@@ -216,7 +214,7 @@ TEST_F(ActionsTest, CancelledDialogWritesNothing)
     MakeReader();
     form->scratchMemo->setPlainText(QStringLiteral("earlier"));
     form->SetDetailMemoText(G("『斗罗大陆』"));
-    gui::OpenFileDialog::SetNextFileName(QString());
+    fileDialogs.SetNextFileName(QString());
     form->sendToReaderItem->trigger();
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kReaderUnknown });
     EXPECT_FALSE(FileExists(Path("path.txt")));
@@ -254,7 +252,7 @@ TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
     // Accepted: the dialog picks the reader, which is kept and started.
     messages.shown.clear();
     messages.answers = { true };
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
+    fileDialogs.SetNextFileName(QString::fromStdString(reader));
     form->sendToReaderItem->trigger();
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader);
@@ -264,7 +262,7 @@ TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
     WriteFileAtomic(Path("path.txt"), missing);
     messages.shown.clear();
     messages.answers = { true };
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(Path("path.txt")));
+    fileDialogs.SetNextFileName(QString::fromStdString(Path("path.txt")));
     form->sendToReaderItem->trigger();
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), Path("path.txt"));
@@ -277,7 +275,7 @@ TEST_F(ActionsTest, PathFileThatCannotBeWrittenIsReported)
     fs::create_directories(Path("path.txt/inside"));
     form->scratchMemo->setPlainText(QStringLiteral("earlier"));
     form->SetDetailMemoText(G("『斗罗大陆』"));
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
+    fileDialogs.SetNextFileName(QString::fromStdString(reader));
     form->sendToReaderItem->trigger();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, kReaderUnknown);
@@ -454,7 +452,8 @@ TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
     } restoredPath;
     fs::create_directory(Path("bin"));
     setenv("PATH", Path("bin").c_str(), 1);
-    gui::SetWindowDesktopBrowser(nullptr);
+    desktopBrowser = nullptr; // the desktop's own, through xdg-open
+    MakeForm(kHosts);
     struct Case {
         const char* name;
         const char* script; // nullptr: no xdg-open at all

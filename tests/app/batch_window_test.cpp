@@ -306,6 +306,7 @@ TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)
     options.demoHosts = session.hostLines();
     options.browser = [](QWidget* parent) { return new RecordingBrowser(parent); };
     MessageRecorder messages;
+    options.messages = messages.Box();
     TForm1 form(sites, std::move(options));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));

@@ -162,8 +162,8 @@ void StoreLongList(const shuhai::SiteRegistry& sites, const std::string& root, i
 std::unique_ptr<TForm1> ShownForm(QApplication& app, const shuhai::SiteRegistry& sites, const std::string& root)
 {
     // The lists chosen between the runs have no stored copy; their message is not shown.
-    shuhai::gui::MessageBox::SetPresenter([](QWidget*, const QString&, const QString&) {});
     shuhai::gui::FormOptions options;
+    options.messages = shuhai::gui::MessageBox([](QWidget*, const QString&, const QString&) {}, {});
     options.dataDir = root;
     options.browser = [](QWidget* parent) { return new NoBrowser(parent); };
     auto form = std::make_unique<TForm1>(sites, std::move(options));

@@ -1,6 +1,8 @@
 // The window's follows, their dialog and their notifications.
 #include "app/follows_window.h"
 
+#include <filesystem>
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
@@ -15,8 +17,8 @@
 #include "follow/standings.h"
 #include "history/book.h"
 #include "history/event_log.h"
+#include "history/history_chinese.h"
 #include "scan/encoding.h"
-#include "scan/files.h"
 #include "sites/site_table.h"
 
 namespace shuhai::gui {
@@ -131,10 +133,10 @@ void FollowsWindow::Fill()
     eventList_->clear();
     std::optional<History> history;
     try {
-        if (FileExists(HistoryFilePath(dataRoot_)))
-            history.emplace(HistoryFilePath(dataRoot_));
+        if (std::filesystem::exists(HistoryFilePath(dataRoot_)))
+            history.emplace(HistoryFilePath(dataRoot_), SystemClock, History::kBusyTimeoutMs, HistoryAccess::Read);
     } catch (const std::exception& e) {
-        eventList_->addItem(QStringLiteral("历史记录无法读取：") + Utf8(e.what()));
+        eventList_->addItem(QStringLiteral("历史记录无法读取：") + Utf8(HistoryTextInChinese(e.what())));
     }
     std::optional<StandingFinder> standings;
     if (history)
@@ -192,7 +194,7 @@ void FollowsWindow::ActionInvoked(uint id, const QString&)
     const auto it = notified_.find(id);
     if (it == notified_.end())
         return;
-    emit ListWanted(it->second.siteKey, it->second.listName, it->second.event.entry);
+    emit ListWanted(it->second.siteKey, it->second.listName, it->second.event.entry, it->second.event.book);
 }
 
 } // namespace shuhai::gui

@@ -15,6 +15,7 @@
 #include "app/message_box.h"
 #include "follow/follow_up.h"
 #include "follow/follows.h"
+#include "history/book.h"
 
 class QDialog;
 class QListWidget;
@@ -53,7 +54,8 @@ public:
 signals:
     void FollowsChanged();
     // A notification was clicked: open the list with the book selected.
-    void ListWanted(const std::string& siteKey, const std::string& listName, const std::string& entry);
+    void ListWanted(
+        const std::string& siteKey, const std::string& listName, const std::string& entry, const BookFields& book);
 
 private slots:
     void ActionInvoked(uint id, const QString& action);

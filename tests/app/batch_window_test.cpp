@@ -319,7 +319,7 @@ TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)
     demo::DemoSession session(dir.path().toStdString() + "/", sites.sites, sites.DefaultHosts());
     WriteFileAtomic(session.dataRoot() + "hosts.ini", "MinIntervalMs=0\nMaxPerHost=4\n");
     gui::FormOptions options;
-    options.dataDir = session.dataRoot();
+    options.dataRoot = session.dataRoot();
     options.demoHosts = session.hostLines();
     options.browser = [](QWidget* parent) { return new RecordingBrowser(parent); };
     MessageRecorder messages;

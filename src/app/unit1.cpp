@@ -86,7 +86,8 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
 
 TForm1::~TForm1()
 {
-    // Work still under way stops with job_, before what it uses goes.
+    // Work still under way is stopped and waited for before what it uses goes.
+    job_.reset();
 }
 
 void TForm1::BuildControls()

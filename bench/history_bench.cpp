@@ -67,7 +67,8 @@ std::string SiteKey(int list)
 std::string ListName(int list)
 {
     const ListOf& of = kLists[list / kListsPerSite];
-    return FindSite(of.site)->lists.at(static_cast<size_t>(of.first + list % kListsPerSite));
+    static const SiteRegistry builtIns = LoadSites({});
+    return builtIns.Find(of.site)->lists.at(static_cast<size_t>(of.first + list % kListsPerSite));
 }
 
 // A generated history of `rounds` hourly refreshes of every list, built on first use
@@ -245,13 +246,25 @@ BENCHMARK(MovementTenThousand)->Name("history/movement-10000")->Unit(benchmark::
 // One keystroke: the whole shown list filtered again by the query typed so far.
 void FilterTenThousand(benchmark::State& state)
 {
-    std::vector<std::string> rows;
+    BookList rows;
     for (int i = 0; i < 10'000; ++i)
-        rows.push_back(GbkToUtf8(Entry(i)));
+        rows.push_back(Entry(i));
+    const FilterText text(rows, {});
     for (auto _ : state)
-        benchmark::DoNotOptimize(MatchingRows(rows, "玄 天地"));
+        benchmark::DoNotOptimize(text.Matching(RowFilter("玄 天地")));
 }
 BENCHMARK(FilterTenThousand)->Name("history/filter-10000")->Unit(benchmark::kMillisecond);
+
+// The first keystroke after a fill: what is searched is taken from the list's fields.
+void FilterTextTenThousand(benchmark::State& state)
+{
+    BookList rows;
+    for (int i = 0; i < 10'000; ++i)
+        rows.push_back(Entry(i));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FilterText(rows, {}));
+}
+BENCHMARK(FilterTextTenThousand)->Name("history/filter-text-10000")->Unit(benchmark::kMillisecond);
 
 template <typename Rows> void FindAcrossTheHistory(benchmark::State& state)
 {

@@ -80,11 +80,12 @@ void RegisterCompiled(const std::string& name, CompiledParser compiled, const Si
         ->Unit(benchmark::kMicrosecond);
 }
 
-void RegisterParsers(const std::vector<PageForm>& pages)
+// `sites` outlive the run of the benchmarks, which hold their sites.
+void RegisterParsers(const SiteRegistry& sites, const std::vector<PageForm>& pages)
 {
     std::set<std::string> routes;
     for (const PageForm& page : pages) {
-        const Site* site = FindSite(page.key);
+        const Site* site = sites.Find(page.key);
         if (site == nullptr)
             continue;
         const std::string name = CaseName(page);
@@ -400,7 +401,8 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     static const std::vector<PageForm> pages = PageForms(kPageBytes);
-    RegisterParsers(pages);
+    static const shuhai::SiteRegistry sites = shuhai::LoadSites({});
+    RegisterParsers(sites, pages);
     RegisterConversions(pages);
     RegisterCacheFile();
     RegisterFind(pages);

@@ -1,4 +1,4 @@
-# Install rules: both programs, the desktop entry, the icon, the AppStream metainfo,
+# Install rules: both programs and the module they load for --demo, the desktop entry, the icon, the AppStream metainfo,
 # the manual page of shuhai-cli, the licence and the example site files, under
 # CMAKE_INSTALL_PREFIX.
 include(GNUInstallDirs)
@@ -6,6 +6,8 @@ include(GNUInstallDirs)
 set(SHUHAI_APP_ID org.shuhai.shuhai)
 
 install(TARGETS shuhai-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The sample server's HTTP module, where the programs' run path looks for it.
+install(TARGETS shuhai_http LIBRARY DESTINATION ${SHUHAI_MODULE_DIR})
 if(SHUHAI_BUILD_GUI)
   install(TARGETS shuhai RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES data/${SHUHAI_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -16,7 +16,8 @@ extern const char kFuzzSite[];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace shuhai;
-    static const Site* const site = FindSite(kFuzzSite);
+    static const SiteRegistry builtIns = LoadSites({});
+    static const Site* const site = builtIns.Find(kFuzzSite);
     FUZZ_CHECK(site != nullptr);
     if (size == 0)
         return 0;

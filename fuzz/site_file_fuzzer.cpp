@@ -19,14 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view text = input.substr(0, nul);
     const std::string page(nul == std::string_view::npos ? std::string_view() : input.substr(nul + 1));
 
-    const SiteFileResult result = LoadSiteFile(text, "fuzz.toml", [](std::string_view key) { return FindSite(key); });
+    static const SiteRegistry builtIns = LoadSites({});
+    const SiteFileResult result
+        = LoadSiteFile(text, "fuzz.toml", [](std::string_view key) { return builtIns.Find(key); });
     // A file loads, or it says why.
     FUZZ_CHECK(result.site.has_value() != !result.errors.empty());
     if (!result.site)
         return 0;
     const Site& site = *result.site;
     FUZZ_CHECK(!site.lists.empty() && site.lists.size() == site.sources.size());
-    const HostTable hosts = DefaultHosts();
+    const HostTable hosts = builtIns.DefaultHosts();
     for (size_t index = 0; index < site.lists.size() && index < 4; ++index) {
         const BookList entries = ParseBody(site, static_cast<int>(index), page);
         for (const std::string& entry : entries)

@@ -129,27 +129,25 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
         return 2;
     }
 
+    // The sites of the run, read from the data folder the user named (with --demo too,
+    // whose lists are stored in a folder of their own) and handed to the window.
     FormOptions formOptions;
-    formOptions.dataDir = options.dataDir;
+    formOptions.dataDir = ResolveDataRoot(options.dataDir);
     formOptions.hostsFile = options.hostsFile;
-    formOptions.sitesDir = options.sitesDir;
+    const SiteRegistry sites = LoadSites(SiteFolders(formOptions.dataDir, options.sitesDir), options.demo);
     std::optional<demo::DemoSession> session; // the sample server runs while the window does
     if (options.demo) {
-        const std::string dataRoot = ResolveDataRoot(options.dataDir);
         try {
             // The sample server serves every site the window will show, the user's too.
-            UseSites(LoadSites(SiteFolders(dataRoot, options.sitesDir), true));
-            session.emplace(dataRoot, HostTable(HostDefaults()));
+            session.emplace(formOptions.dataDir, sites.sites, sites.DefaultHosts());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "shuhai: --demo: %s\n", e.what());
             return 2;
         }
         formOptions.dataDir = session->dataRoot();
-        formOptions.siteFilesRoot = dataRoot;
-        formOptions.exampleSites = true;
         formOptions.demoHosts = session->hostLines();
     }
-    TForm1 form(std::move(formOptions));
+    TForm1 form(sites, std::move(formOptions));
     if (hooks.onFirstFrame)
         QObject::connect(&form, &TForm1::firstFrameShown, &form, [&form, &hooks] { hooks.onFirstFrame(form); });
     form.show();

@@ -38,55 +38,38 @@ bool Failed(const QProcess& opener)
     return opener.exitStatus() != QProcess::NormalExit || opener.exitCode() != 0;
 }
 
-class XdgDesktopBrowser final : public DesktopBrowser {
-public:
-    void OpenUrl(const std::string& url) override
-    {
-        auto* opener = new QProcess(qApp);
-        opener->setProcessChannelMode(QProcess::SeparateChannels);
-        opener->setStandardOutputFile(QProcess::nullDevice());
-        opener->start(QStringLiteral("xdg-open"), { QString::fromStdString(url) });
-        if (!opener->waitForStarted()) {
-            delete opener;
-            throw BrowserError(NoBrowser(QStringLiteral("找不到 xdg-open")).toStdString());
-        }
-        if (opener->waitForFinished(kQuickAnswerMs)) {
-            const bool failed = Failed(*opener);
-            const QString reason = failed ? FailureReason(*opener) : QString();
-            delete opener;
-            if (failed)
-                throw BrowserError(NoBrowser(reason).toStdString());
-            return;
-        }
-        // Still running: a browser is starting, or xdg-open is slow to fail; a late
-        // failure is told when it comes.
-        QObject::connect(opener, &QProcess::finished, opener, [opener] {
-            if (Failed(*opener))
-                MessageBox::Show(QApplication::activeWindow(), NoBrowser(FailureReason(*opener)));
-            opener->deleteLater();
-        });
-    }
-};
-
-DesktopBrowser*& Replacement()
-{
-    static DesktopBrowser* replacement = nullptr;
-    return replacement;
-}
-
 } // namespace
 
-DesktopBrowser& WindowDesktopBrowser()
+XdgDesktopBrowser::XdgDesktopBrowser(MessageBox messages)
+    : messages_(std::move(messages))
 {
-    static XdgDesktopBrowser desktop;
-    if (DesktopBrowser* replacement = Replacement())
-        return *replacement;
-    return desktop;
 }
 
-DesktopBrowser* SetWindowDesktopBrowser(DesktopBrowser* replacement)
+void XdgDesktopBrowser::OpenUrl(const std::string& url)
 {
-    return std::exchange(Replacement(), replacement);
+    auto* opener = new QProcess(qApp);
+    opener->setProcessChannelMode(QProcess::SeparateChannels);
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->start(QStringLiteral("xdg-open"), { QString::fromStdString(url) });
+    if (!opener->waitForStarted()) {
+        delete opener;
+        throw BrowserError(NoBrowser(QStringLiteral("找不到 xdg-open")).toStdString());
+    }
+    if (opener->waitForFinished(kQuickAnswerMs)) {
+        const bool failed = Failed(*opener);
+        const QString reason = failed ? FailureReason(*opener) : QString();
+        delete opener;
+        if (failed)
+            throw BrowserError(NoBrowser(reason).toStdString());
+        return;
+    }
+    // Still running: a browser is starting, or xdg-open is slow to fail; a late
+    // failure is told when it comes.
+    QObject::connect(opener, &QProcess::finished, opener, [opener, messages = messages_] {
+        if (Failed(*opener))
+            messages.Show(QApplication::activeWindow(), NoBrowser(FailureReason(*opener)));
+        opener->deleteLater();
+    });
 }
 
 } // namespace shuhai::gui

@@ -1,16 +1,21 @@
 // The desktop's default web browser, where the book actions and the search page open
-// an address while no BROWSER program is named. Tests put a recorder in its place.
+// an address while no BROWSER program is named.
 #pragma once
 
 #include "actions/browser.h"
+#include "app/message_box.h"
 
 namespace shuhai::gui {
 
-// The browser OpenInBrowserWindow falls back on: the desktop's own (xdg-open,
-// whose failure is reported) unless a replacement is set.
-DesktopBrowser& WindowDesktopBrowser();
+// Opens addresses with xdg-open. A failure it reports at once is thrown; one that comes
+// later, after the window has gone on, is told with `messages`.
+class XdgDesktopBrowser final : public DesktopBrowser {
+public:
+    explicit XdgDesktopBrowser(MessageBox messages);
+    void OpenUrl(const std::string& url) override;
 
-// Replaces it; nullptr restores the desktop's own. Returns the previous replacement.
-DesktopBrowser* SetWindowDesktopBrowser(DesktopBrowser* replacement);
+private:
+    MessageBox messages_;
+};
 
 } // namespace shuhai::gui

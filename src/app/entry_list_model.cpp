@@ -7,10 +7,11 @@
 
 namespace shuhai::gui {
 
-void EntryListModel::SetEntries(BookList entries)
+void EntryListModel::SetEntries(BookList entries, EntryFields fields)
 {
     beginResetModel();
     entries_ = std::move(entries);
+    fields_ = std::move(fields);
     shown_.assign(entries_.size(), QString());
     converted_.assign(entries_.size(), false);
     endResetModel();

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 
 namespace shuhai::gui {
 
@@ -23,9 +24,12 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    void SetEntries(BookList entries);
+    // The items and their fields; fields that do not cover them are recovered from the
+    // texts where they are needed.
+    void SetEntries(BookList entries, EntryFields fields = {});
     void Clear();
     const BookList& Entries() const { return entries_; }
+    const EntryFields& Fields() const { return fields_; }
     const std::string& At(int row) const { return entries_.at(static_cast<size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,6 +37,7 @@ public:
 
 private:
     BookList entries_;
+    EntryFields fields_;
     mutable std::vector<QString> shown_; // display text, converted on first use
     mutable std::vector<bool> converted_;
 };

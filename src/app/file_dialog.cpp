@@ -4,40 +4,31 @@
 #include <QFileDialog>
 
 namespace shuhai::gui {
-namespace {
 
-std::optional<QString>& NextAnswer()
+QString FileDialogs::OpenFileName(QWidget* parent)
 {
-    static std::optional<QString> next;
-    return next;
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QString());
 }
 
-} // namespace
+QString FileDialogs::SaveFileName(
+    QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+}
+
+OpenFileDialog::OpenFileDialog(FileDialogs& dialogs, QObject* parent)
+    : QObject(parent)
+    , dialogs_(dialogs)
+{
+}
 
 bool OpenFileDialog::Execute(QWidget* parent)
 {
-    QString picked;
-    if (auto& next = NextAnswer(); next) {
-        picked = *std::exchange(next, std::nullopt);
-    } else {
-        picked = QFileDialog::getOpenFileName(parent, QString(), QString(), QString());
-    }
+    const QString picked = dialogs_.OpenFileName(parent);
     if (picked.isEmpty())
         return false;
     fileName_ = picked;
     return true;
-}
-
-QString SaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
-{
-    if (auto& next = NextAnswer(); next)
-        return *std::exchange(next, std::nullopt);
-    return QFileDialog::getSaveFileName(parent, title, suggested, filter);
-}
-
-void OpenFileDialog::SetNextFileName(const QString& fileName)
-{
-    NextAnswer() = fileName;
 }
 
 } // namespace shuhai::gui

@@ -1,9 +1,7 @@
 // The file dialogs of the window: the open dialog, with the defaults of a plain one (no
-// filter, no title, no initial folder), and the save dialog of an export. Tests give the
-// next answer in advance.
+// filter, no title, no initial folder), and the save dialog of an export. The window is
+// given them at start-up; tests give dialogs that answer in advance.
 #pragma once
-
-#include <optional>
 
 #include <QObject>
 #include <QString>
@@ -12,25 +10,30 @@ class QWidget;
 
 namespace shuhai::gui {
 
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The file picked to open; empty when cancelled.
+    virtual QString OpenFileName(QWidget* parent);
+    // The file to save to, asked with `title` and `filter`; empty when cancelled.
+    virtual QString SaveFileName(
+        QWidget* parent, const QString& title, const QString& suggested, const QString& filter);
+};
+
+// The window's open dialog (a component of its own, as the reader's location asks it).
 class OpenFileDialog final : public QObject {
     Q_OBJECT
 
 public:
-    using QObject::QObject;
+    OpenFileDialog(FileDialogs& dialogs, QObject* parent);
 
     // Shows the dialog; true when the user picked a file, which FileName() then gives.
     bool Execute(QWidget* parent);
     const QString& FileName() const { return fileName_; }
 
-    // Tests: the next Execute shows nothing and answers `fileName` (empty = cancelled).
-    static void SetNextFileName(const QString& fileName);
-
 private:
+    FileDialogs& dialogs_;
     QString fileName_;
 };
-
-// The file to save to, asked with `title` and `filter`; empty when cancelled. The next
-// answer given to OpenFileDialog::SetNextFileName answers this one too.
-QString SaveFileName(QWidget* parent, const QString& title, const QString& suggested, const QString& filter);
 
 } // namespace shuhai::gui

@@ -30,12 +30,6 @@ QString Utf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-QString SiteCaption(const std::string& siteKey)
-{
-    const Site* site = FindSite(siteKey);
-    return site != nullptr ? Utf8(GbkToUtf8(site->caption)) : Utf8(siteKey);
-}
-
 // The follow of an entry's book: its title and its author, when it shows one.
 Follow FollowOf(const std::string& entry)
 {
@@ -46,13 +40,21 @@ Follow FollowOf(const std::string& entry)
 
 } // namespace
 
-FollowsWindow::FollowsWindow(const std::string& dataRoot, QWidget* window)
+FollowsWindow::FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window, MessageBox messages)
     : QObject(window)
-    , dataRoot_(dataRoot)
+    , dataRoot_(std::move(dataRoot))
+    , sites_(sites)
     , window_(window)
+    , messages_(std::move(messages))
 {
     QDBusConnection::sessionBus().connect(
         kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(ActionInvoked(uint, QString)));
+}
+
+QString FollowsWindow::SiteCaption(const std::string& siteKey) const
+{
+    const Site* site = sites_.Find(siteKey);
+    return site != nullptr ? Utf8(GbkToUtf8(site->caption)) : Utf8(siteKey);
 }
 
 void FollowsWindow::Reload()
@@ -61,7 +63,7 @@ void FollowsWindow::Reload()
         follows_ = LoadFollows(FollowsFilePath(dataRoot_));
     } catch (const FollowError& e) {
         follows_.clear();
-        MessageBox::Show(window_, QStringLiteral("关注列表无法读取：") + Utf8(e.what()));
+        messages_.Show(window_, QStringLiteral("关注列表无法读取：") + Utf8(e.what()));
     }
     matcher_ = FollowMatcher(follows_);
     emit FollowsChanged();
@@ -163,7 +165,7 @@ void FollowsWindow::Told(const FollowUpReport& report)
     for (const std::string& problem : report.problems) {
         // Said once: every list of a batch would meet the same.
         if (said_.insert(problem).second)
-            MessageBox::Show(window_, QStringLiteral("关注：") + Utf8(problem));
+            messages_.Show(window_, QStringLiteral("关注：") + Utf8(problem));
     }
     QDBusInterface notifications(kService, kPath, kService, QDBusConnection::sessionBus());
     for (const ToldEvent& told : report.events) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include "app/message_box.h"
 #include "follow/follow_up.h"
 #include "follow/follows.h"
 
@@ -19,14 +20,19 @@ class QDialog;
 class QListWidget;
 class QWidget;
 
+namespace shuhai {
+struct SiteRegistry;
+}
+
 namespace shuhai::gui {
 
 class FollowsWindow final : public QObject {
     Q_OBJECT
 
 public:
-    // `dataRoot` is the window's, read when it is needed.
-    FollowsWindow(const std::string& dataRoot, QWidget* window);
+    // `dataRoot` is the window's data folder; `sites`, the window's, outlive this;
+    // `messages` say what went wrong.
+    FollowsWindow(std::string dataRoot, const SiteRegistry& sites, QWidget* window, MessageBox messages);
 
     // Reads follows.toml anew; a file that cannot be read is said in a message box.
     void Reload();
@@ -55,8 +61,13 @@ private slots:
 private:
     void Fill();
 
-    const std::string& dataRoot_;
+    // The site's caption, or the key of a site no longer loaded.
+    QString SiteCaption(const std::string& siteKey) const;
+
+    const std::string dataRoot_;
+    const SiteRegistry& sites_;
     QWidget* window_;
+    MessageBox messages_;
     std::vector<Follow> follows_;
     FollowMatcher matcher_ { {} };
     QDialog* dialog_ = nullptr;

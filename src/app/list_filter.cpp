@@ -1,6 +1,8 @@
 // The book-list filter and its box.
 #include "app/list_filter.h"
 
+#include "app/entry_list_model.h"
+
 namespace shuhai::gui {
 
 ListFilterProxy::ListFilterProxy(QObject* parent)
@@ -11,8 +13,11 @@ ListFilterProxy::ListFilterProxy(QObject* parent)
 void ListFilterProxy::setSourceModel(QAbstractItemModel* model)
 {
     QSortFilterProxyModel::setSourceModel(model);
-    rowsTaken_ = false;
-    const auto forget = [this] { rowsTaken_ = false; };
+    const auto forget = [this] {
+        text_.reset();
+        shown_.reset();
+    };
+    forget();
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
     connect(model, &QAbstractItemModel::rowsInserted, this, forget);
     connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
@@ -22,21 +27,29 @@ void ListFilterProxy::setSourceModel(QAbstractItemModel* model)
 void ListFilterProxy::SetQuery(const QString& query)
 {
     filter_ = RowFilter(query.toStdString());
+    shown_.reset();
     invalidateRowsFilter();
+}
+
+const std::vector<char>& ListFilterProxy::Shown() const
+{
+    if (shown_)
+        return *shown_;
+    const auto* items = static_cast<const EntryListModel*>(sourceModel());
+    if (!text_)
+        text_.emplace(items->Entries(), items->Fields());
+    shown_.emplace(text_->entries(), 0);
+    for (const int row : text_->Matching(filter_))
+        (*shown_)[static_cast<size_t>(row)] = 1;
+    return *shown_;
 }
 
 bool ListFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
     if (filter_.empty())
         return true;
-    if (!rowsTaken_) {
-        const QAbstractItemModel* model = sourceModel();
-        rows_.clear();
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows_.push_back(model->index(row, 0).data().toString().toStdString());
-        rowsTaken_ = true;
-    }
-    return sourceRow < static_cast<int>(rows_.size()) && filter_.Matches(rows_[static_cast<size_t>(sourceRow)]);
+    const std::vector<char>& shown = Shown();
+    return sourceRow >= 0 && sourceRow < static_cast<int>(shown.size()) && shown[static_cast<size_t>(sourceRow)];
 }
 
 ListFilterBox::ListFilterBox(ListFilterProxy* proxy, QWidget* parent)

@@ -1,8 +1,8 @@
-// A filter over a shown book list: the rows whose text holds every typed word, live;
+// A filter over a shown book list: the rows whose fields hold every typed word, live;
 // the entries themselves stay untouched in the model under it.
 #pragma once
 
-#include <string>
+#include <optional>
 #include <vector>
 
 #include <QLineEdit>
@@ -18,6 +18,7 @@ class ListFilterProxy final : public QSortFilterProxyModel {
 public:
     explicit ListFilterProxy(QObject* parent = nullptr);
 
+    // `model` is an EntryListModel: its entries' fields are searched.
     void setSourceModel(QAbstractItemModel* model) override;
     // The typed words; empty shows every row.
     void SetQuery(const QString& query);
@@ -26,10 +27,13 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    // Whether each row holds the query, found once a query and fill, not once a row.
+    const std::vector<char>& Shown() const;
+
     RowFilter filter_ { "" };
-    // The rows' UTF-8 text, taken once after each fill instead of at every keystroke.
-    mutable std::vector<std::string> rows_;
-    mutable bool rowsTaken_ = false;
+    // What is searched, taken once after each fill instead of at every keystroke.
+    mutable std::optional<FilterText> text_;
+    mutable std::optional<std::vector<char>> shown_;
 };
 
 // The box above a book list that drives its filter.

@@ -19,7 +19,6 @@
 #include "app/rank_chart.h"
 #include "history/book.h"
 #include "scan/encoding.h"
-#include "scan/files.h"
 
 namespace shuhai::gui {
 namespace {
@@ -54,12 +53,14 @@ void Present(QDialog* dialog)
 
 } // namespace
 
-ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window)
+ListHistory::ListHistory(
+    std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window, MessageBox messages)
     : QObject(window)
-    , dataRoot_(dataRoot)
+    , dataRoot_(std::move(dataRoot))
     , pages_(pages)
     , status_(status)
     , window_(window)
+    , messages_(std::move(messages))
     , recorder_(
           [this](const StoredList& list, const RecordStatus& recorded) {
               // Recorded on the recorder's thread, and followed up there: the events of
@@ -84,7 +85,7 @@ ListHistory::ListHistory(const std::string& dataRoot, QTabWidget* pages, Movemen
         try {
             ShowLastGood();
         } catch (const std::exception& e) {
-            MessageBox::Show(window_, QString::fromUtf8(e.what()));
+            messages_.Show(window_, QString::fromUtf8(e.what()));
         }
     });
 }
@@ -107,7 +108,7 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     layout->addWidget(book, 1);
 
     const size_t n = sitePages_.size();
-    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt, 0 });
+    sitePages_.push_back(Page { &site, left, book, filter, markers, std::nullopt, 0, std::nullopt });
     // After the markers have cleared themselves: the offer belongs to the rows too.
     connect(book->Items(), &QAbstractItemModel::modelReset, this, [this, n] { Refilled(n); });
     connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
@@ -146,16 +147,14 @@ template <typename Result>
 void ListHistory::ReadHistory(
     std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done)
 {
-    recorder_.Read([this, path = HistoryFilePath(dataRoot_), read = std::move(read), done = std::move(done)] {
+    recorder_.Read([this, dataRoot = dataRoot_, read = std::move(read), done = std::move(done)] {
         try {
             Result result {};
             QString notice, error;
             try {
-                if (FileExists(path)) {
-                    const History history(path);
-                    notice = QString::fromStdString(history.notice());
-                    result = read(history);
-                }
+                const HistoryRead found
+                    = shuhai::ReadHistory(dataRoot, [&](const History& history) { result = read(history); });
+                notice = QString::fromStdString(found.notice);
             } catch (const std::exception& e) {
                 error = QString::fromUtf8(e.what());
             }
@@ -186,9 +185,13 @@ void ListHistory::Recorded(const std::string& siteKey, int index, const BookList
         Tell(QString::fromStdString(status.message));
     // Only the rows that were recorded get the markers, not a list shown since.
     Page* page = PageOfSite(siteKey);
-    if (page && page->left->SelectedRow() == index && page->book->Items()->Entries() == entries) {
-        page->markers->SetMovement(status.movement);
-        ShowStatus();
+    if (page && page->left->SelectedRow() == index) {
+        if (page->book->Items()->Entries() == entries) {
+            page->markers->SetMovement(status.movement);
+            ShowStatus();
+        } else {
+            page->early = Page::Told { index, entries, status.movement };
+        }
     }
     emit SnapshotTold();
 }
@@ -197,6 +200,11 @@ void ListHistory::Refilled(size_t n)
 {
     Page& page = sitePages_[n];
     page.lastGood.reset();
+    if (page.early && page.left->SelectedRow() == page.early->index
+        && page.book->Items()->Entries() == page.early->entries) {
+        page.markers->SetMovement(page.early->movement);
+        page.early.reset();
+    }
     const uint64_t refill = ++page.refills;
     if (IsNone(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
         ReadHistory<std::optional<SnapshotInfo>>([key = page.site->key, name = page.left->SelectedItem()](
@@ -274,7 +282,7 @@ void ListHistory::ShowUntold()
     // again; what they say anew follows once it is closed.
     showing_ = untold_;
     untold_.clear();
-    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + showing_.join(QLatin1Char('\n')));
+    messages_.Show(window_, QStringLiteral("历史记录：\n") + showing_.join(QLatin1Char('\n')));
     showing_.clear();
     if (!untold_.isEmpty())
         QTimer::singleShot(0, this, &ListHistory::ShowUntold);
@@ -282,7 +290,7 @@ void ListHistory::ShowUntold()
 
 void ListHistory::TellReadError(const QString& error)
 {
-    MessageBox::Show(window_, QStringLiteral("历史记录：\n") + error);
+    messages_.Show(window_, QStringLiteral("历史记录：\n") + error);
 }
 
 void ListHistory::FindBook(const std::string& entry)
@@ -322,7 +330,7 @@ void ListHistory::ShowTrend(const std::string& entry)
 {
     const BookFields book = BookFieldsOf(entry);
     if (book.title.empty()) {
-        MessageBox::Show(window_, QStringLiteral("请先选择一本书"));
+        messages_.Show(window_, QStringLiteral("请先选择一本书"));
         return;
     }
     const std::string title = GbkToUtf8(book.title);

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/message_box.h"
 #include "follow/follow_up.h"
 #include "history/history.h"
 #include "history/recorder.h"
@@ -37,9 +38,9 @@ class ListHistory final : public QObject {
     Q_OBJECT
 
 public:
-    // `dataRoot` is the window's, read when it is needed (it is set after the controls
-    // are built). `pages` is the page control, `status` the line under it.
-    ListHistory(const std::string& dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window);
+    // `dataRoot` is the window's data folder, `pages` the page control, `status` the line
+    // under it; `messages` say what went wrong.
+    ListHistory(std::string dataRoot, QTabWidget* pages, MovementLine* status, QWidget* window, MessageBox messages);
     ~ListHistory() override;
 
     // Puts the filter box above `book` and the markers on it; returns the widget that
@@ -75,6 +76,14 @@ private:
         MovementDelegate* markers;
         std::optional<SnapshotInfo> lastGood; // offered while the list shows "没有"
         uint64_t refills = 0; // what was looked up for older rows is not offered
+        // A recording told before its rows were shown (a batch shows each list after it
+        // is stored): its markers go to those rows when they come.
+        struct Told {
+            int index;
+            BookList entries;
+            std::optional<Movement> movement;
+        };
+        std::optional<Told> early;
     };
 
     // Runs `read` on the history on the recorder's thread, after the lists stored before
@@ -98,10 +107,11 @@ private:
     QString SiteCaption(const std::string& siteKey);
     Page* ShownPage();
 
-    const std::string& dataRoot_;
+    const std::string dataRoot_;
     QTabWidget* pages_;
     MovementLine* status_;
     QWidget* window_;
+    MessageBox messages_;
     std::vector<Page> sitePages_;
     QDialog* findDialog_ = nullptr;
     FindPanel* findPanel_ = nullptr;

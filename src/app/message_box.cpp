@@ -1,57 +1,40 @@
 // Modal messages.
 #include "app/message_box.h"
 
+#include <utility>
+
 #include <QMessageBox>
 
 namespace shuhai::gui {
-namespace {
-
-MessageBox::Presenter& CurrentPresenter()
-{
-    static MessageBox::Presenter presenter;
-    return presenter;
-}
-
-MessageBox::Asker& CurrentAsker()
-{
-    static MessageBox::Asker asker;
-    return asker;
-}
-
-} // namespace
 
 QString ApplicationTitle()
 {
     return QStringLiteral("书海观潮台") + QString(37, QLatin1Char(' '));
 }
 
-void MessageBox::Show(QWidget* parent, const QString& text)
+MessageBox::MessageBox(Presenter presenter, Asker asker)
+    : presenter_(std::move(presenter))
+    , asker_(std::move(asker))
 {
-    if (const Presenter& presenter = CurrentPresenter())
-        presenter(parent, ApplicationTitle(), text);
+}
+
+void MessageBox::Show(QWidget* parent, const QString& text) const
+{
+    if (presenter_)
+        presenter_(parent, ApplicationTitle(), text);
     else
         ShowModal(parent, ApplicationTitle(), text);
 }
 
-MessageBox::Presenter MessageBox::SetPresenter(Presenter presenter)
+bool MessageBox::Ask(QWidget* parent, const QString& text) const
 {
-    return std::exchange(CurrentPresenter(), std::move(presenter));
-}
-
-bool MessageBox::Ask(QWidget* parent, const QString& text)
-{
-    if (const Asker& asker = CurrentAsker())
-        return asker(parent, ApplicationTitle(), text);
+    if (asker_)
+        return asker_(parent, ApplicationTitle(), text);
     QMessageBox box(QMessageBox::Question, ApplicationTitle(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
-}
-
-MessageBox::Asker MessageBox::SetAsker(Asker asker)
-{
-    return std::exchange(CurrentAsker(), std::move(asker));
 }
 
 void MessageBox::ShowModal(QWidget* parent, const QString& caption, const QString& text)

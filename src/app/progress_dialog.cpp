@@ -55,12 +55,12 @@ bool InputOutside::eventFilter(QObject* watched, QEvent* event)
     return widget != nullptr && widget != dialog_ && !dialog_->isAncestorOf(widget);
 }
 
-WorkProgressDialog::WorkProgressDialog(const QString& label, int maximum, QWidget* parent)
+WorkProgressDialog::WorkProgressDialog(const QString& label, int maximum, int showAfterMs, QWidget* parent)
     : QProgressDialog(label, QStringLiteral("取消"), 0, maximum, parent)
 {
     setWindowTitle(ApplicationTitle());
     setWindowModality(Qt::NonModal);
-    setMinimumDuration(0);
+    setMinimumDuration(showAfterMs);
     setAutoClose(false);
     setAutoReset(false);
 }

@@ -1,7 +1,8 @@
 // The progress dialog of work that runs while the window waits: "取消", no automatic
-// close or reset, and the user's input outside the dialog held off. It is not modal:
-// a modal dialog makes the platform drop the window manager's close request for the
-// window below, and that request must reach the window to cancel the work.
+// close or reset, and the user's input outside the dialog held off from the moment it
+// is made, shown or not. It is not modal: a modal dialog makes the platform drop the
+// window manager's close request for the window below, and that request must reach
+// the window to cancel the work.
 #pragma once
 
 #include <QProgressDialog>
@@ -23,8 +24,9 @@ private:
 
 class WorkProgressDialog final : public QProgressDialog {
 public:
-    // `maximum` 0: a busy indicator instead of a bar.
-    WorkProgressDialog(const QString& label, int maximum, QWidget* parent);
+    // `maximum` 0: a busy indicator instead of a bar. It shows itself after `showAfterMs`,
+    // so quick work passes without it.
+    WorkProgressDialog(const QString& label, int maximum, int showAfterMs, QWidget* parent);
 
 private:
     InputOutside holdOff_ { this };

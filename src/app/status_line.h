@@ -1,5 +1,6 @@
 // The status line under the page control: how the last refresh of the shown list went
-// and when, kept for every list refreshed in this run.
+// and when, kept for every list refreshed in this run; and beside it the progress of a
+// batch refresh with its "取消", then the batch's summary.
 #pragma once
 
 #include <map>
@@ -8,13 +9,21 @@
 #include <QLabel>
 #include <QTime>
 
+#include "sites/batch_refresh.h"
 #include "sites/refresh.h"
+
+class QPushButton;
 
 namespace shuhai::gui {
 
 // "更新失败：www.xs520.com 连接超时 · 12:03" for a list that gave "没有" or nothing,
 // "已更新 · 12:03" for one with entries. `host` names the list's host.
 QString RefreshStatusText(const ListResult& result, const std::string& host, QTime at);
+
+// How a batch ended, as the command line sums it up: "更新完成：12 / 12 个榜单，10 个有书，
+// 2 个失败（127.0.0.1:80 服务器回应 404 ×2）", the reasons counted in the order first met;
+// "更新已取消：…" for a cancelled one.
+QString BatchSummaryText(const BatchReport& report, const HostTable& hosts);
 
 class StatusLine final : public QLabel {
     Q_OBJECT
@@ -29,6 +38,35 @@ public:
 
 private:
     std::map<std::pair<int, int>, QString> kept_;
+};
+
+// "3 / 12 · 79文学网 · 月推荐榜" and "取消" while a batch runs; its summary after it.
+class BatchProgress final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BatchProgress(QWidget* parent = nullptr);
+
+    void Start(size_t total);
+    // The list whose fetch has started, UTF-8.
+    void Fetching(const QString& caption);
+    void Done(size_t done);
+    // The batch has ended: `summary` stays shown, without "取消".
+    void End(const QString& summary);
+
+    QString text() const;
+
+signals:
+    void CancelWanted();
+
+private:
+    void Show();
+
+    QLabel* text_;
+    QPushButton* cancel_;
+    size_t total_ = 0;
+    size_t done_ = 0;
+    QString fetching_;
 };
 
 } // namespace shuhai::gui

@@ -2,6 +2,7 @@
 #include "app/unit1.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,13 +25,14 @@
 #include <QWindow>
 
 #include "app/auto_refresh.h"
-#include "app/background_run.h"
-#include "app/batch_dialog.h"
+#include "app/background_job.h"
+#include "app/desktop_browser.h"
 #include "app/file_dialog.h"
 #include "app/follows_window.h"
 #include "app/list_history.h"
 #include "app/message_box.h"
 #include "app/movement_line.h"
+#include "app/progress_dialog.h"
 #include "app/status_line.h"
 #include "app/tab_bar.h"
 #include "app/window_state.h"
@@ -59,26 +61,31 @@ constexpr int kClientWidth = 967;
 
 } // namespace
 
-TForm1::TForm1(FormOptions options, QWidget* parent)
+TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     : QWidget(parent)
+    , sites_(sites)
     , options_(std::move(options))
+    , ownDesktop_(options_.desktop ? nullptr : std::make_unique<XdgDesktopBrowser>(options_.messages))
+    , desktop_(options_.desktop ? options_.desktop : ownDesktop_.get())
+    , fileDialogs_(options_.fileDialogs ? *options_.fileDialogs : ownFileDialogs_)
+    , hosts_(sites_.DefaultHosts())
     , client_(std::make_unique<HttpClient>())
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
+    , job_(std::make_unique<BackgroundJob>())
 {
-    // The site pages come from the site table, so it is loaded first.
-    const std::string siteFilesRoot
-        = options_.siteFilesRoot.empty() ? ResolveDataRoot(options_.dataDir) : options_.siteFilesRoot;
-    UseSites(LoadSites(SiteFolders(siteFilesRoot, options_.sitesDir), options_.exampleSites));
+    // The options are resolved once, before any control is built, and handed on as values.
+    DataRoot = ResolveDataRoot(options_.dataDir);
+    ReportSkippedSites();
+    ResolveHosts();
     BuildControls();
     BindEvents();
-    FormCreate(this);
+    StartUp();
     RestoreWindowState();
 }
 
 TForm1::~TForm1()
 {
-    // A refresh still running is inside a handler further up this thread's stack;
-    // it can only end there, so there is nothing to wait for here.
+    // Work still under way stops with job_, before what it uses goes.
 }
 
 void TForm1::BuildControls()
@@ -95,89 +102,91 @@ void TForm1::BuildControls()
     formLayout->setContentsMargins(0, 0, 0, 0);
     formLayout->setSpacing(0);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(55);
-    auto* stripLayout = new QHBoxLayout(Panel1);
+    topStrip = new QFrame(this);
+    topStrip->setObjectName(QStringLiteral("Panel1"));
+    topStrip->setFixedHeight(55);
+    auto* stripLayout = new QHBoxLayout(topStrip);
     stripLayout->setContentsMargins(0, 1, 0, 1);
     stripLayout->setSpacing(0);
 
-    Panel2 = new QFrame(Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedWidth(135);
-    btn_Renew = new QPushButton(QStringLiteral("更新数据"), Panel2);
-    btn_Renew->setObjectName(QStringLiteral("btn_Renew"));
-    btn_Renew->setGeometry(0, 0, 135, 53);
-    btn_Renew->setAutoDefault(false);
-    stripLayout->addWidget(Panel2);
+    refreshPanel = new QFrame(topStrip);
+    refreshPanel->setObjectName(QStringLiteral("Panel2"));
+    refreshPanel->setFixedWidth(135);
+    refreshButton = new QPushButton(QStringLiteral("更新数据"), refreshPanel);
+    refreshButton->setObjectName(QStringLiteral("btn_Renew"));
+    refreshButton->setGeometry(0, 0, 135, 53);
+    refreshButton->setAutoDefault(false);
+    stripLayout->addWidget(refreshPanel);
 
-    Memo2 = new MemoBox(Panel1);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailMemo = new MemoBox(topStrip);
+    detailMemo->setObjectName(QStringLiteral("Memo2"));
+    detailMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    detailMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab leaves the memo, as in every other field; an entry holds no TAB to type.
-    Memo2->setTabChangesFocus(true);
-    stripLayout->addWidget(Memo2, 1);
-    formLayout->addWidget(Panel1);
+    detailMemo->setTabChangesFocus(true);
+    stripLayout->addWidget(detailMemo, 1);
+    formLayout->addWidget(topStrip);
 
-    PageControlMain = new QTabWidget(this);
-    PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
-    formLayout->addWidget(PageControlMain, 1);
-    StatusLine1 = new StatusLine(this);
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("PageControlMain"));
+    formLayout->addWidget(pages, 1);
+    statusLine = new StatusLine(this);
     movementLine_ = new MovementLine(this);
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(0);
-    statusRow->addWidget(StatusLine1);
+    statusRow->addWidget(statusLine);
     statusRow->addWidget(movementLine_, 1);
+    batchProgress_ = new BatchProgress(this);
+    statusRow->addWidget(batchProgress_, 1);
     formLayout->addLayout(statusRow);
-    history_ = new ListHistory(DataRoot, PageControlMain, movementLine_, this);
-    follows_ = new FollowsWindow(DataRoot, this);
+    history_ = new ListHistory(DataRoot, pages, movementLine_, this, Messages());
+    follows_ = new FollowsWindow(DataRoot, sites_, this, Messages());
     autoRefresh_ = new AutoRefresh(this);
     history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
 
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
-    PageControlMain->addTab(TabSheet1, QStringLiteral("3号驿站"));
+    forumTab = new QWidget;
+    forumTab->setObjectName(QStringLiteral("TabSheet1"));
+    pages->addTab(forumTab, QStringLiteral("3号驿站"));
     // Page 0: the forum in the embedded browser.
-    WebBrowser1 = options_.browser ? options_.browser(TabSheet1) : new WebEngineBrowser(TabSheet1);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    auto* forumLayout = new QVBoxLayout(TabSheet1);
+    forumBrowser = options_.browser ? options_.browser(forumTab) : new WebEngineBrowser(forumTab);
+    forumBrowser->setObjectName(QStringLiteral("WebBrowser1"));
+    auto* forumLayout = new QVBoxLayout(forumTab);
     forumLayout->setContentsMargins(0, 0, 0, 0);
-    forumLayout->addWidget(WebBrowser1);
-    for (const Site& site : SiteTab())
+    forumLayout->addWidget(forumBrowser);
+    for (const Site& site : sites_.sites)
         BuildSitePage(site);
-    TabSheet14 = new QWidget;
-    TabSheet14->setObjectName(QStringLiteral("TabSheet14"));
-    PageControlMain->addTab(TabSheet14, QStringLiteral("驿站搜书通道"));
+    searchTab = new QWidget;
+    searchTab->setObjectName(QStringLiteral("TabSheet14"));
+    pages->addTab(searchTab, QStringLiteral("驿站搜书通道"));
 
     BuildSearchPage();
 
-    Memo1 = new MemoBox(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->hide();
+    scratchMemo = new MemoBox(this);
+    scratchMemo->setObjectName(QStringLiteral("Memo1"));
+    scratchMemo->hide();
 
-    OpenDialog1 = new OpenFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    readerDialog = new OpenFileDialog(fileDialogs_, this);
+    readerDialog->setObjectName(QStringLiteral("OpenDialog1"));
 
     BuildMenus();
 
-    setTabOrder(btn_Renew, Memo2);
-    setTabOrder(Memo2, PageControlMain);
+    setTabOrder(refreshButton, detailMemo);
+    setTabOrder(detailMemo, pages);
 
-    PageControlMain->setCurrentIndex(SearchPage());
+    pages->setCurrentIndex(SearchPage());
     FitTheTabs();
-    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) {
-        for (const QSplitter* splitter : PageControlMain->widget(page)->findChildren<QSplitter*>())
+    connect(pages, &QTabWidget::currentChanged, this, [this](int page) {
+        for (const QSplitter* splitter : pages->widget(page)->findChildren<QSplitter*>())
             laidOut_.insert(splitter);
     });
 }
 
 void TForm1::FitTheTabs()
 {
-    UseTightTabs(PageControlMain);
+    UseTightTabs(pages);
     // A font larger than the usual one: as wide as all tabs need, within the screen.
-    const int needed = WidthForAllTabs(PageControlMain);
+    const int needed = WidthForAllTabs(pages);
     if (const QScreen* desktop = screen(); desktop && needed > width()) {
         const int room = desktop->availableGeometry().width() - (kOuterWidth - kClientWidth);
         resize(std::max(width(), std::min(needed, room)), height());
@@ -188,7 +197,7 @@ void TForm1::BuildSitePage(const Site& site)
 {
     auto* tab = new QWidget;
     tab->setObjectName(QString::fromStdString(site.tabSheetName));
-    PageControlMain->addTab(tab, Shown(site.caption));
+    pages->addTab(tab, Shown(site.caption));
     auto* splitter = new QSplitter(Qt::Horizontal, tab);
     splitter->setObjectName(QString::fromStdString(site.splitterName));
     splitter->setHandleWidth(3);
@@ -214,55 +223,56 @@ void TForm1::BuildSitePage(const Site& site)
 
 void TForm1::BuildSearchPage()
 {
-    QWidget* page = TabSheet14;
-    Edit1 = new QLineEdit(page);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setGeometry(176, 32, 313, 21);
+    QWidget* page = searchTab;
+    searchKeyword = new QLineEdit(page);
+    searchKeyword->setObjectName(QStringLiteral("Edit1"));
+    searchKeyword->setGeometry(176, 32, 313, 21);
 
-    RadioButton1 = new QRadioButton(QStringLiteral("书名") + QString(9, QLatin1Char(' ')), page);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setGeometry(216, 80, 113, 33);
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("作者") + QString(11, QLatin1Char(' ')), page);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    RadioButton2->setGeometry(368, 80, 113, 33);
+    byTitle = new QRadioButton(QStringLiteral("书名") + QString(9, QLatin1Char(' ')), page);
+    byTitle->setObjectName(QStringLiteral("RadioButton1"));
+    byTitle->setGeometry(216, 80, 113, 33);
+    byTitle->setChecked(true);
+    byAuthor = new QRadioButton(QStringLiteral("作者") + QString(11, QLatin1Char(' ')), page);
+    byAuthor->setObjectName(QStringLiteral("RadioButton2"));
+    byAuthor->setGeometry(368, 80, 113, 33);
 
     struct Box {
-        QCheckBox* TForm1::*member;
         const char* name;
         QString caption;
         QRect geometry;
     };
     const auto spaces = [](int n) { return QString(n, QLatin1Char(' ')); };
     const Box boxes[] = {
-        { &TForm1::CheckBox1, "CheckBox1", QStringLiteral("快眼看书") + spaces(8), { 180, 130, 177, 33 } },
-        { &TForm1::CheckBox2, "CheckBox2", QStringLiteral("多玩文学博客") + spaces(12), { 180, 180, 257, 33 } },
-        { &TForm1::CheckBox3, "CheckBox3", QStringLiteral("飞库网") + spaces(6), { 180, 230, 121, 33 } },
-        { &TForm1::CheckBox4, "CheckBox4", QStringLiteral("言情小说吧") + spaces(10), { 180, 280, 161, 41 } },
-        { &TForm1::CheckBox5, "CheckBox5", QStringLiteral("卓越网") + spaces(6), { 180, 330, 113, 33 } },
-        { &TForm1::CheckBox6, "CheckBox6", QStringLiteral("当当网") + spaces(6), { 180, 380, 105, 41 } },
+        { "CheckBox1", QStringLiteral("快眼看书") + spaces(8), { 180, 130, 177, 33 } },
+        { "CheckBox2", QStringLiteral("多玩文学博客") + spaces(12), { 180, 180, 257, 33 } },
+        { "CheckBox3", QStringLiteral("飞库网") + spaces(6), { 180, 230, 121, 33 } },
+        { "CheckBox4", QStringLiteral("言情小说吧") + spaces(10), { 180, 280, 161, 41 } },
+        { "CheckBox5", QStringLiteral("卓越网") + spaces(6), { 180, 330, 113, 33 } },
+        { "CheckBox6", QStringLiteral("当当网") + spaces(6), { 180, 380, 105, 41 } },
     };
-    for (const Box& b : boxes) {
-        auto* box = new QCheckBox(b.caption, page);
-        box->setObjectName(QString::fromLatin1(b.name));
-        box->setGeometry(b.geometry);
-        this->*b.member = box;
+    static_assert(std::size(boxes) == kSearchEngineCount);
+    for (size_t row = 0; row < std::size(boxes); ++row) {
+        auto* box = new QCheckBox(boxes[row].caption, page);
+        box->setObjectName(QString::fromLatin1(boxes[row].name));
+        box->setGeometry(boxes[row].geometry);
+        engineBoxes[row] = box;
     }
-    CheckBox1->setChecked(true);
+    engineBoxes[0]->setChecked(true);
 
-    Button1 = new QPushButton(QStringLiteral("搜索"), page);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(392, 136, 105, 137);
-    Button2 = new QPushButton(QStringLiteral("《云海孤舟》"), page);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button2->setGeometry(600, 136, 137, 49);
-    Button3 = new QPushButton(QStringLiteral("给作者报告软件错误。。"), page);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    Button3->setGeometry(600, 208, 313, 57);
+    searchButton = new QPushButton(QStringLiteral("搜索"), page);
+    searchButton->setObjectName(QStringLiteral("Button1"));
+    searchButton->setGeometry(392, 136, 105, 137);
+    promotedBookButton = new QPushButton(QStringLiteral("《云海孤舟》"), page);
+    promotedBookButton->setObjectName(QStringLiteral("Button2"));
+    promotedBookButton->setGeometry(600, 136, 137, 49);
+    bugReportButton = new QPushButton(QStringLiteral("给作者报告软件错误。。"), page);
+    bugReportButton->setObjectName(QStringLiteral("Button3"));
+    bugReportButton->setGeometry(600, 208, 313, 57);
 
-    QWidget* order[] = { Edit1, RadioButton1, RadioButton2, CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5,
-        CheckBox6, Button1, Button2, Button3 };
-    for (size_t i = 1; i < std::size(order); ++i)
+    std::vector<QWidget*> order { searchKeyword, byTitle, byAuthor };
+    order.insert(order.end(), engineBoxes.begin(), engineBoxes.end());
+    order.insert(order.end(), { searchButton, promotedBookButton, bugReportButton });
+    for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
@@ -274,87 +284,91 @@ void TForm1::BuildMenus()
         action->setData(tag); // the item's Tag
         return action;
     };
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N2 = item(PopupMenu1, "N2", QStringLiteral("发送到小说阅读器"), 0);
-    N4 = item(PopupMenu1, "N4", QStringLiteral("读取书名到剪贴板"), 2);
-    N3 = PopupMenu1->addSeparator();
-    N3->setObjectName(QStringLiteral("N3"));
-    N3->setData(0);
-    N1 = item(PopupMenu1, "N1", QStringLiteral("搜寻实体书"), 0);
-    QAction* historyItems = PopupMenu1->addSeparator();
+    bookMenu = new QMenu(this);
+    bookMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    sendToReaderItem = item(bookMenu, "N2", QStringLiteral("发送到小说阅读器"), 0);
+    copyTitleItem = item(bookMenu, "N4", QStringLiteral("读取书名到剪贴板"), 2);
+    bookMenuSeparator = bookMenu->addSeparator();
+    bookMenuSeparator->setObjectName(QStringLiteral("N3"));
+    bookMenuSeparator->setData(0);
+    shopSearchItem = item(bookMenu, "N1", QStringLiteral("搜寻实体书"), 0);
+    QAction* historyItems = bookMenu->addSeparator();
     historyItems->setObjectName(QStringLiteral("NHistory"));
     historyItems->setData(0);
-    NFind = item(PopupMenu1, "NFind", QStringLiteral("在所有榜单中查找"), 0);
-    NTrend = item(PopupMenu1, "NTrend", QStringLiteral("排名走势"), 0);
-    QAction* followItems = PopupMenu1->addSeparator();
+    findBookItem = item(bookMenu, "NFind", QStringLiteral("在所有榜单中查找"), 0);
+    trendItem = item(bookMenu, "NTrend", QStringLiteral("排名走势"), 0);
+    QAction* followItems = bookMenu->addSeparator();
     followItems->setObjectName(QStringLiteral("NFollowItems"));
     followItems->setData(0);
-    NFollow = item(PopupMenu1, "NFollow", QStringLiteral("关注此书"), 0);
-    NFollows = item(PopupMenu1, "NFollows", QStringLiteral("关注…"), 0);
-    NExport = item(PopupMenu1, "NExport", QStringLiteral("导出榜单…"), 0);
+    followItem = item(bookMenu, "NFollow", QStringLiteral("关注此书"), 0);
+    followsItem = item(bookMenu, "NFollows", QStringLiteral("关注…"), 0);
+    exportItem = item(bookMenu, "NExport", QStringLiteral("导出榜单…"), 0);
     // The book chosen decides whether the item follows it or stops following it.
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { NFollow->setText(follows_->ToggleCaption(Memo2Text())); });
+    connect(bookMenu, &QMenu::aboutToShow, this,
+        [this] { followItem->setText(follows_->ToggleCaption(DetailMemoText())); });
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N5 = item(PopupMenu2, "N5", QStringLiteral("全选"), 0);
-    N6 = item(PopupMenu2, "N6", QStringLiteral("全部复制"), 0);
+    memoMenu = new QMenu(this);
+    memoMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    selectAllItem = item(memoMenu, "N5", QStringLiteral("全选"), 0);
+    copyAllItem = item(memoMenu, "N6", QStringLiteral("全部复制"), 0);
 
-    // PopupMenu1 belongs to the top strip (and so to the button inside it, which has no
-    // menu of its own) and to every book list; PopupMenu2 to Memo2 alone.
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { PopupMenu1->popup(Panel1->mapToGlobal(pos)); });
+    // bookMenu belongs to the top strip (and so to the button inside it, which has no
+    // menu of its own) and to every book list; memoMenu to detailMemo alone.
+    topStrip->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(topStrip, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { bookMenu->popup(topStrip->mapToGlobal(pos)); });
     for (const SitePage& page : sitePages_) {
         ListBox* list = page.right;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& pos) { PopupMenu1->popup(list->viewport()->mapToGlobal(pos)); });
+            [this, list](const QPoint& pos) { bookMenu->popup(list->viewport()->mapToGlobal(pos)); });
     }
 
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    N7 = item(PopupMenu3, "N7", QStringLiteral("更新本站全部榜单"), 0);
-    N8 = item(PopupMenu3, "N8", QStringLiteral("更新全部站点"), 0);
-    NAutoRefresh = item(PopupMenu3, "NAutoRefresh", QStringLiteral("定时更新…"), 0);
+    listsMenu = new QMenu(this);
+    listsMenu->setObjectName(QStringLiteral("PopupMenu3"));
+    refreshSiteItem = item(listsMenu, "N7", QStringLiteral("更新本站全部榜单"), 0);
+    refreshAllItem = item(listsMenu, "N8", QStringLiteral("更新全部站点"), 0);
+    autoRefreshItem = item(listsMenu, "NAutoRefresh", QStringLiteral("定时更新…"), 0);
     for (const SitePage& page : sitePages_) {
         ListBox* list = page.left;
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& pos) { PopupMenu3->popup(list->viewport()->mapToGlobal(pos)); });
+            [this, list](const QPoint& pos) { listsMenu->popup(list->viewport()->mapToGlobal(pos)); });
     }
-    Memo2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo2, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& pos) { PopupMenu2->popup(Memo2->viewport()->mapToGlobal(pos)); });
+    detailMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(detailMemo, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { memoMenu->popup(detailMemo->viewport()->mapToGlobal(pos)); });
 }
 
 void TForm1::BindEvents()
 {
-    connect(btn_Renew, &QPushButton::clicked, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] { Guarded([this] { RefreshShownPage(); }); });
     for (const SitePage& page : sitePages_) {
         ListBox* left = page.left;
         ListBox* right = page.right;
-        connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { LeftOnClick(left); }); });
+        connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { ShowChosenList(left); }); });
         connect(
-            right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { RightListClick(right); }); });
+            right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { ShowChosenBook(right); }); });
     }
-    connect(Memo2, &MemoBox::doubleClicked, this, [this] { Guarded([this] { Memo2DblClick(Memo2); }); });
-    const auto bindItem = [this](QAction* item, void (TForm1::*handler)(QObject*)) {
-        connect(item, &QAction::triggered, this, [this, item, handler] { Guarded([&] { (this->*handler)(item); }); });
+    connect(detailMemo, &MemoBox::doubleClicked, this, [this] { Guarded([this] { SelectMemoText(); }); });
+    const auto bindItem = [this](QAction* item, void (TForm1::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
-    bindItem(N2, &TForm1::N2Click);
-    bindItem(N4, &TForm1::N4Click);
-    bindItem(N1, &TForm1::N4Click);
-    bindItem(N5, &TForm1::Memo2DblClick);
-    bindItem(N6, &TForm1::N6Click);
-    connect(NFind, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(Memo2Text()); }); });
-    connect(NTrend, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(Memo2Text()); }); });
-    connect(NFollow, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(Memo2Text()); }); });
-    connect(NFollows, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
-    connect(NExport, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
+    // The two title items share a handler that tells them apart by their Tag.
+    for (QAction* item : { copyTitleItem, shopSearchItem })
+        connect(item, &QAction::triggered, this, [this, item] { Guarded([&] { CopyTitleOrSearchShop(item); }); });
+    bindItem(sendToReaderItem, &TForm1::SendToReader);
+    bindItem(selectAllItem, &TForm1::SelectMemoText);
+    bindItem(copyAllItem, &TForm1::CopyMemoText);
+    connect(
+        findBookItem, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(DetailMemoText()); }); });
+    connect(
+        trendItem, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(DetailMemoText()); }); });
+    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(DetailMemoText()); }); });
+    connect(followsItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
+    connect(exportItem, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
     connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
-        for (int page = 1; page < PageControlMain->count(); ++page)
+        for (int page = 1; page < pages->count(); ++page)
             if (ListBox* book = BookList(page))
                 book->viewport()->update();
     });
@@ -362,16 +376,16 @@ void TForm1::BindEvents()
     // A notification clicked opens its list with the book selected.
     connect(follows_, &FollowsWindow::ListWanted, this,
         [this](const std::string& siteKey, const std::string& listName, const std::string& entry) {
-            const Site* site = FindSite(siteKey);
+            const Site* site = sites_.Find(siteKey);
             if (site == nullptr)
                 return;
             const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
             if (named == site->lists.end())
                 return;
             ListBox* left = LeftList(site->page);
-            PageControlMain->setCurrentIndex(site->page);
+            pages->setCurrentIndex(site->page);
             left->setCurrentIndex(left->model()->index(static_cast<int>(named - site->lists.begin()), 0));
-            Guarded([&] { LeftOnClick(left); });
+            Guarded([&] { ShowChosenList(left); });
             SelectBook(BookList(site->page), entry);
             raise();
             activateWindow();
@@ -380,14 +394,14 @@ void TForm1::BindEvents()
     // book selected.
     connect(history_, &ListHistory::BookChosen, this, [this](int page, int row, const std::string& entry) {
         ListBox* left = LeftList(page);
-        PageControlMain->setCurrentIndex(page);
+        pages->setCurrentIndex(page);
         left->setCurrentIndex(left->model()->index(row, 0));
-        Guarded([&] { LeftOnClick(left); });
+        Guarded([&] { ShowChosenList(left); });
         SelectBook(BookList(page), entry);
     });
-    bindItem(N7, &TForm1::N7Click);
-    bindItem(N8, &TForm1::N8Click);
-    connect(NAutoRefresh, &QAction::triggered, this, [this] {
+    bindItem(refreshSiteItem, &TForm1::RefreshSiteLists);
+    bindItem(refreshAllItem, &TForm1::RefreshAllSites);
+    connect(autoRefreshItem, &QAction::triggered, this, [this] {
         Guarded([this] {
             if (!autoRefresh_->Ask(this))
                 return;
@@ -396,19 +410,20 @@ void TForm1::BindEvents()
         });
     });
     connect(autoRefresh_, &AutoRefresh::Due, this, [this] { Guarded([this] { AutoRefreshDue(); }); });
-    connect(PageControlMain, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
-    const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)(QObject*)) {
-        connect(button, &QPushButton::clicked, this,
-            [this, button, handler] { Guarded([&] { (this->*handler)(button); }); });
+    connect(pages, &QTabWidget::currentChanged, this, [this](int page) { ShowStatusOfPage(page); });
+    const auto bindButton = [this](QPushButton* button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
-    bindButton(Button1, &TForm1::Button1Click);
-    bindButton(Button2, &TForm1::Button2Click);
-    bindButton(Button3, &TForm1::Button3Click);
+    bindButton(searchButton, &TForm1::SearchTickedEngines);
+    bindButton(promotedBookButton, &TForm1::OpenPromotedBook);
+    bindButton(bugReportButton, &TForm1::OpenBugReportPage);
 
     // Keys that stand for a button or a menu item; they add to the bindings above.
-    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { Guarded([this] { btn_RenewClick(btn_Renew); }); });
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { Guarded([this] { Button1Click(Button1); }); });
+    refreshKey_ = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshKey_, &QShortcut::activated, this, [this] { Guarded([this] { RefreshShownPage(); }); });
+    connect(job_.get(), &BackgroundJob::Ended, this, &TForm1::JobEnded);
+    connect(batchProgress_, &BatchProgress::CancelWanted, job_.get(), &BackgroundJob::Cancel);
+    connect(searchKeyword, &QLineEdit::returnPressed, this, [this] { Guarded([this] { SearchTickedEngines(); }); });
     for (ListBox* right : findChildren<ListBox*>(QRegularExpression(QStringLiteral("^Right_")))) {
         connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
     }
@@ -417,8 +432,8 @@ void TForm1::BindEvents()
 void TForm1::SendRowToReader(ListBox* list)
 {
     if (list->SelectedRow() >= 0)
-        SetMemo2Text(list->SelectedItem());
-    N2Click(N2);
+        SetDetailMemoText(list->SelectedItem());
+    SendToReader();
 }
 
 template <typename Handler> void TForm1::Guarded(Handler&& handler)
@@ -437,26 +452,28 @@ template <typename Handler> void TForm1::Guarded(Handler&& handler)
 void TForm1::ShowMessage(const QString& text)
 {
     try {
-        MessageBox::Show(this, text);
+        Messages().Show(this, text);
     } catch (...) {
         // Nothing is left to tell the user with; the event loop goes on.
     }
 }
 
-void TForm1::FormCreate(QObject*)
+void TForm1::ReportSkippedSites()
 {
-    if (const auto& skipped = Sites().skipped; !skipped.empty()) {
+    if (const auto& skipped = sites_.skipped; !skipped.empty()) {
         QString text = QStringLiteral("以下网站文件有错，已跳过：");
         for (const std::string& line : skipped)
             text += QLatin1Char('\n') + QString::fromStdString(line);
         ShowMessage(text);
     }
-    // The host settings come first: the search table and the forum address use them.
+}
+
+void TForm1::ResolveHosts()
+{
     // A bad hosts file is reported; the program then runs with the default hosts.
-    hosts_ = DefaultHosts();
     Guarded([this] {
         try {
-            hosts_ = LoadHosts(HostDefaults(), ResolveDataRoot(options_.dataDir), options_.hostsFile);
+            hosts_ = LoadHosts(sites_.HostDefaults(), DataRoot, options_.hostsFile);
         } catch (const std::exception& e) {
             throw std::runtime_error(std::string("主机设置有误，本次使用默认主机：\n") + e.what());
         }
@@ -469,12 +486,16 @@ void TForm1::FormCreate(QObject*)
     }
     // The sample server's hosts count even when the hosts file is bad.
     Guarded([this] { hosts_.Override(options_.demoHosts, "--demo"); });
+}
+
+void TForm1::StartUp()
+{
+    // The search table and the forum address use the hosts of the run.
     Guarded([this] { InitSearchEngines(); });
-    DataRoot = ResolveDataRoot(options_.dataDir);
     history_->CheckWhenIdle();
     follows_->Reload();
     // The page loads in the background while the window opens on the search page.
-    WebBrowser1->Navigate(ForumAddress());
+    forumBrowser->Navigate(ForumAddress());
 }
 
 QString TForm1::ForumAddress() const
@@ -489,18 +510,18 @@ ListBox* TForm1::LeftList(int page) const
 
 void TForm1::ExportShownList()
 {
-    const int page = PageControlMain->currentIndex();
+    const int page = pages->currentIndex();
     ListBox* book = BookList(page);
     ListBox* left = LeftList(page);
     if (book == nullptr || book->Items()->Entries().empty()) {
-        MessageBox::Show(this, QStringLiteral("没有可导出的榜单"));
+        Messages().Show(this, QStringLiteral("没有可导出的榜单"));
         return;
     }
     const QString suggested = left->SelectedRow() >= 0
         ? QString::fromStdString(GbkToUtf8(left->SelectedItem())) + QStringLiteral(".csv")
         : QStringLiteral("榜单.csv");
-    const QString path
-        = SaveFileName(this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
+    const QString path = fileDialogs_.SaveFileName(
+        this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
     const ExportTable table = ExportTableOf(book->Items()->Entries());
@@ -513,32 +534,32 @@ ListBox* TForm1::BookList(int page) const
     return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].right : nullptr;
 }
 
-std::string TForm1::Memo2Text() const
+std::string TForm1::DetailMemoText() const
 {
-    const QString text = Memo2->toPlainText();
-    if (memo2FromList_ && text == memo2Shown_)
-        return memo2Bytes_;
+    const QString text = detailMemo->toPlainText();
+    if (detailFromList_ && text == detailShown_)
+        return detailBytes_;
     return Utf8ToGbk(text.toStdString());
 }
 
-void TForm1::SetMemo2Text(const std::string& gbk)
+void TForm1::SetDetailMemoText(const std::string& gbk)
 {
-    Memo2->setPlainText(Shown(gbk));
-    memo2Bytes_ = gbk;
-    memo2Shown_ = Memo2->toPlainText();
-    memo2FromList_ = true;
+    detailMemo->setPlainText(Shown(gbk));
+    detailBytes_ = gbk;
+    detailShown_ = detailMemo->toPlainText();
+    detailFromList_ = true;
 }
 
 void TForm1::ResetSitePage()
 {
-    const int page = PageControlMain->currentIndex();
-    if (const Site* site = SiteOnPage(page)) {
+    const int page = pages->currentIndex();
+    if (const Site* site = sites_.OnPage(page)) {
         CurrentSiteFolder = site->folder;
         BookList(page)->Items()->Clear();
     }
 }
 
-void TForm1::LeftOnClick(QObject* sender)
+void TForm1::ShowChosenList(QObject* sender)
 {
     auto* list = qobject_cast<ListBox*>(sender);
     ResetSitePage();
@@ -548,7 +569,7 @@ void TForm1::LeftOnClick(QObject* sender)
     const std::string folder = CacheFolderPath(DataRoot, CurrentSiteFolder);
     if (!FolderExists(folder))
         MakeFolders(folder); // a failure shows as the missing file below
-    ShowStatusOfPage(PageControlMain->currentIndex());
+    ShowStatusOfPage(pages->currentIndex());
     const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
     if (FileExists(file))
         LoadCachedList(file);
@@ -558,7 +579,7 @@ void TForm1::LeftOnClick(QObject* sender)
 
 void TForm1::LoadCachedList(const std::string& path)
 {
-    if (ListBox* list = BookList(PageControlMain->currentIndex()))
+    if (ListBox* list = BookList(pages->currentIndex()))
         FillFromFile(list, path);
 }
 
@@ -582,23 +603,28 @@ void TForm1::SelectBook(ListBox* list, const std::string& entry)
     if (found == entries.end() || !list->SelectRow(static_cast<int>(found - entries.begin())))
         return;
     list->setFocus();
-    SetMemo2Text(*found);
+    SetDetailMemoText(*found);
 }
 
-void TForm1::RightListClick(QObject* sender)
+void TForm1::ShowChosenBook(QObject* sender)
 {
     auto* list = qobject_cast<ListBox*>(sender);
     if (list && list->SelectedRow() >= 0)
-        SetMemo2Text(list->SelectedItem());
+        SetDetailMemoText(list->SelectedItem());
 }
 
-void TForm1::btn_RenewClick(QObject*)
+void TForm1::RefreshShownPage()
 {
-    const int page = PageControlMain->currentIndex();
+    const int page = pages->currentIndex();
     if (page == kForumPage)
-        WebBrowser1->Navigate(ForumAddress());
-    else if (const Site* site = SiteOnPage(page))
+        forumBrowser->Navigate(ForumAddress());
+    else if (const Site* site = sites_.OnPage(page))
         RefreshSite(*site);
+}
+
+bool TForm1::Refreshing() const
+{
+    return job_->running();
 }
 
 void TForm1::RefreshSite(const Site& site)
@@ -614,37 +640,42 @@ void TForm1::RefreshSite(const Site& site)
         return;
     }
     const std::string listName = left->SelectedItem();
+
+    // The fetch and parse run on the worker; the rest of the window takes no input until
+    // the list is shown and saved, so the steps around them keep their order.
+    auto* dialog
+        = new WorkProgressDialog(QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)), 0,
+            options_.progressDelayMs, this);
+    refreshProgress_.reset(dialog);
+    // A close request from the window manager reaches the window and cancels the work.
+    connect(dialog, &QProgressDialog::canceled, job_.get(), &BackgroundJob::Cancel);
+    connect(dialog, &QDialog::rejected, job_.get(), &BackgroundJob::Cancel);
+    auto result = std::make_shared<ListResult>();
+    StartJob(
+        [this, &site, index, result](CancelFlag& cancel) {
+            FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
+            *result = RankingList(site, index, DataRoot).Fetch(env, &cancel);
+        },
+        [this, &site, index, listName, result](std::exception_ptr error) {
+            refreshProgress_.reset();
+            if (error)
+                std::rethrow_exception(error);
+            if (job_->cancelled())
+                result->cancelled = true;
+            ShowRefreshed(site, index, listName, *result);
+        });
+}
+
+void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result)
+{
     const RankingList ranking(site, index, DataRoot);
-
-    // The fetch and parse run on a worker; no other handler runs meanwhile, so the
-    // steps around them keep their order.
-    ListResult result;
-    {
-        BackgroundRun run(this, QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)),
-            options_.progressDelayMs);
-        activeRun_ = &run;
-        struct Reset {
-            BackgroundRun*& run;
-            ~Reset() { run = nullptr; }
-        } reset { activeRun_ };
-        FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        run.Run([&](const CancelFlag& cancel) { result = ranking.Fetch(env, &cancel); });
-        if (run.cancelled())
-            result.cancelled = true;
-    }
-
-    if (closeAfterRefresh_) {
-        // The window was closed meanwhile: nothing is shown or saved.
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
+    ListBox* book = BookList(site.page);
     if (result.cancelled) {
         // Nothing fetched reaches the list or the file: the stored list is shown again.
         if (FileExists(ranking.path()))
             FillFromFile(book, ranking.path());
         return;
     }
-
     RecordStatus(site, index, result);
     ShowStatusOfPage(site.page);
     book->Items()->SetEntries(result.entries);
@@ -653,28 +684,57 @@ void TForm1::RefreshSite(const Site& site)
     ranking.Save(result.entries, result.failureText(), result.fields);
 }
 
+void TForm1::StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended)
+{
+    jobEnded_ = std::move(ended);
+    EnableRefreshing(false);
+    job_->Start(std::move(work));
+}
+
+void TForm1::JobEnded(std::exception_ptr error)
+{
+    EnableRefreshing(true);
+    const auto ended = std::exchange(jobEnded_, nullptr);
+    if (std::exchange(closeAfterRefresh_, false)) {
+        // The window was closed meanwhile: it closes now, showing and saving nothing more.
+        refreshProgress_.reset();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    if (ended)
+        Guarded([&] { ended(error); });
+}
+
+void TForm1::EnableRefreshing(bool enabled)
+{
+    refreshButton->setEnabled(enabled);
+    refreshKey_->setEnabled(enabled);
+    refreshSiteItem->setEnabled(enabled);
+    refreshAllItem->setEnabled(enabled);
+}
+
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)
 {
-    StatusLine1->Record(
+    statusLine->Record(
         site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), QTime::currentTime()));
 }
 
 void TForm1::ShowStatusOfPage(int page)
 {
     const ListBox* left = LeftList(page);
-    StatusLine1->ShowList(page, left ? left->SelectedRow() : -1);
+    statusLine->ShowList(page, left ? left->SelectedRow() : -1);
 }
 
-void TForm1::N7Click(QObject*)
+void TForm1::RefreshSiteLists()
 {
-    if (const Site* site = SiteOnPage(PageControlMain->currentIndex()))
+    if (const Site* site = sites_.OnPage(pages->currentIndex()))
         RefreshSites({ site });
 }
 
-void TForm1::N8Click(QObject*)
+void TForm1::RefreshAllSites()
 {
     std::vector<const Site*> sites;
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites_.sites)
         sites.push_back(&site);
     RefreshSites(sites);
 }
@@ -694,7 +754,7 @@ void TForm1::AutoRefreshDue()
     if (Refreshing())
         return; // the next tick comes soon enough
     if (autoRefresh_->settings().allLists) {
-        RefreshLists(ListsOf(SiteTab()));
+        RefreshLists(ListsOf(sites_.sites));
         return;
     }
     const std::string path = HistoryFilePath(DataRoot);
@@ -706,7 +766,7 @@ void TForm1::AutoRefreshDue()
         const shuhai::History history(path);
         for (const auto& [siteKey, listName] :
             FollowedLists(history, LoadFollows(FollowsFilePath(DataRoot)), everyList)) {
-            const Site* site = FindSite(siteKey);
+            const Site* site = sites_.Find(siteKey);
             if (site == nullptr)
                 continue;
             const auto named = std::find(site->lists.begin(), site->lists.end(), listName);
@@ -715,7 +775,7 @@ void TForm1::AutoRefreshDue()
         }
     }
     if (everyList)
-        lists = ListsOf(SiteTab());
+        lists = ListsOf(sites_.sites);
     if (!lists.empty())
         RefreshLists(lists);
 }
@@ -756,30 +816,50 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
 {
     if (Refreshing())
         return;
-    {
-        BatchDialog batch(this);
-        activeBatch_ = &batch;
-        struct Reset {
-            BatchDialog*& batch;
-            ~Reset() { batch = nullptr; }
-        } reset { activeBatch_ };
-        FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-        batch.Run(lists, env,
-            [this](const BatchList& list, const ListResult& result) { RecordStatus(*list.site, list.index, result); });
+    batchProgress_->Start(lists.size());
+    auto report = std::make_shared<BatchReport>();
+    StartJob(
+        [this, lists, report](CancelFlag& cancel) {
+            // What the batch says reaches the window through the job's queue, in order.
+            BatchCallbacks callbacks;
+            callbacks.onStart = [this](const BatchList& list) {
+                job_->Post([this,
+                               caption = QStringLiteral("%1 · %2").arg(Shown(list.site->caption),
+                                   Shown(list.site->lists[static_cast<size_t>(list.index)]))] {
+                    batchProgress_->Fetching(caption);
+                });
+            };
+            callbacks.onDone = [this](const BatchList& list, ListResult& result, size_t done) {
+                job_->Post([this, list, result = std::move(result), done] {
+                    Guarded([&] { ShowBatchList(list, result, done); });
+                });
+            };
+            FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
+            SteadyBatchClock clock;
+            *report = shuhai::RefreshLists(lists, env, callbacks, cancel, clock);
+        },
+        [this, report](std::exception_ptr error) {
+            if (error) {
+                batchProgress_->hide();
+                std::rethrow_exception(error);
+            }
+            batchProgress_->End(BatchSummaryText(*report, hosts_));
+        });
+}
+
+void TForm1::ShowBatchList(const BatchList& list, const ListResult& result, size_t done)
+{
+    batchProgress_->Done(done);
+    const Site& site = *list.site;
+    RecordStatus(site, list.index, result);
+    // A list on show keeps its stored entries until its new ones are stored.
+    if (LeftList(site.page)->SelectedRow() == list.index) {
+        const RankingList stored(site, list.index, DataRoot);
+        if (FileExists(stored.path()))
+            FillFromFile(BookList(site.page), stored.path());
     }
-    if (closeAfterRefresh_) {
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
-    // The current page shows its selected list as it is stored now.
-    const int page = PageControlMain->currentIndex();
-    ShowStatusOfPage(page);
-    const ListBox* left = LeftList(page);
-    if (const Site* site = SiteOnPage(page); site && left->SelectedRow() >= 0) {
-        const RankingList shown(*site, left->SelectedRow(), DataRoot);
-        if (FileExists(shown.path()))
-            FillFromFile(BookList(page), shown.path());
-    }
+    if (site.page == pages->currentIndex())
+        ShowStatusOfPage(site.page);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -805,7 +885,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             this,
             [this] {
                 emit firstFrameShown();
-                WebBrowser1->WindowShown();
+                forumBrowser->WindowShown();
             },
             Qt::QueuedConnection);
     }
@@ -820,18 +900,11 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (activeRun_) {
-        // The refresh ends first, without showing or saving anything; the window then
-        // closes.
+    if (Refreshing()) {
+        // The work ends first: a refresh without showing or saving anything, a batch
+        // keeping the lists it has saved; the window then closes.
         closeAfterRefresh_ = true;
-        activeRun_->Cancel();
-        event->ignore();
-        return;
-    }
-    if (activeBatch_) {
-        // A batch keeps the lists it has saved and stops the rest; the window then closes.
-        closeAfterRefresh_ = true;
-        activeBatch_->Cancel();
+        job_->Cancel();
         event->ignore();
         return;
     }
@@ -854,12 +927,12 @@ void TForm1::RestoreWindowState()
             leftWidths_[splitter->objectName()] = width->second;
         }
     }
-    if (state.page && *state.page >= 0 && *state.page < PageControlMain->count())
-        PageControlMain->setCurrentIndex(*state.page);
+    if (state.page && *state.page >= 0 && *state.page < pages->count())
+        pages->setCurrentIndex(*state.page);
     ListBox* left = state.listPage ? LeftList(*state.listPage) : nullptr;
     if (left && state.listRow && *state.listRow >= 0 && *state.listRow < left->model()->rowCount()) {
         left->setCurrentIndex(left->model()->index(*state.listRow, 0));
-        CurrentSiteFolder = SiteOnPage(*state.listPage)->folder;
+        CurrentSiteFolder = sites_.OnPage(*state.listPage)->folder;
         CurrentListName = left->SelectedItem();
         // The stored copy shows as on a click; a list never stored stays empty, unsaid.
         const std::string file = CacheFilePath(DataRoot, CurrentSiteFolder, CurrentListName);
@@ -874,15 +947,15 @@ void TForm1::SaveWindowState()
 {
     WindowState state;
     state.autoRefresh = autoRefresh_->settings();
-    state.page = PageControlMain->currentIndex();
+    state.page = pages->currentIndex();
     state.geometry = saveGeometry();
     // A splitter knows its sizes once its page has been shown; the others keep theirs.
     state.leftWidths = leftWidths_;
     for (const QSplitter* splitter : laidOut_)
         state.leftWidths[splitter->objectName()] = splitter->sizes().value(0);
     // The last list is the one CurrentSiteFolder and CurrentListName name.
-    for (int page = 0; page < PageControlMain->count(); ++page) {
-        const Site* site = SiteOnPage(page);
+    for (int page = 0; page < pages->count(); ++page) {
+        const Site* site = sites_.OnPage(page);
         if (!site || site->folder != CurrentSiteFolder)
             continue;
         const auto& lists = LeftList(page)->Items()->Entries();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,9 +14,11 @@
 
 #include <QWidget>
 
+#include "actions/browser.h"
 #include "actions/search.h"
 #include "app/controls.h"
 #include "app/file_dialog.h"
+#include "app/message_box.h"
 #include "app/web_browser.h"
 #include "scan/fetch.h"
 #include "scan/hosts.h"
@@ -30,32 +34,34 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QSplitter;
 class QSystemTrayIcon;
 class QTabWidget;
 
 namespace shuhai::gui {
 
-class BackgroundRun;
-class BatchDialog;
 class AutoRefresh;
+class BackgroundJob;
+class BatchProgress;
 class FollowsWindow;
 class ListHistory;
 class MovementLine;
 class StatusLine;
 
-// The forum page of PageControlMain; the site pages follow it in the order of the site
+// The forum page of the page control; the site pages follow it in the order of the site
 // table, and the search page comes last.
 inline constexpr int kForumPage = 0;
 
 struct FormOptions {
-    std::string dataDir; // empty: DataRoot is the executable's folder
+    std::string dataDir; // empty: the default data folder
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
-    std::string sitesDir; // site files read after DataRoot's sites folder; empty: none
-    std::string siteFilesRoot; // the data folder whose sites/ is read; empty: DataRoot
-    bool exampleSites = false; // the example sites after the built-in ones (--demo)
     BrowserFactory browser; // empty: the web engine view
+    // How the window speaks to the user and reaches the desktop; tests give their own.
+    MessageBox messages; // the modal boxes unless given
+    DesktopBrowser* desktop = nullptr; // where addresses open; nullptr: xdg-open
+    FileDialogs* fileDialogs = nullptr; // nullptr: the toolkit's dialogs
     int progressDelayMs = 500;
 };
 
@@ -63,36 +69,39 @@ class TForm1 final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(FormOptions options = {}, QWidget* parent = nullptr);
+    // One page for each of `sites`, which outlive the window.
+    explicit TForm1(const SiteRegistry& sites, FormOptions options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Controls; each one's object name is its member name.
-    QFrame* Panel1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QPushButton* btn_Renew = nullptr;
-    MemoBox* Memo2 = nullptr;
-    MemoBox* Memo1 = nullptr; // hidden scratch text
-    QTabWidget* PageControlMain = nullptr;
+    // Controls, named by their role. Each keeps its own object name (Panel1, Memo2, N4,
+    // ...), by which the saved window state and the tests find it.
+    QFrame* topStrip = nullptr;
+    QFrame* refreshPanel = nullptr;
+    QPushButton* refreshButton = nullptr;
+    MemoBox* detailMemo = nullptr;
+    MemoBox* scratchMemo = nullptr; // hidden scratch text
+    QTabWidget* pages = nullptr;
     // The forum and search pages; a site page's controls are named from its site file
     // (tab sheet and splitter) and key ("Left_" + key, "Right_" + key).
-    QWidget *TabSheet1 = nullptr, *TabSheet14 = nullptr;
-    WebBrowser* WebBrowser1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QRadioButton *RadioButton1 = nullptr, *RadioButton2 = nullptr;
-    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
-              *CheckBox5 = nullptr, *CheckBox6 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
-    QMenu *PopupMenu1 = nullptr, *PopupMenu2 = nullptr;
-    QAction *N1 = nullptr, *N2 = nullptr, *N3 = nullptr, *N4 = nullptr, *N5 = nullptr, *N6 = nullptr;
+    QWidget *forumTab = nullptr, *searchTab = nullptr;
+    WebBrowser* forumBrowser = nullptr;
+    QLineEdit* searchKeyword = nullptr;
+    QRadioButton *byTitle = nullptr, *byAuthor = nullptr;
+    // The search engines' check boxes, row i of SearchEngines in engineBoxes[i].
+    std::array<QCheckBox*, kSearchEngineCount> engineBoxes {};
+    QPushButton *searchButton = nullptr, *promotedBookButton = nullptr, *bugReportButton = nullptr;
+    QMenu *bookMenu = nullptr, *memoMenu = nullptr;
+    QAction *shopSearchItem = nullptr, *sendToReaderItem = nullptr, *bookMenuSeparator = nullptr,
+            *copyTitleItem = nullptr, *selectAllItem = nullptr, *copyAllItem = nullptr;
     // The book-list popup's history items: find the book in every list, its rank over time.
-    QAction *NFind = nullptr, *NTrend = nullptr;
-    QAction *NFollow = nullptr, *NFollows = nullptr, *NExport = nullptr;
+    QAction *findBookItem = nullptr, *trendItem = nullptr;
+    QAction *followItem = nullptr, *followsItem = nullptr, *exportItem = nullptr;
     // The left lists' menu: every list of the site, every list of every site.
-    QMenu* PopupMenu3 = nullptr;
-    QAction *N7 = nullptr, *N8 = nullptr, *NAutoRefresh = nullptr;
+    QMenu* listsMenu = nullptr;
+    QAction *refreshSiteItem = nullptr, *refreshAllItem = nullptr, *autoRefreshItem = nullptr;
     // Under the page control: how the shown list's last refresh went.
-    StatusLine* StatusLine1 = nullptr;
-    OpenFileDialog* OpenDialog1 = nullptr;
+    StatusLine* statusLine = nullptr;
+    OpenFileDialog* readerDialog = nullptr;
 
     // The workflow state. DataRoot is this platform's path of the data folder with a
     // trailing "/"; the site's folder and the list name are GBK bytes, empty until a list
@@ -102,6 +111,9 @@ public:
     std::string CurrentListName;
 
     const HostTable& Hosts() const { return hosts_; }
+    const SiteRegistry& Sites() const { return sites_; }
+    const MessageBox& Messages() const { return options_.messages; }
+    DesktopBrowser& Desktop() const { return *desktop_; }
 
     // The list boxes of a site page; nullptr on other pages.
     ListBox* LeftList(int page) const;
@@ -109,24 +121,28 @@ public:
     // The page after the site pages.
     int SearchPage() const { return static_cast<int>(sitePages_.size()) + 1; }
 
-    // Memo2's text as GBK bytes: exactly the entry that RightListClick put there while
+    // detailMemo's text as GBK bytes: exactly the entry that ShowChosenBook put there while
     // the text is unchanged, else the text as shown, converted.
-    std::string Memo2Text() const;
-    void SetMemo2Text(const std::string& gbk);
+    std::string DetailMemoText() const;
+    void SetDetailMemoText(const std::string& gbk);
 
     // The forum page of page 0.
     QString ForumAddress() const;
 
-    bool Refreshing() const { return activeRun_ != nullptr || activeBatch_ != nullptr; }
+    // A refresh or a batch is under way on the window's worker.
+    bool Refreshing() const;
 
     // Routines of the workflow; they may throw, their callers report.
     void ResetSitePage();
     void LoadCachedList(const std::string& path);
+    // Starts the refresh of the selected list of `site`'s page: the rest of the window
+    // takes no input until it has been shown and saved, or cancelled.
     void RefreshSite(const Site& site);
-    // Refreshes and saves every list of `sites` as the refresh button would, with a
-    // progress dialog; then the current page shows its selected list as stored.
+    // Starts the refresh and save of every list of `sites` as one batch.
     void RefreshSites(const std::vector<const Site*>& sites);
-    // Every list given, as a batch; nothing while another refresh runs.
+    // Starts a batch of every list given; nothing while another refresh runs. The window
+    // stays usable meanwhile: its progress and "取消" sit in the status line, each list
+    // shown gets its new entries as they are stored, and the batch ends with its summary.
     void RefreshLists(const std::vector<BatchList>& lists);
     // "定时更新" is due: the followed lists, or all, as set.
     void AutoRefreshDue();
@@ -138,24 +154,25 @@ public:
     SearchEngineTable SearchEngines;
 
 public slots:
-    // Event handlers; `sender` is the control or menu item that raised the event.
-    void FormCreate(QObject* sender);
-    void btn_RenewClick(QObject* sender);
-    void LeftOnClick(QObject* sender);
-    void RightListClick(QObject* sender);
+    // Event handlers. A handler that serves several controls takes the one that raised the
+    // event: the list clicked, or the menu item whose Tag says what to do.
+    void StartUp();
+    void RefreshShownPage();
+    void ShowChosenList(QObject* list);
+    void ShowChosenBook(QObject* list);
     // Selects the row of `list` that names the book of `entry` and shows it in the memo.
     void SelectBook(ListBox* list, const std::string& entry);
-    void Memo2DblClick(QObject* sender);
-    void N2Click(QObject* sender);
-    void N4Click(QObject* sender);
-    void N6Click(QObject* sender);
+    void SelectMemoText();
+    void SendToReader();
+    void CopyTitleOrSearchShop(QObject* item);
+    void CopyMemoText();
     // "导出榜单…": the shown list as CSV or JSON, into a file the user picks.
     void ExportShownList();
-    void N7Click(QObject* sender);
-    void N8Click(QObject* sender);
-    void Button1Click(QObject* sender);
-    void Button2Click(QObject* sender);
-    void Button3Click(QObject* sender);
+    void RefreshSiteLists();
+    void RefreshAllSites();
+    void SearchTickedEngines();
+    void OpenPromotedBook();
+    void OpenBugReportPage();
 
 signals:
     // The window's first frame is on the screen.
@@ -167,6 +184,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the sites and hosts of the run could not take, told once before the window
+    // is built; the hosts are then the run's.
+    void ReportSkippedSites();
+    void ResolveHosts();
     void BuildControls();
     void BuildSitePage(const Site& site);
     void BuildSearchPage();
@@ -176,7 +197,7 @@ private:
     void RestoreWindowState();
     void SaveWindowState();
     void BindEvents();
-    // Enter on a book row: that book goes to the reader, as N2 sends the memo's.
+    // Enter on a book row: that book goes to the reader, as 发送到小说阅读器 sends the memo's.
     void SendRowToReader(ListBox* list);
 
     // Runs a handler; what it throws is shown in a message box, never passed on.
@@ -187,19 +208,41 @@ private:
     void RecordStatus(const Site& site, int index, const ListResult& result);
     void ShowStatusOfPage(int page);
 
+    // Runs `work` on the worker; `ended` gets what it threw, on this thread, unless the
+    // window was closed meanwhile.
+    void StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended);
+    void JobEnded(std::exception_ptr error);
+    void ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result);
+    // A list of the batch is stored: its status, and its page's book list when it shows it.
+    void ShowBatchList(const BatchList& list, const ListResult& result, size_t done);
+    // 更新数据, F5 and the batch items: off while a refresh runs.
+    void EnableRefreshing(bool enabled);
+
+    const SiteRegistry& sites_;
     FormOptions options_;
-    HostTable hosts_ { DefaultHosts() };
+    // The desktop's browser and the toolkit's dialogs, where the options give none.
+    std::unique_ptr<DesktopBrowser> ownDesktop_;
+    DesktopBrowser* desktop_;
+    FileDialogs ownFileDialogs_;
+    FileDialogs& fileDialogs_;
+    HostTable hosts_;
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
+    // After what its work uses: it stops and waits for the work before that goes.
+    std::unique_ptr<BackgroundJob> job_;
+    std::function<void(std::exception_ptr)> jobEnded_;
+    std::unique_ptr<QWidget> refreshProgress_; // the single refresh's dialog
+    BatchProgress* batchProgress_ = nullptr;
+    QShortcut* refreshKey_ = nullptr;
     struct SitePage {
         ListBox* left;
         ListBox* right;
     };
     std::vector<SitePage> sitePages_; // page 1 is sitePages_[0]
 
-    std::string memo2Bytes_;
-    QString memo2Shown_;
-    bool memo2FromList_ = false;
+    std::string detailBytes_;
+    QString detailShown_;
+    bool detailFromList_ = false;
 
     // Beside the status line, how the shown list moved; and the history of the lists.
     MovementLine* movementLine_ = nullptr;
@@ -209,8 +252,6 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     bool quitting_ = false; // the tray's 退出: close for real
 
-    BackgroundRun* activeRun_ = nullptr;
-    BatchDialog* activeBatch_ = nullptr;
     bool closeAfterRefresh_ = false;
     bool geometryRestored_ = false;
     // Splitters whose page has been shown, and the left widths read at the start.

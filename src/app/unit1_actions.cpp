@@ -13,7 +13,6 @@
 #include "actions/browser.h"
 #include "actions/process.h"
 #include "actions/search.h"
-#include "app/desktop_browser.h"
 #include "app/message_box.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
@@ -22,31 +21,31 @@ namespace shuhai::gui {
 namespace {
 
 // The Tag of the menu item that puts the title on the clipboard; the other item of
-// N4Click (Tag 0) searches the shop.
+// CopyTitleOrSearchShop (Tag 0) searches the shop.
 constexpr int kClipboardTag = 2;
 
-// The title of the book in Memo2, or empty; an empty memo is told to the user.
+// The title of the book in detailMemo, or empty; an empty memo is told to the user.
 std::string SelectedTitle(TForm1& form)
 {
-    const std::optional<std::string> title = TitleFromMemoText(form.Memo2Text());
+    const std::optional<std::string> title = TitleFromMemoText(form.DetailMemoText());
     if (!title) {
-        MessageBox::Show(&form, QStringLiteral("请先选择一本书"));
+        form.Messages().Show(&form, QStringLiteral("请先选择一本书"));
         return {};
     }
     return *title;
 }
 
-// Puts Memo1's earlier text back however the reading of the location ends.
-class Memo1Restorer {
+// Puts scratchMemo's earlier text back however the reading of the location ends.
+class ScratchMemoRestorer {
 public:
-    explicit Memo1Restorer(MemoBox* memo)
+    explicit ScratchMemoRestorer(MemoBox* memo)
         : memo_(memo)
         , earlier_(memo->toPlainText())
     {
     }
-    ~Memo1Restorer() { memo_->setPlainText(earlier_); }
-    Memo1Restorer(const Memo1Restorer&) = delete;
-    Memo1Restorer& operator=(const Memo1Restorer&) = delete;
+    ~ScratchMemoRestorer() { memo_->setPlainText(earlier_); }
+    ScratchMemoRestorer(const ScratchMemoRestorer&) = delete;
+    ScratchMemoRestorer& operator=(const ScratchMemoRestorer&) = delete;
 
 private:
     MemoBox* memo_;
@@ -57,10 +56,10 @@ private:
 // when the user cancels.
 std::string ChooseReader(TForm1& form, const std::string& file)
 {
-    if (!form.OpenDialog1->Execute(&form))
+    if (!form.readerDialog->Execute(&form))
         return {};
-    const std::string location = QFile::encodeName(form.OpenDialog1->FileName()).toStdString();
-    form.Memo1->setPlainText(form.OpenDialog1->FileName());
+    const std::string location = QFile::encodeName(form.readerDialog->FileName()).toStdString();
+    form.scratchMemo->setPlainText(form.readerDialog->FileName());
     WriteFileAtomic(file, location);
     return location;
 }
@@ -69,14 +68,14 @@ std::string ChooseReader(TForm1& form, const std::string& file)
 // when the file is empty or the user cancels the dialog.
 std::string ReaderLocation(TForm1& form)
 {
-    const Memo1Restorer restorer(form.Memo1);
+    const ScratchMemoRestorer restorer(form.scratchMemo);
     const std::string file = ReaderLocationFile(form.DataRoot);
     if (FileExists(file)) {
         const std::string location = ReaderLocationFromFile(ReadWholeFile(file));
-        form.Memo1->setPlainText(QString::fromStdString(location));
+        form.scratchMemo->setPlainText(QString::fromStdString(location));
         return location;
     }
-    MessageBox::Show(&form, QStringLiteral("墨舟书房的位置未保存！请指明！"));
+    form.Messages().Show(&form, QStringLiteral("墨舟书房的位置未保存！请指明！"));
     return ChooseReader(form, file);
 }
 
@@ -86,9 +85,9 @@ std::string ReaderAgain(TForm1& form, const std::string& location, const SpawnEr
 {
     const QString text = QStringLiteral("墨舟书房没有启动。\n%1\n位置：%2\n\n要重新指明墨舟书房的位置吗？")
                              .arg(QString::fromUtf8(error.what()), QString::fromStdString(location));
-    if (!MessageBox::Ask(&form, text))
+    if (!form.Messages().Ask(&form, text))
         return {};
-    const Memo1Restorer restorer(form.Memo1);
+    const ScratchMemoRestorer restorer(form.scratchMemo);
     return ChooseReader(form, ReaderLocationFile(form.DataRoot));
 }
 
@@ -99,7 +98,7 @@ void TForm1::InitSearchEngines()
     SearchEngines = shuhai::InitSearchEngines(hosts_);
 }
 
-void TForm1::N2Click(QObject*)
+void TForm1::SendToReader()
 {
     const std::string title = SelectedTitle(*this);
     if (title.empty())
@@ -115,7 +114,7 @@ void TForm1::N2Click(QObject*)
     }
 }
 
-void TForm1::N4Click(QObject* sender)
+void TForm1::CopyTitleOrSearchShop(QObject* sender)
 {
     const std::string title = SelectedTitle(*this);
     if (title.empty())
@@ -123,43 +122,41 @@ void TForm1::N4Click(QObject* sender)
     const auto* item = qobject_cast<const QAction*>(sender);
     if (item != nullptr && item->data().toInt() == kClipboardTag) {
         QGuiApplication::clipboard()->setText(QString::fromStdString(GbkToUtf8(title)));
-        MessageBox::Show(this, QStringLiteral("ok!"));
+        Messages().Show(this, QStringLiteral("ok!"));
     } else {
-        OpenInBrowserWindow(ShopSearchAddress(Hosts(), title), &WindowDesktopBrowser());
+        OpenInBrowserWindow(ShopSearchAddress(Hosts(), title), &Desktop());
     }
 }
 
-void TForm1::N6Click(QObject*)
+void TForm1::CopyMemoText()
 {
-    Memo2->selectAll();
-    Memo2->copy();
+    detailMemo->selectAll();
+    detailMemo->copy();
 }
 
-void TForm1::Memo2DblClick(QObject*)
+void TForm1::SelectMemoText()
 {
-    Memo2->selectAll();
+    detailMemo->selectAll();
 }
 
-void TForm1::Button1Click(QObject*)
+void TForm1::SearchTickedEngines()
 {
-    const SearchMode mode = RadioButton1->isChecked() ? SearchMode::Title : SearchMode::Author;
-    const std::string keyword = Utf8ToGbk(Edit1->text().toStdString());
-    const QCheckBox* const boxes[kSearchEngineCount]
-        = { CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6 };
+    const SearchMode mode = byTitle->isChecked() ? SearchMode::Title : SearchMode::Author;
+    const std::string keyword = Utf8ToGbk(searchKeyword->text().toStdString());
     // A browser that cannot be started ends the press: the rows after it are not opened.
     for (int row = 0; row < kSearchEngineCount; ++row)
-        if (boxes[row]->isChecked())
-            OpenInBrowserWindow(BuildSearchUrl(SearchEngines, row, mode, keyword), &WindowDesktopBrowser());
+        if (engineBoxes[static_cast<size_t>(row)]->isChecked())
+            OpenInBrowserWindow(BuildSearchUrl(SearchEngines, row, mode, keyword), &Desktop());
 }
 
-void TForm1::Button2Click(QObject*)
+void TForm1::OpenPromotedBook()
 {
-    OpenInBrowserWindow(PromotedBookAddress(Hosts()), &WindowDesktopBrowser());
+    OpenInBrowserWindow(PromotedBookAddress(Hosts()), &Desktop());
 }
 
-void TForm1::Button3Click(QObject*)
+void TForm1::OpenBugReportPage()
 {
-    OpenInBrowserWindow(ForumHomeAddress(Hosts()), &WindowDesktopBrowser());
+    OpenInBrowserWindow(ForumHomeAddress(Hosts()), &Desktop());
 }
 
 } // namespace shuhai::gui

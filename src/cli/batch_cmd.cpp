@@ -142,7 +142,7 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
 int RunRefreshAll(Context& ctx)
 {
     ctx.ExpectArgs(1);
-    return RefreshBatch(ctx, ListsOf(SiteTab()));
+    return RefreshBatch(ctx, ListsOf(ctx.Sites().sites));
 }
 
 int RunRefreshSite(Context& ctx)

@@ -13,7 +13,7 @@ int RunCheck(Context& ctx)
 {
     std::vector<BatchList> lists;
     if (ctx.args.empty()) {
-        lists = FirstListsOf(SiteTab());
+        lists = FirstListsOf(ctx.Sites().sites);
     } else {
         lists.push_back(BatchList { &SiteArg(ctx, 0), 0 });
         ctx.ExpectArgs(1);

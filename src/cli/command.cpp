@@ -111,7 +111,7 @@ const std::vector<Command>& Commands()
 HostTable Context::Hosts() const
 {
     try {
-        HostTable hosts = LoadHosts(HostDefaults(), dataRoot, hostsFile);
+        HostTable hosts = LoadHosts(Sites().HostDefaults(), dataRoot, hostsFile);
         hosts.Override(demoHosts, "--demo");
         for (const std::string& warning : hosts.Warnings())
             err << "shuhai-cli: warning: " << warning << '\n';
@@ -204,9 +204,9 @@ void Context::PrintFailure(const ListFailure& failure) const
 const Site& SiteArg(const Context& ctx, size_t i)
 {
     const std::string& key = ctx.Arg(i, "SITE");
-    const Site* site = FindSite(key);
+    const Site* site = ctx.Sites().Find(key);
     const std::string& named = site != nullptr ? site->key : key;
-    for (const std::string& skipped : Sites().skippedKeys)
+    for (const std::string& skipped : ctx.Sites().skippedKeys)
         if (SameSiteKey(skipped, named))
             throw CliError("the site file of \"" + named + "\" was skipped (see above)");
     if (site == nullptr)
@@ -240,10 +240,10 @@ FileBytes PageFileArg(const Context& ctx, size_t i)
     }
 }
 
-std::string SiteKeys()
+std::string SiteKeys(const SiteRegistry& sites)
 {
     std::string keys;
-    for (const Site& site : SiteTab()) {
+    for (const Site& site : sites.sites) {
         if (!keys.empty())
             keys += ", ";
         for (const char c : site.key)

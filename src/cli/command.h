@@ -14,6 +14,10 @@
 #include "scan/list_failure.h"
 #include "sites/site.h"
 
+namespace shuhai {
+struct SiteRegistry;
+}
+
 namespace shuhai::cli {
 
 // A usage or input error: one line on stderr, exit status 2. Output goes straight to
@@ -59,6 +63,9 @@ struct Context {
     const CliHistory* history = nullptr; // records every list a verb stores
     bool demo = false; // the sample sites: dataRoot is the demo folder under ownDataRoot
     std::string ownDataRoot {}; // the data folder as given or found, demo or not
+    const SiteRegistry* sites = nullptr; // the sites of the run, loaded before a verb runs
+
+    const SiteRegistry& Sites() const { return *sites; }
 
     HostTable Hosts() const;
     // args[i] or a CliError naming what is missing.
@@ -99,7 +106,7 @@ std::optional<std::string> TakeOption(Context& ctx, std::string_view option);
 // them when the option is not given, else a CliError.
 std::string TakeFormat(Context& ctx, std::initializer_list<std::string_view> formats);
 
-// The keys of the site table, lower case, separated by ", ".
-std::string SiteKeys();
+// The keys of the sites, lower case, separated by ", ".
+std::string SiteKeys(const SiteRegistry& sites);
 
 } // namespace shuhai::cli

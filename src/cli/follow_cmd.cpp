@@ -89,7 +89,7 @@ int FollowList(Context& ctx)
         if (standings.empty())
             lines.push_back(Utf8ToGbk("\ton no list"));
         for (const Standing& s : standings) {
-            const Site* site = FindSite(s.siteKey);
+            const Site* site = ctx.Sites().Find(s.siteKey);
             lines.push_back(Utf8ToGbk("\t" + s.siteKey + '\t' + (site != nullptr ? SiteCaptionText(*site) : s.siteKey)
                 + " · " + GbkToUtf8(s.listName) + '\t' + std::to_string(s.rank) + '\t' + s.marker));
         }
@@ -137,9 +137,9 @@ std::string OptionalNumber(const std::optional<int>& n)
     return n ? std::to_string(*n) : "null";
 }
 
-std::string EventJson(const ListEvent& e)
+std::string EventJson(const SiteRegistry& sites, const ListEvent& e)
 {
-    const Site* site = FindSite(e.siteKey);
+    const Site* site = sites.Find(e.siteKey);
     const BookFields fields = BookFieldsOf(e.event.entry);
     return "{\"time\":" + JsonString(Rfc3339Time(e.time)) + ",\"site\":"
         + JsonString(site != nullptr ? SiteCaptionText(*site) : e.siteKey) + ",\"key\":" + JsonString(e.siteKey)
@@ -149,9 +149,9 @@ std::string EventJson(const ListEvent& e)
         + ",\"author\":" + (fields.author ? JsonString(GbkToUtf8(*fields.author)) : std::string("null")) + "}";
 }
 
-std::string EventLine(const ListEvent& e)
+std::string EventLine(const SiteRegistry& sites, const ListEvent& e)
 {
-    const Site* site = FindSite(e.siteKey);
+    const Site* site = sites.Find(e.siteKey);
     return FormatTime(e.time) + '\t'
         + EventText(e.event, site != nullptr ? SiteCaptionText(*site) : e.siteKey, GbkToUtf8(e.listName));
 }
@@ -221,7 +221,7 @@ int RunEvents(Context& ctx)
     const std::vector<ListEvent> events = history ? EventsSince(*history, from) : std::vector<ListEvent> {};
     BookList lines;
     for (const ListEvent& e : events)
-        lines.push_back(Utf8ToGbk(json ? EventJson(e) : EventLine(e)));
+        lines.push_back(Utf8ToGbk(json ? EventJson(ctx.Sites(), e) : EventLine(ctx.Sites(), e)));
     ctx.PrintLines(lines);
     return 0;
 }

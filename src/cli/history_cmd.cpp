@@ -1,5 +1,6 @@
 // shuhai-cli history / find / trend, and what a refresh records: the memory of every list.
 #include <charconv>
+#include <filesystem>
 
 #include "cli/command.h"
 #include "cli/history_record.h"
@@ -16,19 +17,30 @@ namespace shuhai::cli {
 std::optional<History> OpenHistory(const Context& ctx)
 {
     const std::string path = HistoryFilePath(ctx.dataRoot);
-    if (!FileExists(path))
+    if (!std::filesystem::exists(path))
         return std::nullopt;
     try {
-        std::optional<History> history(std::in_place, path);
-        if (!history->notice().empty())
-            ctx.err << "shuhai-cli: " << history->notice() << '\n';
-        return history;
+        return std::optional<History>(std::in_place, path, SystemClock, History::kBusyTimeoutMs, HistoryAccess::Read);
     } catch (const sql::Error& e) {
         throw CliError(std::string("history: ") + e.what());
     }
 }
 
 namespace {
+
+// Runs `read` on the history opened for reading; false when there is none: no file yet,
+// or a damaged one, which is set aside and named on stderr.
+bool ReadCliHistory(const Context& ctx, const std::function<void(const History&)>& read)
+{
+    try {
+        const HistoryRead done = ReadHistory(ctx.dataRoot, read);
+        if (!done.notice.empty())
+            ctx.err << "shuhai-cli: history: " << done.notice << '\n';
+        return done.read;
+    } catch (const sql::Error& e) {
+        throw CliError(std::string("history: ") + e.what());
+    }
+}
 
 int SnapshotNumberArg(const std::string& text, size_t count)
 {
@@ -56,9 +68,9 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
-std::string FindJson(const FindHit& hit)
+std::string FindJson(const SiteRegistry& sites, const FindHit& hit)
 {
-    const Site* site = FindSite(hit.siteKey);
+    const Site* site = sites.Find(hit.siteKey);
     const BookFields fields = BookFieldsOf(hit.entry);
     return "{\"site\":" + JsonString(site != nullptr ? GbkToUtf8(site->caption) : hit.siteKey)
         + ",\"key\":" + JsonString(hit.siteKey) + ",\"list\":" + JsonString(GbkToUtf8(hit.listName))
@@ -114,32 +126,38 @@ int RunHistory(Context& ctx)
     const int index = ListIndexArg(ctx, 1, site);
     ctx.ExpectArgs(2);
     const std::string list = site.key + " " + GbkToUtf8(site.lists[index]);
-    const auto history = OpenHistory(ctx);
     const std::string& name = site.lists[index];
-    // Only the listing reads every snapshot of the list; --at and --last-good read one.
-    const size_t count = history ? history->SnapshotCount(site.key, name) : 0;
-    if (count == 0)
+    int status = 0;
+    const auto print = [&](const History& history) {
+        // Only the listing reads every snapshot of the list; --at and --last-good read one.
+        const size_t count = history.SnapshotCount(site.key, name);
+        if (count == 0) {
+            status = NothingFound(ctx, "no snapshot of " + list + " is recorded");
+        } else if (lastGood) {
+            const auto good = history.LastGood(site.key, name);
+            if (!good)
+                status = NothingFound(ctx, "no snapshot of " + list + " had entries");
+            else
+                ctx.PrintLines(history.Entries(good->id));
+        } else if (at) {
+            const auto s = history.SnapshotAt(site.key, name, static_cast<size_t>(SnapshotNumberArg(*at, count)));
+            if (!s)
+                status = NothingFound(ctx, "snapshot " + *at + " of " + list + " is not recorded");
+            else if (!s->failure.empty())
+                status = NothingFound(ctx, "snapshot " + *at + " of " + list + " failed: " + s->failure);
+            else
+                ctx.PrintLines(history.Entries(s->id));
+        } else {
+            const std::vector<SnapshotInfo> snapshots = history.Snapshots(site.key, name);
+            BookList lines;
+            for (size_t n = 0; n < snapshots.size(); ++n)
+                lines.push_back(Utf8ToGbk(SnapshotLine(n, snapshots[n])));
+            ctx.PrintLines(lines);
+        }
+    };
+    if (!ReadCliHistory(ctx, print))
         return NothingFound(ctx, "no snapshot of " + list + " is recorded");
-    if (lastGood) {
-        const auto good = history->LastGood(site.key, name);
-        if (!good)
-            return NothingFound(ctx, "no snapshot of " + list + " had entries");
-        ctx.PrintLines(history->Entries(good->id));
-    } else if (at) {
-        const auto s = history->SnapshotAt(site.key, name, static_cast<size_t>(SnapshotNumberArg(*at, count)));
-        if (!s)
-            return NothingFound(ctx, "snapshot " + *at + " of " + list + " is not recorded");
-        if (!s->failure.empty())
-            return NothingFound(ctx, "snapshot " + *at + " of " + list + " failed: " + s->failure);
-        ctx.PrintLines(history->Entries(s->id));
-    } else {
-        const std::vector<SnapshotInfo> snapshots = history->Snapshots(site.key, name);
-        BookList lines;
-        for (size_t n = 0; n < snapshots.size(); ++n)
-            lines.push_back(Utf8ToGbk(SnapshotLine(n, snapshots[n])));
-        ctx.PrintLines(lines);
-    }
-    return 0;
+    return status;
 }
 
 int RunFind(Context& ctx)
@@ -149,14 +167,14 @@ int RunFind(Context& ctx)
     ctx.ExpectArgs(1);
     if (text.empty())
         throw CliError("TEXT is empty");
-    const auto history = OpenHistory(ctx);
-    const auto hits = history ? history->Find(text) : std::vector<FindHit> {};
+    std::vector<FindHit> hits;
+    ReadCliHistory(ctx, [&](const History& history) { hits = history.Find(text); });
     if (hits.empty())
         return NothingFound(ctx, "no list holds \"" + text + "\"");
     BookList lines;
     for (const auto& hit : hits) {
         if (json) {
-            lines.push_back(Utf8ToGbk(FindJson(hit)));
+            lines.push_back(Utf8ToGbk(FindJson(ctx.Sites(), hit)));
             continue;
         }
         lines.push_back(hit.siteKey + '\t' + hit.listName + '\t' + std::to_string(hit.rank) + '\t'
@@ -174,8 +192,8 @@ int RunTrend(Context& ctx)
     ctx.ExpectArgs(1);
     if (author && !IsPlainUtf8(*author))
         throw CliError("--author " + QuotedForMessage(*author) + " is not UTF-8 text without control bytes");
-    const auto history = OpenHistory(ctx);
-    const auto points = history ? history->Trend(title, author) : std::vector<TrendPoint> {};
+    std::vector<TrendPoint> points;
+    ReadCliHistory(ctx, [&](const History& history) { points = history.Trend(title, author); });
     if (points.empty())
         return NothingFound(ctx, "no snapshot lists \"" + title + "\"");
     BookList lines;

@@ -48,8 +48,8 @@ bool PrintHistoryCheck(const Context& ctx, bool sayNone);
 // markers stay empty when there was nothing to compare with.
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement);
 
-// The history under the data folder, or nothing when no refresh has written one yet.
-// Throws CliError when it cannot be opened.
+// The history under the data folder opened for reading, or nothing when no refresh has
+// written one yet. Throws CliError when it cannot be opened.
 std::optional<History> OpenHistory(const Context& ctx);
 
 // The follow-up of the lists the verb stored: their events found and recorded, feeds

@@ -15,14 +15,15 @@
 
 namespace {
 
-void PrintHelp(std::ostream& out)
+// `sites` are the built-in ones: the help comes before any site folder is read.
+void PrintHelp(std::ostream& out, const shuhai::SiteRegistry& sites)
 {
     out << "Usage: shuhai-cli [--data-dir DIR] [--hosts FILE] [--sites DIR] [--demo] VERB [ARGS]\n\n"
            "Verbs:\n";
     for (const auto& c : shuhai::cli::Commands())
         out << "  " << c.name << (c.usage[0] ? " " : "") << c.usage << "\n      " << c.summary << '\n';
-    out << "\nSITE is a site key (" << shuhai::cli::SiteKeys() << "; any case) or a page index 1 to "
-        << shuhai::SiteTab().size()
+    out << "\nSITE is a site key (" << shuhai::cli::SiteKeys(sites) << "; any case) or a page index 1 to "
+        << sites.sites.size()
         << ".\nINDEX is the 0-based position of the list.\n"
            "Output is UTF-8, one entry a line; --raw writes GBK bytes with CR LF, for parse,\n"
            "refresh and show exactly the stored list file.\n"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     std::string dataDir;
     std::string sitesDir;
     bool demo = false;
+    shuhai::SiteRegistry sites; // outlives the sample server, which serves its sites
     std::optional<shuhai::demo::DemoSession> session; // the sample server lives until the verb is done
     try {
         for (int i = 1; i < argc; ++i) {
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
             } else if (arg == "--raw") {
                 ctx.raw = true;
             } else if (arg == "--help" || arg == "-h") {
-                PrintHelp(std::cout);
+                PrintHelp(std::cout, shuhai::LoadSites({}));
                 return std::cout.flush() ? 0 : kExitError;
             } else if (verb.empty()) {
                 verb = arg;
@@ -71,7 +73,7 @@ int main(int argc, char** argv)
             }
         }
         if (verb.empty()) {
-            PrintHelp(std::cerr);
+            PrintHelp(std::cerr, shuhai::LoadSites({}));
             return kExitError;
         }
         ctx.dataRoot = shuhai::ResolveDataRoot(dataDir);
@@ -82,11 +84,12 @@ int main(int argc, char** argv)
                 throw CliError("--sites: " + problem);
         // The sites come first: the sample server makes pages for every loaded site,
         // the example sites' among them.
-        shuhai::UseSites(shuhai::LoadSites(shuhai::SiteFolders(ctx.dataRoot, sitesDir), demo));
-        for (const std::string& line : shuhai::Sites().skipped)
+        sites = shuhai::LoadSites(shuhai::SiteFolders(ctx.dataRoot, sitesDir), demo);
+        ctx.sites = &sites;
+        for (const std::string& line : sites.skipped)
             std::cerr << "shuhai-cli: skipped " << line << '\n';
         if (demo) {
-            session.emplace(ctx.dataRoot, shuhai::HostTable(shuhai::HostDefaults()));
+            session.emplace(ctx.dataRoot, sites.sites, sites.DefaultHosts());
             ctx.dataRoot = session->dataRoot();
             ctx.demoHosts = session->hostLines();
         }

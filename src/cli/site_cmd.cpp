@@ -37,7 +37,7 @@ Site LoadFileArg(const Context& ctx, size_t i)
         result.errors.push_back(path + ":1:1: " + e.what());
     }
     if (result.site)
-        if (std::string clash = ClashWithSites(SiteTab(), result); !clash.empty())
+        if (std::string clash = ClashWithSites(ctx.Sites().sites, result); !clash.empty())
             result.errors.push_back(std::move(clash));
     if (!result.errors.empty()) {
         for (const std::string& error : result.errors)
@@ -69,9 +69,9 @@ std::optional<int> TakeTraceOption(Context& ctx)
 }
 
 // The program's hosts and the file's, so that every address of the file builds.
-HostTable HostsWith(const Site& site)
+HostTable HostsWith(const Context& ctx, const Site& site)
 {
-    HostSettings settings = HostDefaults();
+    HostSettings settings = ctx.Sites().HostDefaults();
     for (const auto& host : site.hosts)
         if (std::none_of(settings.begin(), settings.end(), [&host](const auto& s) { return s.first == host.first; }))
             settings.push_back(host);
@@ -95,7 +95,7 @@ int RunCheck(Context& ctx)
 {
     const Site site = LoadFileArg(ctx, 1);
     ctx.ExpectArgs(2);
-    const HostTable hosts = HostsWith(site);
+    const HostTable hosts = HostsWith(ctx, site);
     ctx.out << "key\t" << site.key << "\ncaption\t" << GbkToUtf8(site.caption) << "\nfolder\t" << GbkToUtf8(site.folder)
             << "\nlists\t" << site.lists.size() << '\n';
     for (size_t i = 0; i < site.lists.size(); ++i)
@@ -113,7 +113,7 @@ int RunTry(Context& ctx)
     const std::string_view body = page.view();
     ctx.ExpectArgs(4);
     const PageParser& parser = site.parser(index);
-    const std::string address = site.address(index, HostsWith(site));
+    const std::string address = site.address(index, HostsWith(ctx, site));
     if (trace && parser.document) {
         parser.document->Trace(PageText(site, body, contentType), address, *trace,
             [&](const std::string& line) { ctx.err << line << '\n'; });
@@ -137,7 +137,7 @@ int RunTry(Context& ctx)
     const FrameCheck ended = ParseBody(site, index, body, sink, address, contentType);
     ctx.PrintLines(entries);
     ctx.PrintNotes(sink);
-    ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, HostsWith(site))));
+    ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, HostsWith(ctx, site))));
     return 0;
 }
 

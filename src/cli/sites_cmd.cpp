@@ -8,7 +8,7 @@ namespace shuhai::cli {
 int RunSites(Context& ctx)
 {
     ctx.ExpectArgs(0);
-    for (const Site& site : SiteTab())
+    for (const Site& site : ctx.Sites().sites)
         ctx.out << site.page << '\t' << site.key << '\t' << GbkToUtf8(site.caption) << '\t' << GbkToUtf8(site.folder)
                 << '\t' << site.lists.size() << '\t' << site.source << '\n';
     return 0;

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "scan/files.h"
-#include "sites/site_table.h"
 
 namespace shuhai::demo {
 namespace {
@@ -27,10 +26,10 @@ void BypassProxies()
 
 } // namespace
 
-DemoSession::DemoSession(const std::string& dataRoot, const HostTable& hosts)
+DemoSession::DemoSession(const std::string& dataRoot, const std::vector<Site>& sites, const HostTable& hosts)
     : dataRoot_(MadeFolder(DemoDataRoot(dataRoot)))
     , clock_(DemoClockPath(dataRoot_))
-    , server_(SiteTab(), hosts, clock_)
+    , server_(sites, hosts, clock_)
 {
     BypassProxies();
 }

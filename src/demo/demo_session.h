@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "demo/demo_clock.h"
 #include "demo/sample_server.h"
@@ -11,12 +12,12 @@ namespace shuhai::demo {
 
 class DemoSession {
 public:
-    // Creates `<dataRoot>demo/`, starts the sample server for the program's site table
-    // (load the site files first) with its clock in that folder, and turns off the
+    // Creates `<dataRoot>demo/`, starts the sample server for `sites` (which must outlive
+    // the session) with its clock in that folder, and turns off the
     // proxy variables for this process, so that no fetch, the page-file download's
     // included, leaves the machine. Throws std::runtime_error when the folder cannot
     // be made or the server cannot start.
-    DemoSession(const std::string& dataRoot, const HostTable& hosts);
+    DemoSession(const std::string& dataRoot, const std::vector<Site>& sites, const HostTable& hosts);
 
     // The data folder of the run, with a trailing "/".
     const std::string& dataRoot() const { return dataRoot_; }

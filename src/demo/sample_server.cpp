@@ -3,10 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <stdexcept>
-
-#include <httplib.h>
 
 #include "demo/catalogue.h"
 #include "demo/example_pages.h"
@@ -57,16 +53,12 @@ constexpr size_t kConnectionThreads = 512;
 SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& hosts, DemoClock& clock)
     : sites_(sites)
     , clock_(clock)
-    , http_(std::make_unique<httplib::Server>())
     , hosts_(hosts)
 {
     // The server gives each connection a thread of its own while it is open, idle ones
     // too (a browser keeps a few open): enough threads that hundreds of them leave room.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
-    port_ = http_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0)
-        throw std::runtime_error("the sample server found no free port on 127.0.0.1");
-    const std::string suffix = ".localhost:" + std::to_string(port_);
+    http_ = OpenHttpServer(kConnectionThreads);
+    const std::string suffix = ".localhost:" + std::to_string(port());
     for (const auto& [name, value] : hosts.All())
         hostLines_ += name + '=' + Lower(name) + suffix + '\n';
     hosts_.Override(hostLines_, "the sample server");
@@ -77,32 +69,17 @@ SampleServer::SampleServer(const std::vector<Site>& sites, const HostTable& host
                 routes_.emplace(
                     RouteKey(site.address(i, hosts_, site.sources[static_cast<size_t>(i)].firstPage + page)),
                     Route { &site, i, page });
-
-    http_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        const Asked asked { request.get_header_value("Referer"),
-            request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos };
-        const Answer answer = Serve(Lower(request.get_header_value("Host")), request.target, asked);
-        response.status = answer.status;
-        if (answer.gzipped)
-            response.set_header("Content-Encoding", "gzip");
-        response.set_content(answer.body, answer.type.c_str());
-    });
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
-    while (!http_->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Serving starts once the routes are set: the handler reads them.
+    http_->Serve([this](const HttpAsk& asked) { return Serve(asked); });
 }
 
-SampleServer::~SampleServer()
-{
-    http_->stop();
-    if (thread_.joinable())
-        thread_.join();
-}
+SampleServer::~SampleServer() = default;
 
-SampleServer::Answer SampleServer::Serve(const std::string& host, const std::string& target, const Asked& asked) const
+HttpAnswer SampleServer::Serve(const HttpAsk& asked) const
 {
-    Answer answer;
-    const auto route = routes_.find(host + target);
+    HttpAnswer answer;
+    const std::string host = Lower(asked.host);
+    const auto route = routes_.find(host + asked.target);
     if (route != routes_.end()) {
         const Site& site = *route->second.site;
         const int index = route->second.index;

@@ -6,17 +6,13 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "demo/demo_clock.h"
+#include "demo/http_server.h"
 #include "scan/hosts.h"
 #include "sites/site.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace shuhai::demo {
 
@@ -24,13 +20,14 @@ class SampleServer {
 public:
     // Binds an ephemeral loopback port and starts serving. `hosts` names the settings
     // to take over (their values do not matter). Throws std::runtime_error when no port
-    // can be bound. The sites and the clock must outlive the server.
+    // can be bound or the HTTP module cannot be loaded. The sites and the clock must
+    // outlive the server.
     SampleServer(const std::vector<Site>& sites, const HostTable& hosts, DemoClock& clock);
     ~SampleServer();
     SampleServer(const SampleServer&) = delete;
     SampleServer& operator=(const SampleServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return http_->port(); }
     // "Name=value" lines that point every host setting at this server, each at a name
     // of its own under "localhost" (which resolves to loopback), so that the server
     // tells the sites apart by the Host header.
@@ -44,28 +41,15 @@ private:
         int index;
         int page; // 0 for the list's first page
     };
-    // What the request asks for beyond its host and target.
-    struct Asked {
-        std::string referer;
-        bool gzip = false; // its Accept-Encoding offers gzip
-    };
-    struct Answer {
-        std::string body;
-        std::string type;
-        int status = 200;
-        bool gzipped = false;
-    };
-    Answer Serve(const std::string& host, const std::string& target, const Asked& asked) const;
+    HttpAnswer Serve(const HttpAsk& asked) const;
 
     const std::vector<Site>& sites_;
     DemoClock& clock_;
-    std::unique_ptr<httplib::Server> http_;
-    std::thread thread_;
-    int port_ = 0;
     std::string hostLines_;
     HostTable hosts_;
     std::string forumHost_;
     std::map<std::string, Route> routes_; // "host/path?query" of every list
+    std::unique_ptr<HttpServer> http_; // last: it stops serving before the routes go
 };
 
 // The demo's own data folder under the data root, so that sample lists never replace

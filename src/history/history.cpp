@@ -8,6 +8,9 @@
 #include <thread>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "history/book.h"
 #include "history/movement.h"
@@ -82,6 +85,69 @@ std::unique_ptr<sql::Database> OpenChecked(const std::string& path, int busyTime
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// A history that is a folder, a FIFO or a device is none: SQLite would fail on it with a
+// misleading error, or wait on a FIFO for ever.
+void RequireRegularFile(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw sql::Error(SQLITE_CANTOPEN, "history.sqlite is not a regular file");
+}
+
+// Something is at `path`, whatever it is; a dangling link counts as nothing.
+bool SomethingAt(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Room for the log index SQLite keeps beside the file (32 KB) and some to spare.
+constexpr unsigned long long kRoomBesideTheFile = 256 * 1024;
+
+// Whether files can be made beside `path` now: its folder takes them and has room.
+bool FolderTakesFiles(const std::string& path)
+{
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? "." : parent.string();
+    struct statvfs fs { };
+    return ::access(folder.c_str(), W_OK) == 0 && ::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) == 0
+        && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kRoomBesideTheFile;
+}
+
+// Failures of opening the log or its index beside the file, where files cannot be made.
+bool CannotMakeFilesBeside(const sql::Error& e)
+{
+    const int primary = e.code() & 0xFF;
+    return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_IOERR
+        || primary == SQLITE_FULL;
+}
+
+// The write-ahead log holds committed snapshots the file itself does not: a reader
+// without locks would miss them.
+bool LogHoldsSnapshots(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path + "-wal", error);
+    return !error && size > 0;
+}
+
+sql::Error DamageLeftInPlace(const std::string& path, const std::string& reason, const std::string& why)
+{
+    return sql::Error(
+        SQLITE_CANTOPEN, "history file " + path + " is damaged (" + reason + "); it is not set aside: " + why);
+}
+
+// A connection for reading whose first read has run: that read opens the log and its
+// index, so what fails there fails here.
+std::unique_ptr<sql::Database> OpenRead(const std::string& path, int busyTimeoutMs, sql::OpenMode mode)
+{
+    auto db = std::make_unique<sql::Database>(path, busyTimeoutMs, mode);
+    if (mode == sql::OpenMode::ReadWrite)
+        db->Execute("PRAGMA query_only = 1");
+    history::SchemaVersion(*db);
+    return db;
 }
 
 // Moves a damaged file and its write-ahead log out of the way under a name not taken,
@@ -265,10 +331,59 @@ std::string HistoryFilePath(const std::string& dataRoot)
     return dataRoot + "history.sqlite";
 }
 
-History::History(const std::string& path, Clock clock, int busyTimeoutMs)
+History::History(const std::string& path, Clock clock, int busyTimeoutMs, HistoryAccess access)
     : clock_(std::move(clock))
+    , access_(access)
 {
-    OpenOrSetAside(path, busyTimeoutMs);
+    RequireRegularFile(path);
+    if (access == HistoryAccess::Read)
+        OpenForReading(path, busyTimeoutMs);
+    else
+        OpenOrSetAside(path, busyTimeoutMs);
+}
+
+void History::OpenForReading(const std::string& path, int busyTimeoutMs)
+{
+    // Best with every lock, as an ordinary connection that never writes: it leaves no
+    // file behind. Where the folder takes no files, a log index another program made
+    // still serves a read-only connection; where there is none, only a read without
+    // locks is left, which is sound while the file holds every snapshot.
+    const bool indexThere = SomethingAt(path + "-shm");
+    if (indexThere || FolderTakesFiles(path)) {
+        for (const sql::OpenMode mode : { sql::OpenMode::ReadWrite, sql::OpenMode::ReadOnly }) {
+            try {
+                db_ = OpenRead(path, busyTimeoutMs, mode);
+                break;
+            } catch (const sql::Error& e) {
+                if (!CannotMakeFilesBeside(e))
+                    throw;
+            }
+        }
+    }
+    if (!db_) {
+        if (LogHoldsSnapshots(path))
+            throw sql::Error(SQLITE_CANTOPEN,
+                "cannot read " + path + ": its log " + path
+                    + "-wal holds snapshots not yet in the file, and its folder cannot be written");
+        try {
+            db_ = OpenRead(path, busyTimeoutMs, sql::OpenMode::Immutable);
+        } catch (const sql::Error& e) {
+            if (e.IsDamage())
+                throw DamageLeftInPlace(path, e.what(), "its folder cannot be written");
+            throw;
+        }
+        lockless_ = true;
+    }
+    const int version = history::SchemaVersion(*db_);
+    if (version == history::kSchemaVersion)
+        return;
+    if (version > history::kSchemaVersion)
+        throw history::NewerSchema(version);
+    // An older file is brought up to date first, as a recording would do.
+    db_.reset();
+    lockless_ = false;
+    db_ = OpenChecked(path, busyTimeoutMs, clock_());
+    db_->Execute("PRAGMA query_only = 1");
 }
 
 void History::OpenOrSetAside(const std::string& path, int busyTimeoutMs)
@@ -296,6 +411,8 @@ void History::CheckIntegrity()
 {
     RunQuickCheck(*db_);
     try {
+        if (access_ == HistoryAccess::Read)
+            db_->Execute("PRAGMA query_only = 0");
         NoteChecked(*db_, clock_());
     } catch (const sql::Error& e) {
         // A file that cannot be written now (read-only, busy) is checked all the same.
@@ -466,27 +583,53 @@ ORDER BY 1, 5, 4)sql");
     return points;
 }
 
+namespace {
+
+// Damage a read met, set aside and a new history started as a recording would do; where
+// the file cannot be moved (a read-only folder), an error that says so.
+std::string SetAsideAfterRead(const std::string& path, const std::string& damage, const Clock& clock)
+{
+    std::string notice;
+    try {
+        notice = SetAside(path, damage, clock());
+    } catch (const std::filesystem::filesystem_error& e) {
+        throw DamageLeftInPlace(path, damage, e.code().message());
+    }
+    try {
+        const History started(path, clock);
+    } catch (const sql::Error&) {
+        // The next recording starts it.
+    }
+    return notice;
+}
+
+} // namespace
+
 IntegrityReport CheckHistory(const std::string& dataRoot, CheckWhen when, const Clock& clock, int busyTimeoutMs)
 {
     const std::string path = HistoryFilePath(dataRoot);
     IntegrityReport report;
-    if (!FileExists(path))
+    if (!SomethingAt(path))
         return report;
     const auto start = std::chrono::steady_clock::now();
     try {
-        std::optional<History> history(std::in_place, path, clock, busyTimeoutMs);
-        report.notice = history->notice();
+        std::string damage;
         try {
-            if (when == CheckWhen::WhenDue && !history->CheckIsDue())
+            History history(path, clock, busyTimeoutMs, HistoryAccess::Read);
+            // The day's check waits for a file that can note it, or it would run again
+            // and again.
+            if (when == CheckWhen::WhenDue && (history.database().ReadOnly() || !history.CheckIsDue()))
                 return report;
             report.checked = true;
-            history->CheckIntegrity();
+            history.CheckIntegrity();
         } catch (const sql::Error& e) {
             if (!e.IsDamage())
                 throw;
+            damage = e.what();
+        }
+        if (!damage.empty()) {
             report.checked = true;
-            history.reset();
-            report.notice = SetAside(path, e.what(), clock());
+            report.notice = SetAsideAfterRead(path, damage, clock);
         }
     } catch (const std::exception& e) {
         report.checked = false;
@@ -494,6 +637,32 @@ IntegrityReport CheckHistory(const std::string& dataRoot, CheckWhen when, const 
     }
     report.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return report;
+}
+
+HistoryRead ReadHistory(
+    const std::string& dataRoot, const std::function<void(const History&)>& read, const Clock& clock, int busyTimeoutMs)
+{
+    const std::string path = HistoryFilePath(dataRoot);
+    if (!SomethingAt(path))
+        return {};
+    std::string damage;
+    try {
+        const History history(path, clock, busyTimeoutMs, HistoryAccess::Read);
+        try {
+            read(history);
+            return { true, {} };
+        } catch (const sql::Error& e) {
+            // A read without locks may meet a write under way: that is no proof of damage.
+            if (e.IsDamage() && history.lockless())
+                throw DamageLeftInPlace(path, e.what(), "its folder cannot be written");
+            throw;
+        }
+    } catch (const sql::Error& e) {
+        if (!e.IsDamage())
+            throw;
+        damage = e.what();
+    }
+    return { false, SetAsideAfterRead(path, damage, clock) };
 }
 
 RecordStatus RecordSnapshot(

@@ -65,18 +65,31 @@ struct TrendPoint {
     int rank = 0;
 };
 
-// An open history file. Opening creates a missing file, brings an older schema up to
-// date, and sets a damaged file (not a database, or an older one failing its check before
-// the migration) aside under a new name to start afresh; notice() then says so. Throws
-// sql::Error when the file cannot be used (busy beyond the time-out, newer schema, no
-// room).
+// What a history file is opened for.
+enum class HistoryAccess {
+    // Recording: a missing file is created, a damaged one set aside to start afresh.
+    Record,
+    // Reading only: nothing is created or set aside, and the file is read also where its
+    // folder cannot be written (read-only, full), without files beside it where none can
+    // be made.
+    Read,
+};
+
+// An open history file. Opening brings an older schema up to date; for recording it
+// creates a missing file and sets a damaged file (not a database, or an older one failing
+// its check before the migration) aside under a new name to start afresh; notice() then
+// says so. Throws sql::Error when the file cannot be used (not a regular file, busy beyond
+// the time-out, newer schema, no room).
 class History {
 public:
     static constexpr int kBusyTimeoutMs = 1500;
 
-    explicit History(const std::string& path, Clock clock = SystemClock, int busyTimeoutMs = kBusyTimeoutMs);
+    explicit History(const std::string& path, Clock clock = SystemClock, int busyTimeoutMs = kBusyTimeoutMs,
+        HistoryAccess access = HistoryAccess::Record);
 
     const std::string& notice() const { return notice_; }
+    // The file is read without locks, as one no program writes: its folder takes no files.
+    bool lockless() const { return lockless_; }
 
     // True when the file's last full check is a day old or more, or never ran.
     bool CheckIsDue() const;
@@ -111,11 +124,27 @@ public:
 
 private:
     void OpenOrSetAside(const std::string& path, int busyTimeoutMs);
+    void OpenForReading(const std::string& path, int busyTimeoutMs);
 
     std::unique_ptr<sql::Database> db_;
     Clock clock_;
+    HistoryAccess access_;
+    bool lockless_ = false;
     std::string notice_;
 };
+
+// What reading the history found beside what the read itself gives.
+struct HistoryRead {
+    bool read = false; // false: there is no history, or a damaged one was set aside
+    std::string notice; // UTF-8: the file was damaged and set aside
+};
+
+// Runs `read` on the history under `dataRoot` opened for reading only. Damage that opening
+// or reading meets is set aside as a recording would do, and the read then gives nothing.
+// Throws sql::Error when the file cannot be read (not a regular file, busy, newer schema,
+// damaged where it cannot be set aside).
+HistoryRead ReadHistory(const std::string& dataRoot, const std::function<void(const History&)>& read,
+    const Clock& clock = SystemClock, int busyTimeoutMs = History::kBusyTimeoutMs);
 
 // The one call of a refresh: opens the history under `dataRoot`, compares the list with
 // its last good snapshot and records it, waiting up to `busyTimeoutMs` for another

@@ -155,6 +155,13 @@ int SchemaVersion(sql::Database& db)
     return static_cast<int>(version.Int(0));
 }
 
+sql::Error NewerSchema(int version)
+{
+    return sql::Error(0,
+        "history.sqlite has schema version " + std::to_string(version) + ", newer than this program's "
+            + std::to_string(kSchemaVersion));
+}
+
 void Migrate(sql::Database& db, int target)
 {
     // A file already up to date needs no write lock: readers stay out of writers' way.
@@ -163,9 +170,7 @@ void Migrate(sql::Database& db, int target)
     sql::Transaction transaction(db);
     const int from = SchemaVersion(db); // another process may have migrated meanwhile
     if (from > kSchemaVersion)
-        throw sql::Error(0,
-            "history.sqlite has schema version " + std::to_string(from) + ", newer than this program's "
-                + std::to_string(kSchemaVersion));
+        throw NewerSchema(from);
     if (from >= target)
         return;
     for (int step = from; step < target; ++step) {

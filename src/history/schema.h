@@ -15,4 +15,7 @@ void Migrate(sql::Database& db, int target = kSchemaVersion);
 
 int SchemaVersion(sql::Database& db);
 
+// What a file of a schema newer than this program's is.
+sql::Error NewerSchema(int version);
+
 } // namespace shuhai::history

@@ -12,6 +12,38 @@ void Check(sqlite3* db, int rc)
         throw Error(rc, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 
+// A file URI for `path`: the bytes SQLite's URI parser would take for its own escaped.
+std::string FileUri(const std::string& path, const char* query)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || c == '%' || c == '?' || c == '#') {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + '?' + query;
+}
+
+int OpenFlags(OpenMode mode)
+{
+    switch (mode) {
+    case OpenMode::Create:
+        return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    case OpenMode::ReadWrite:
+        return SQLITE_OPEN_READWRITE;
+    case OpenMode::ReadOnly:
+    case OpenMode::Immutable:
+        return SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    return SQLITE_OPEN_READONLY;
+}
+
 } // namespace
 
 Error::Error(int code, const std::string& message)
@@ -32,10 +64,12 @@ bool Error::IsBusy() const
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-Database::Database(const std::string& path, int busyTimeoutMs)
+Database::Database(const std::string& path, int busyTimeoutMs, OpenMode mode)
 {
-    const int rc = sqlite3_open_v2(
-        path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::string name = mode == OpenMode::ReadOnly ? FileUri(path, "mode=ro")
+        : mode == OpenMode::Immutable                   ? FileUri(path, "immutable=1")
+                                                        : path;
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, OpenFlags(mode) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
@@ -63,6 +97,11 @@ int64_t Database::LastInsertId() const
 int64_t Database::Changes() const
 {
     return sqlite3_changes64(db_);
+}
+
+bool Database::ReadOnly() const
+{
+    return sqlite3_db_readonly(db_, "main") != 0;
 }
 
 Statement::Statement(Database& db, std::string_view sql)

@@ -26,11 +26,21 @@ private:
     int code_;
 };
 
+// How a connection opens its file.
+enum class OpenMode {
+    Create, // read and write, the file made when missing
+    ReadWrite, // read and write an existing file
+    ReadOnly, // read an existing file, with the locks of every connection
+    // Read an existing file no one writes meanwhile: no locks and no files beside it,
+    // for a folder where none can be made.
+    Immutable,
+};
+
 class Database {
 public:
-    // Opens (creating when missing) the file at `path`; waits up to `busyTimeoutMs` for
-    // a lock held by another connection.
-    Database(const std::string& path, int busyTimeoutMs);
+    // Opens the file at `path`; waits up to `busyTimeoutMs` for a lock held by another
+    // connection.
+    Database(const std::string& path, int busyTimeoutMs, OpenMode mode = OpenMode::Create);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -40,6 +50,8 @@ public:
     int64_t LastInsertId() const;
     // The rows the last statement inserted, changed or deleted.
     int64_t Changes() const;
+    // The connection cannot write its file (opened so, or the file is write-protected).
+    bool ReadOnly() const;
     sqlite3* handle() const { return db_; }
 
 private:

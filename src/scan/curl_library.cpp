@@ -5,9 +5,8 @@
 #include <curl/curl.h>
 
 #include <cstdarg>
-#include <mutex>
 
-#include <dlfcn.h>
+#include "scan/shared_library.h"
 
 namespace {
 
@@ -31,34 +30,11 @@ namespace {
     F(curl_url_get)                                                                                                    \
     F(curl_url_set)
 
-struct CurlFunctions {
-#define SHUHAI_CURL_POINTER(name) decltype(&::name) name = nullptr;
-    SHUHAI_CURL_FUNCTIONS(SHUHAI_CURL_POINTER)
-#undef SHUHAI_CURL_POINTER
-};
+SHUHAI_LIBRARY_TABLE(CurlFunctions, SHUHAI_CURL_FUNCTIONS);
 
 // The library's functions, or nullptr when libcurl cannot be opened; then every call
 // fails as libcurl's own calls fail without memory.
-const CurlFunctions* Curl()
-{
-    static CurlFunctions functions;
-    static const CurlFunctions* loaded = nullptr;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr)
-            return;
-        bool complete = true;
-#define SHUHAI_CURL_LOOKUP(name)                                                                                       \
-    functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                                     \
-    complete = complete && functions.name != nullptr;
-        SHUHAI_CURL_FUNCTIONS(SHUHAI_CURL_LOOKUP)
-#undef SHUHAI_CURL_LOOKUP
-        if (complete)
-            loaded = &functions;
-    });
-    return loaded;
-}
+SHUHAI_LIBRARY_LOADER(Curl, CurlFunctions, "libcurl.so.4", SHUHAI_CURL_FUNCTIONS, [](void*) { return true; })
 
 } // namespace
 

@@ -19,16 +19,27 @@ struct HostState {
     int running = 0;
     std::optional<TimePoint> lastStart;
     TimePoint notBefore = TimePoint::min(); // set by a Retry-After
+    std::chrono::seconds waitLeft; // what Retry-After pauses may still take in this batch
 };
 
 struct Ended {
     size_t index;
     FetchResult result;
+    bool fetched = true; // false: failed without a fetch, the host having asked for too long a pause
 };
 
 bool AsksForPause(const FetchResult& result)
 {
     return (result.httpStatus == 429 || result.httpStatus == 503) && result.retryAfterSeconds > 0;
+}
+
+// The answer of a host that asked for a pause the batch does not wait out.
+void MarkAskedToWait(FetchResult& result)
+{
+    result.status = FetchStatus::Failed;
+    result.failure.kind = FailureKind::AskedToWait;
+    result.failure.value = result.retryAfterSeconds;
+    result.error = EnglishText(result.failure);
 }
 
 // The dispatcher's state and the pool's queues, under one mutex.
@@ -46,6 +57,7 @@ public:
             if (added) {
                 it->second.pace = batch[i].pace;
                 it->second.pace.maxPerHost = std::max(it->second.pace.maxPerHost, 1); // never none at all
+                it->second.waitLeft = options.maxRetryWait;
                 order_.push_back(&it->second);
             }
             it->second.waiting.push_back(i);
@@ -102,19 +114,43 @@ private:
         return std::all_of(order_.begin(), order_.end(), [](const HostState* h) { return h->waiting.empty(); });
     }
 
-    // Books an ended fetch; false when it waits for its retry instead.
-    bool Settle(const Ended& e)
+    // Books an ended fetch; false when it waits for its retry instead. A host's pauses
+    // take at most maxRetryWait over the whole batch: an answer that asks for more than
+    // is left fails the host's lists not yet started at once, and once nothing is left,
+    // every further pause answer fails its own list.
+    bool Settle(Ended& e)
     {
+        if (!e.fetched)
+            return true;
         HostState& host = hosts_.at(batch_[e.index].host);
         --host.running;
         --running_;
-        if (attempts_[e.index] > 1 || !AsksForPause(e.result) || Cancelled())
+        if (!AsksForPause(e.result) || Cancelled())
             return true;
-        const auto pause
-            = std::min<std::chrono::seconds>(std::chrono::seconds(e.result.retryAfterSeconds), options_.maxRetryWait);
+        const std::chrono::seconds asked(e.result.retryAfterSeconds);
+        const std::chrono::seconds pause = std::min(asked, host.waitLeft);
+        if (asked > host.waitLeft)
+            GiveUpWaiting(host, e.result);
+        if (attempts_[e.index] > 1 || pause <= std::chrono::seconds(0)) {
+            MarkAskedToWait(e.result);
+            return true;
+        }
+        host.waitLeft -= pause;
         host.notBefore = std::max(host.notBefore, clock_.Now() + pause);
         host.waiting.push_front(e.index);
         return false;
+    }
+
+    // Every list of `host` not yet started ends, unfetched, with the host's answer.
+    void GiveUpWaiting(HostState& host, const FetchResult& answer)
+    {
+        for (const size_t index : host.waiting) {
+            Ended given { index, answer, false };
+            given.result.body.clear();
+            MarkAskedToWait(given.result);
+            ended_.push_back(std::move(given));
+        }
+        host.waiting.clear();
     }
 
     // Starts every fetch whose host and the pool allow it now. Gives TimePoint::min()

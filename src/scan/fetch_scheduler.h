@@ -60,15 +60,15 @@ public:
 
 struct BatchOptions {
     int workers = 8; // fetches at a time over all hosts
-    std::chrono::seconds maxRetryWait { 60 }; // a longer Retry-After waits this long
+    std::chrono::seconds maxRetryWait { 60 }; // the Retry-After pauses of one host, in all
     // Called on the thread of RunFetchBatch as a fetch of list `index` starts (a retry
     // too), for a progress line that names the list being fetched.
     std::function<void(size_t index)> onStart;
 };
 
 // Called on the thread of RunFetchBatch, one call at a time, for every list whose fetch
-// ended (well or not, not cancelled): `index` is its place in the batch, `finished` the
-// number of lists ended so far, this one included.
+// ended (well or not, not cancelled) or that failed unfetched: `index` is its place in
+// the batch, `finished` the number of lists ended so far, this one included.
 using BatchFinished = std::function<void(size_t index, FetchResult& result, size_t finished)>;
 
 struct BatchSummary {
@@ -78,9 +78,13 @@ struct BatchSummary {
 
 // Runs the batch. Per host the fetches start in batch order, no more than the pace's
 // number at a time and no two starts closer than its interval; an answer 429 or 503
-// with Retry-After holds back that host as long as it asks (at most maxRetryWait) and
-// is fetched once more; no other answer is retried. A set `cancel` stops the fetches
-// under way and starts no more; what ended before keeps its call.
+// with Retry-After holds back that host as long as it asks and that list is fetched
+// once more; no other answer is retried. The pauses of one host take at most
+// maxRetryWait in all: an answer asking for longer than is left is waited for what is
+// left, and the host's lists not yet started end at once as failed with
+// FailureKind::AskedToWait; a pause answer with nothing left, or to a retry, ends its
+// list so too. A set `cancel` stops the fetches under way and starts no more; what
+// ended before keeps its call.
 BatchSummary RunFetchBatch(const std::vector<BatchFetch>& batch, const BatchFinished& onFinished,
     const CancelFlag* cancel, BatchClock& clock, const BatchOptions& options = {});
 

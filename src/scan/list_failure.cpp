@@ -25,6 +25,8 @@ std::string ChineseReason(const ListFailure& f)
         return "页面超过 " + std::to_string(f.value) + " MB";
     case FailureKind::TooManyRedirects:
         return "重定向过多";
+    case FailureKind::AskedToWait:
+        return "服务器要求等待 " + std::to_string(f.value) + " 秒";
     case FailureKind::Other:
         return "下载失败";
     case FailureKind::MarkerMissing:
@@ -67,6 +69,8 @@ std::string EnglishReason(const ListFailure& f)
         return "the page is larger than " + std::to_string(f.value) + " MB";
     case FailureKind::TooManyRedirects:
         return "too many redirects";
+    case FailureKind::AskedToWait:
+        return "the server asked to wait " + std::to_string(f.value) + " s";
     case FailureKind::Other:
         return f.detail;
     case FailureKind::MarkerMissing:

@@ -19,6 +19,7 @@ enum class FailureKind {
     HttpStatus, // an answer of 400 or more; `value` is the status
     TooLarge, // `value` is the limit in MB
     TooManyRedirects,
+    AskedToWait, // 429 or 503 with a Retry-After the batch did not wait out; `value` in s
     Other, // any other fetch or storage error; `detail` says which
     MarkerMissing, // the page arrived; `check` is the frame's check that ended the parse
 };

@@ -2,6 +2,8 @@
 // (src/sites/tables/site_trees_gen.cpp), so that no run parses them.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +14,22 @@
 
 namespace shuhai {
 
+// One step of building a TOML tree: a table or an array opens (its values follow, up to
+// its End), or a value. `key` names it in its table; in an array it is empty.
+struct SiteTreeStep {
+    enum Kind : uint8_t { Table, Array, End, String, Integer, Boolean };
+    Kind kind;
+    std::string_view key;
+    std::string_view text = {}; // a String's
+    int64_t number = 0; // an Integer's; a Boolean's 0 or 1
+};
+
+// The tree that `steps` build; they begin with the root's Table and end with its End.
+toml::table BuildSiteTree(std::span<const SiteTreeStep> steps);
+
 struct BuiltInSiteFile {
     std::string_view path; // in the source tree, for errors
-    toml::table (*tree)();
+    std::span<const SiteTreeStep> steps;
 };
 
 // In the order of the site table.

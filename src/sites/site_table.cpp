@@ -1,10 +1,9 @@
-// The site table, loaded from the built-in site files and the user's site folders.
+// The site registry, loaded from the built-in site files and the user's site folders.
 #include "sites/site_table.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 
 #include "scan/files.h"
@@ -194,19 +193,13 @@ SiteRegistry BuiltInSites()
 {
     SiteRegistry registry;
     for (const BuiltInSiteFile& file : BuiltInSiteFiles()) {
-        SiteFileResult result = LoadSiteTree(file.tree(), std::string(file.path));
+        SiteFileResult result = LoadSiteTree(BuildSiteTree(file.steps), std::string(file.path));
         if (!result.site)
             throw std::logic_error("a built-in site file is bad: " + result.errors.front());
         result.site->source = std::string(kBuiltInSource);
         registry.sites.push_back(std::move(*result.site));
     }
     return registry;
-}
-
-std::unique_ptr<SiteRegistry>& Current()
-{
-    static std::unique_ptr<SiteRegistry> current;
-    return current;
 }
 
 } // namespace
@@ -264,27 +257,6 @@ std::vector<std::string> SiteFolders(const std::string& dataRoot, const std::str
     return folders;
 }
 
-void UseSites(SiteRegistry registry)
-{
-    // A table given before stays alive: a Site a caller still holds remains valid.
-    static std::vector<std::unique_ptr<SiteRegistry>> earlier;
-    if (Current())
-        earlier.push_back(std::move(Current()));
-    Current() = std::make_unique<SiteRegistry>(std::move(registry));
-}
-
-const SiteRegistry& Sites()
-{
-    if (!Current())
-        UseSites(LoadSites({}));
-    return *Current();
-}
-
-const std::vector<Site>& SiteTab()
-{
-    return Sites().sites;
-}
-
 bool SameSiteKey(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -292,35 +264,30 @@ bool SameSiteKey(std::string_view a, std::string_view b)
     });
 }
 
-const Site* FindSite(std::string_view keyOrPage)
+const Site* SiteRegistry::Find(std::string_view keyOrPage) const
 {
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites)
         if (SameSiteKey(site.key, keyOrPage) || std::to_string(site.page) == keyOrPage)
             return &site;
     return nullptr;
 }
 
-const Site* SiteOnPage(int page)
+const Site* SiteRegistry::OnPage(int page) const
 {
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites)
         if (site.page == page)
             return &site;
     return nullptr;
 }
 
-HostSettings HostDefaults()
+HostSettings SiteRegistry::HostDefaults() const
 {
     const HostSettings& own = ProgramHosts();
     HostSettings settings(own.begin(), own.begin() + kHostsBeforeSites);
-    for (const Site& site : SiteTab())
+    for (const Site& site : sites)
         settings.insert(settings.end(), site.hosts.begin(), site.hosts.end());
     settings.insert(settings.end(), own.begin() + kHostsBeforeSites, own.end());
     return settings;
-}
-
-HostTable DefaultHosts()
-{
-    return HostTable(HostDefaults());
 }
 
 } // namespace shuhai

@@ -3,16 +3,20 @@
 
 #include "actions/search.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 
 namespace shuhai {
 namespace {
 
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
+
 using testing::G;
 
 HostTable TestHosts()
 {
-    HostTable hosts = DefaultHosts();
+    HostTable hosts = BuiltIns().DefaultHosts();
     hosts.Override("HostBookSky=sky.test\nHostDwwxSearch=dw.test\nHostFeiku=fk.test\n"
                    "HostXs8=xs8.test\nHostJoyo=joyo.test\nHostDangdang=dd.test:81\n",
         "test");

@@ -4,10 +4,14 @@
 #include "actions/book_actions.h"
 #include "actions/browser.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 
@@ -67,7 +71,7 @@ TEST(TakeTitleField, CursorEndsOnTheClosingMarker)
 
 TEST(BookAddresses, ShopSearchKeepsTheTitleBytesAsTheyAre)
 {
-    HostTable hosts = DefaultHosts();
+    HostTable hosts = BuiltIns().DefaultHosts();
     hosts.Override("HostJoyo=shop.test\nHostPromotedBook=promo.test:8080\nHostForum=forum.test\n", "test");
     const std::string title = G("书 a&b");
     const std::string address = ShopSearchAddress(hosts, title);

@@ -61,12 +61,11 @@ protected:
             savedBrowser_ = value;
         unsetenv("BROWSER");
         // No test reaches the real desktop browser.
-        previousDesktop_ = gui::SetWindowDesktopBrowser(&desktop);
+        desktopBrowser = &desktop;
         MakeForm(kHosts);
     }
     void TearDown() override
     {
-        gui::SetWindowDesktopBrowser(previousDesktop_);
         if (savedBrowser_)
             setenv("BROWSER", savedBrowser_->c_str(), 1);
         else
@@ -130,8 +129,7 @@ protected:
 
     void Tick(std::initializer_list<QCheckBox*> ticked)
     {
-        for (QCheckBox* box :
-            { form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 })
+        for (QCheckBox* box : form->engineBoxes)
             box->setChecked(std::find(ticked.begin(), ticked.end(), box) != ticked.end());
     }
 
@@ -139,29 +137,28 @@ protected:
 
 private:
     std::optional<std::string> savedBrowser_;
-    DesktopBrowser* previousDesktop_ = nullptr;
 };
 
 TEST_F(ActionsTest, FirstSendAsksForTheReaderAndStoresItsPath)
 {
     const std::string reader = MakeReader();
-    form->Memo1->setPlainText(QStringLiteral("earlier"));
-    form->SetMemo2Text(G("【玄幻】 『斗罗 大陆』   作者:【唐家三少】"));
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
-    form->N2->trigger();
+    form->scratchMemo->setPlainText(QStringLiteral("earlier"));
+    form->SetDetailMemoText(G("【玄幻】 『斗罗 大陆』   作者:【唐家三少】"));
+    fileDialogs.SetNextFileName(QString::fromStdString(reader));
+    form->sendToReaderItem->trigger();
 
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kReaderUnknown });
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader);
     EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "2\n[斗罗]\n[大陆]\n" });
-    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+    EXPECT_EQ(form->scratchMemo->toPlainText(), QStringLiteral("earlier"));
 
     // The next send reads the stored path: no message, no dialog.
-    form->SetMemo2Text(G("『凡人修仙传』"));
+    form->SetDetailMemoText(G("『凡人修仙传』"));
     messages.shown.clear();
-    form->N2->trigger();
+    form->sendToReaderItem->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Records(Path("started"), 2), (std::vector<std::string> { "1\n[凡人修仙传]\n", "2\n[斗罗]\n[大陆]\n" }));
-    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+    EXPECT_EQ(form->scratchMemo->toPlainText(), QStringLiteral("earlier"));
 }
 
 TEST_F(ActionsTest, EnterOnABookRowSendsThatBookToTheReader)
@@ -175,16 +172,16 @@ TEST_F(ActionsTest, EnterOnABookRowSendsThatBookToTheReader)
     ClickRow(books, 0);
     // Down selects the next row as ever; Enter sends it, whatever the memo was made to say.
     QTest::keyClick(books, Qt::Key_Down);
-    form->Memo2->setPlainText(QStringLiteral("『别的』"));
+    form->detailMemo->setPlainText(QStringLiteral("『别的』"));
     QTest::keyClick(books, Qt::Key_Return);
     EXPECT_EQ(books->SelectedRow(), 1);
     EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[乙书]\n" });
-    EXPECT_EQ(form->Memo2Text(), G("『乙书』"));
+    EXPECT_EQ(form->DetailMemoText(), G("『乙书』"));
     EXPECT_TRUE(messages.shown.empty());
 
     // Without a chosen row it is the menu item on an empty memo.
     ShowPage(10);
-    form->Memo2->clear();
+    form->detailMemo->clear();
     QTest::keyClick(form->BookList(10), Qt::Key_Enter);
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kChooseBook });
 }
@@ -193,8 +190,8 @@ TEST_F(ActionsTest, TitleWithShellMetacharactersReachesTheReaderAsPlainWords)
 {
     const std::string reader = MakeReader();
     WriteFileAtomic(Path("path.txt"), reader);
-    form->SetMemo2Text(G("『a;b $(touch ") + Path("pwned") + G(") `id`|c&』"));
-    form->N2->trigger();
+    form->SetDetailMemoText(G("『a;b $(touch ") + Path("pwned") + G(") `id`|c&』"));
+    form->sendToReaderItem->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Records(Path("started"), 1),
         std::vector<std::string> { "4\n[a;b]\n[$(touch]\n[" + Path("pwned") + ")]\n[`id`|c&]\n" });
@@ -205,8 +202,8 @@ TEST_F(ActionsTest, EmptyPathFileEndsSilently)
 {
     MakeReader();
     WriteFileAtomic(Path("path.txt"), "");
-    form->SetMemo2Text(G("『斗罗大陆』"));
-    form->N2->trigger();
+    form->SetDetailMemoText(G("『斗罗大陆』"));
+    form->sendToReaderItem->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(RecordsAfterAWhile(Path("started")).empty());
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), "");
@@ -215,22 +212,22 @@ TEST_F(ActionsTest, EmptyPathFileEndsSilently)
 TEST_F(ActionsTest, CancelledDialogWritesNothing)
 {
     MakeReader();
-    form->Memo1->setPlainText(QStringLiteral("earlier"));
-    form->SetMemo2Text(G("『斗罗大陆』"));
-    gui::OpenFileDialog::SetNextFileName(QString());
-    form->N2->trigger();
+    form->scratchMemo->setPlainText(QStringLiteral("earlier"));
+    form->SetDetailMemoText(G("『斗罗大陆』"));
+    fileDialogs.SetNextFileName(QString());
+    form->sendToReaderItem->trigger();
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kReaderUnknown });
     EXPECT_FALSE(FileExists(Path("path.txt")));
     EXPECT_TRUE(RecordsAfterAWhile(Path("started")).empty());
-    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+    EXPECT_EQ(form->scratchMemo->toPlainText(), QStringLiteral("earlier"));
 }
 
 TEST_F(ActionsTest, PathFileWithALineBreakStillStartsTheReader)
 {
     const std::string reader = MakeReader();
     WriteFileAtomic(Path("path.txt"), reader + "\r\n");
-    form->SetMemo2Text(G("『斗罗大陆』"));
-    form->N2->trigger();
+    form->SetDetailMemoText(G("『斗罗大陆』"));
+    form->sendToReaderItem->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[斗罗大陆]\n" });
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader + "\r\n");
@@ -241,10 +238,10 @@ TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
     const std::string reader = MakeReader();
     const std::string missing = Path("no such reader");
     WriteFileAtomic(Path("path.txt"), missing + "\n");
-    form->SetMemo2Text(G("『斗罗大陆』"));
+    form->SetDetailMemoText(G("『斗罗大陆』"));
 
     // Declined: the message names the location and the reason; path.txt stays.
-    form->N2->trigger();
+    form->sendToReaderItem->trigger();
     ASSERT_EQ(messages.shown.size(), 1u);
     const QString text = messages.shown[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("墨舟书房没有启动。"))) << text.toStdString();
@@ -255,8 +252,8 @@ TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
     // Accepted: the dialog picks the reader, which is kept and started.
     messages.shown.clear();
     messages.answers = { true };
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
-    form->N2->trigger();
+    fileDialogs.SetNextFileName(QString::fromStdString(reader));
+    form->sendToReaderItem->trigger();
     EXPECT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), reader);
     EXPECT_EQ(Records(Path("started"), 1), std::vector<std::string> { "1\n[斗罗大陆]\n" });
@@ -265,8 +262,8 @@ TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
     WriteFileAtomic(Path("path.txt"), missing);
     messages.shown.clear();
     messages.answers = { true };
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(Path("path.txt")));
-    form->N2->trigger();
+    fileDialogs.SetNextFileName(QString::fromStdString(Path("path.txt")));
+    form->sendToReaderItem->trigger();
     EXPECT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), Path("path.txt"));
 }
@@ -276,24 +273,24 @@ TEST_F(ActionsTest, PathFileThatCannotBeWrittenIsReported)
     // A folder named "path.txt" is no stored location, and the picked path cannot replace it.
     const std::string reader = MakeReader();
     fs::create_directories(Path("path.txt/inside"));
-    form->Memo1->setPlainText(QStringLiteral("earlier"));
-    form->SetMemo2Text(G("『斗罗大陆』"));
-    gui::OpenFileDialog::SetNextFileName(QString::fromStdString(reader));
-    form->N2->trigger();
+    form->scratchMemo->setPlainText(QStringLiteral("earlier"));
+    form->SetDetailMemoText(G("『斗罗大陆』"));
+    fileDialogs.SetNextFileName(QString::fromStdString(reader));
+    form->sendToReaderItem->trigger();
     ASSERT_EQ(messages.shown.size(), 2u);
     EXPECT_EQ(messages.shown[0].text, kReaderUnknown);
     EXPECT_TRUE(messages.shown[1].text.contains(QStringLiteral("path.txt"))) << messages.shown[1].text.toStdString();
     EXPECT_TRUE(RecordsAfterAWhile(Path("started")).empty());
-    EXPECT_EQ(form->Memo1->toPlainText(), QStringLiteral("earlier"));
+    EXPECT_EQ(form->scratchMemo->toPlainText(), QStringLiteral("earlier"));
 }
 
 TEST_F(ActionsTest, EmptyMemoShowsTheMessageOncePerAction)
 {
     UseBrowserScript();
-    form->Memo2->clear();
-    form->N2->trigger();
-    form->N4->trigger();
-    form->N1->trigger();
+    form->detailMemo->clear();
+    form->sendToReaderItem->trigger();
+    form->copyTitleItem->trigger();
+    form->shopSearchItem->trigger();
     EXPECT_EQ(messages.Texts(), (std::vector<QString> { kChooseBook, kChooseBook, kChooseBook }));
     EXPECT_TRUE(RecordsAfterAWhile(Path("opened")).empty());
     EXPECT_FALSE(FileExists(Path("path.txt")));
@@ -303,10 +300,10 @@ TEST_F(ActionsTest, MemoWithoutTitleDoesNothing)
 {
     UseBrowserScript();
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    form->Memo2->setPlainText(QStringLiteral("斗罗大陆 唐家三少"));
-    form->N2->trigger();
-    form->N4->trigger();
-    form->N1->trigger();
+    form->detailMemo->setPlainText(QStringLiteral("斗罗大陆 唐家三少"));
+    form->sendToReaderItem->trigger();
+    form->copyTitleItem->trigger();
+    form->shopSearchItem->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     EXPECT_TRUE(RecordsAfterAWhile(Path("opened")).empty());
@@ -314,8 +311,8 @@ TEST_F(ActionsTest, MemoWithoutTitleDoesNothing)
 
 TEST_F(ActionsTest, TitleGoesAloneToTheClipboard)
 {
-    form->SetMemo2Text(G("【玄幻】 『斗罗 大陆』   作者:【唐家三少】"));
-    form->N4->trigger();
+    form->SetDetailMemoText(G("【玄幻】 『斗罗 大陆』   作者:【唐家三少】"));
+    form->copyTitleItem->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("斗罗 大陆"));
     EXPECT_EQ(messages.Texts(), std::vector<QString> { QStringLiteral("ok!") });
 }
@@ -323,8 +320,8 @@ TEST_F(ActionsTest, TitleGoesAloneToTheClipboard)
 TEST_F(ActionsTest, ShopSearchPutsTheTitleIntoTheAddressUnencoded)
 {
     UseBrowserScript();
-    form->SetMemo2Text(G("『a b&书』"));
-    form->N1->trigger();
+    form->SetDetailMemoText(G("『a b&书』"));
+    form->shopSearchItem->trigger();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(Records(Path("opened"), 1),
         std::vector<std::string> {
@@ -333,34 +330,34 @@ TEST_F(ActionsTest, ShopSearchPutsTheTitleIntoTheAddressUnencoded)
 
 TEST_F(ActionsTest, SelectAllAndCopyAll)
 {
-    form->Memo2->setPlainText(QStringLiteral("【玄幻】 『斗罗大陆』\n第二行"));
+    form->detailMemo->setPlainText(QStringLiteral("【玄幻】 『斗罗大陆』\n第二行"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    form->N5->trigger();
-    EXPECT_EQ(form->Memo2->textCursor().selectedText().size(), form->Memo2->toPlainText().size());
+    form->selectAllItem->trigger();
+    EXPECT_EQ(form->detailMemo->textCursor().selectedText().size(), form->detailMemo->toPlainText().size());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 
-    form->Memo2->moveCursor(QTextCursor::Start);
-    form->N6->trigger();
+    form->detailMemo->moveCursor(QTextCursor::Start);
+    form->copyAllItem->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("【玄幻】 『斗罗大陆』\n第二行"));
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ActionsTest, FixedButtonsOpenTheirPages)
 {
-    form->Button2->click();
-    form->Button3->click();
+    form->promotedBookButton->click();
+    form->bugReportButton->click();
     EXPECT_EQ(desktop.urls, (std::vector<std::string> { "http://promo.test/", "http://forum.test/" }));
 
     UseBrowserScript();
-    form->Button3->click();
+    form->bugReportButton->click();
     EXPECT_EQ(Records(Path("opened"), 1), std::vector<std::string> { "1\n[http://forum.test/]\n" });
     EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(ActionsTest, StartStateSearchOpensOneWindow)
 {
-    form->Edit1->setText(QStringLiteral("书"));
-    form->Button1->click();
+    form->searchKeyword->setText(QStringLiteral("书"));
+    form->searchButton->click();
     EXPECT_EQ(desktop.urls,
         std::vector<std::string> { "http://sky.test/Search.aspx?SearchType=ForBookName&BookName=%E4%B9%A6" });
     EXPECT_TRUE(messages.shown.empty());
@@ -368,18 +365,19 @@ TEST_F(ActionsTest, StartStateSearchOpensOneWindow)
 
 TEST_F(ActionsTest, EnterInTheKeywordBoxSearches)
 {
-    form->Edit1->setText(QStringLiteral("书"));
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    form->searchKeyword->setText(QStringLiteral("书"));
+    QTest::keyClick(form->searchKeyword, Qt::Key_Return);
     EXPECT_EQ(desktop.urls,
         std::vector<std::string> { "http://sky.test/Search.aspx?SearchType=ForBookName&BookName=%E4%B9%A6" });
 }
 
 TEST_F(ActionsTest, AllSixEnginesInRowOrder)
 {
-    form->RadioButton2->setChecked(true);
-    Tick({ form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 });
-    form->Edit1->setText(QStringLiteral("书 a&b"));
-    form->Button1->click();
+    form->byAuthor->setChecked(true);
+    Tick({ form->engineBoxes[0], form->engineBoxes[1], form->engineBoxes[2], form->engineBoxes[3], form->engineBoxes[4],
+        form->engineBoxes[5] });
+    form->searchKeyword->setText(QStringLiteral("书 a&b"));
+    form->searchButton->click();
     const std::vector<std::string> expected = {
         "http://sky.test/Search.aspx?SearchType=ForAuthorName&BookName=%E4%B9%A6%20%61%26%62",
         "http://dw.test/search.jsp?type_author=1&searchstr=%E4%B9%A6%20%61%26%62",
@@ -395,7 +393,7 @@ TEST_F(ActionsTest, AllSixEnginesInRowOrder)
 
     // The same six through the BROWSER program: six processes, one address each.
     UseBrowserScript();
-    form->Button1->click();
+    form->searchButton->click();
     std::vector<std::string> records;
     for (const auto& url : expected)
         records.push_back("1\n[" + url + "]\n");
@@ -405,17 +403,17 @@ TEST_F(ActionsTest, AllSixEnginesInRowOrder)
 
 TEST_F(ActionsTest, KeywordCharacterWithoutGbkFormGoesInItsGb18030Form)
 {
-    Tick({ form->CheckBox4 });
-    form->Edit1->setText(QStringLiteral("😀书"));
-    form->Button1->click();
+    Tick({ form->engineBoxes[3] });
+    form->searchKeyword->setText(QStringLiteral("😀书"));
+    form->searchButton->click();
     EXPECT_EQ(desktop.urls, std::vector<std::string> { "http://xs8.test/search.php?t=title&k=%94%39%FC%36%CA%E9" });
 }
 
 TEST_F(ActionsTest, NoBoxTickedOpensNothing)
 {
     Tick({});
-    form->Edit1->setText(QStringLiteral("书"));
-    form->Button1->click();
+    form->searchKeyword->setText(QStringLiteral("书"));
+    form->searchButton->click();
     EXPECT_TRUE(desktop.urls.empty());
     EXPECT_EQ(desktop.calls, 0);
     EXPECT_TRUE(messages.shown.empty());
@@ -423,10 +421,11 @@ TEST_F(ActionsTest, NoBoxTickedOpensNothing)
 
 TEST_F(ActionsTest, FailingBrowserStopsTheLaterRows)
 {
-    Tick({ form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 });
-    form->Edit1->setText(QStringLiteral("abc"));
+    Tick({ form->engineBoxes[0], form->engineBoxes[1], form->engineBoxes[2], form->engineBoxes[3], form->engineBoxes[4],
+        form->engineBoxes[5] });
+    form->searchKeyword->setText(QStringLiteral("abc"));
     desktop.failAt = 3;
-    form->Button1->click();
+    form->searchButton->click();
     EXPECT_EQ(desktop.calls, 3);
     EXPECT_EQ(desktop.urls,
         (std::vector<std::string> {
@@ -438,7 +437,7 @@ TEST_F(ActionsTest, FailingBrowserStopsTheLaterRows)
     // A BROWSER program that cannot start: one message naming it, nothing opened.
     messages.shown.clear();
     setenv("BROWSER", Path("missing-browser").c_str(), 1);
-    form->Button1->click();
+    form->searchButton->click();
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.shown[0].text.contains(QString::fromStdString(Path("missing-browser"))));
     EXPECT_EQ(desktop.calls, 3);
@@ -453,7 +452,8 @@ TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
     } restoredPath;
     fs::create_directory(Path("bin"));
     setenv("PATH", Path("bin").c_str(), 1);
-    gui::SetWindowDesktopBrowser(nullptr);
+    desktopBrowser = nullptr; // the desktop's own, through xdg-open
+    MakeForm(kHosts);
     struct Case {
         const char* name;
         const char* script; // nullptr: no xdg-open at all
@@ -478,7 +478,7 @@ TEST_F(ActionsTest, DesktopWithoutABrowserIsToldInTheMessageBox)
             std::ofstream(Path("bin/xdg-open")) << "#!/bin/sh\n" << script << "\n";
             chmod(Path("bin/xdg-open").c_str(), 0755);
         }
-        form->Button3->click();
+        form->bugReportButton->click();
         if (c.said.isEmpty()) {
             ASSERT_TRUE(WaitUntil([&] { return FileExists(Path("opened")) || !messages.shown.empty(); }));
             EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text.toStdString();

@@ -44,7 +44,7 @@ protected:
     {
         page.Set(answer);
         QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
-        QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+        PressRefreshButton();
         while (told.count() < 1)
             ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
         QCoreApplication::processEvents();
@@ -112,13 +112,13 @@ TEST_F(FollowWindowTest, ExportWritesTheShownListAsTheFileNameAsks)
 {
     Refresh(pages.first);
     for (const char* name : { "list.csv", "list.json" }) {
-        gui::OpenFileDialog::SetNextFileName(QString::fromStdString(DataRoot() + name));
+        fileDialogs.SetNextFileName(QString::fromStdString(DataRoot() + name));
         Action("NExport")->trigger();
     }
     EXPECT_TRUE(ReadWholeFile(DataRoot() + "list.csv")
                     .starts_with("\xEF\xBB\xBFrank,title,author,entry\r\n1,斗破苍穹,天蚕土豆,【玄幻】『斗破苍穹』"));
     EXPECT_TRUE(ReadWholeFile(DataRoot() + "list.json").starts_with("[\n{\"rank\":1,\"title\":\"斗破苍穹\""));
-    gui::OpenFileDialog::SetNextFileName(QString()); // cancelled: nothing written, nothing said
+    fileDialogs.SetNextFileName(QString()); // cancelled: nothing written, nothing said
     Action("NExport")->trigger();
     EXPECT_TRUE(messages.shown.empty());
 }

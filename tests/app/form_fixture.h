@@ -3,22 +3,27 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/file_dialog.h"
 #include "app/message_box.h"
 #include "app/unit1.h"
 #include "scan/cache_file.h"
 #include "scan/files.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "wait_until.h"
 
 namespace shuhai::testing {
 
@@ -37,29 +42,26 @@ struct ShownMessage {
     QString text;
 };
 
-// Answers every message box and question at once and keeps what they said.
+// Answers every message box and question of Box() at once and keeps what they said.
 class MessageRecorder {
 public:
-    MessageRecorder()
+    // Message boxes that tell this recorder; it must outlive them.
+    gui::MessageBox Box()
     {
-        previous_ = gui::MessageBox::SetPresenter([this](QWidget*, const QString& caption, const QString& text) {
-            shown.push_back({ caption, text });
-            if (onShow)
-                onShow(text);
-        });
-        previousAsker_ = gui::MessageBox::SetAsker([this](QWidget*, const QString& caption, const QString& text) {
-            shown.push_back({ caption, text });
-            if (answers.empty())
-                return false;
-            const bool answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
-        });
-    }
-    ~MessageRecorder()
-    {
-        gui::MessageBox::SetPresenter(previous_);
-        gui::MessageBox::SetAsker(previousAsker_);
+        return gui::MessageBox(
+            [this](QWidget*, const QString& caption, const QString& text) {
+                shown.push_back({ caption, text });
+                if (onShow)
+                    onShow(text);
+            },
+            [this](QWidget*, const QString& caption, const QString& text) {
+                shown.push_back({ caption, text });
+                if (answers.empty())
+                    return false;
+                const bool answer = answers.front();
+                answers.erase(answers.begin());
+                return answer;
+            });
     }
 
     std::vector<QString> Texts() const
@@ -73,10 +75,27 @@ public:
     std::vector<ShownMessage> shown; // messages and questions, in order
     std::function<void(const QString&)> onShow;
     std::vector<bool> answers; // to the questions, in order; "no" once they run out
+};
+
+// File dialogs answered in advance: the next open or save dialog shows nothing and takes
+// the name given (empty: cancelled); without one, the toolkit's dialog comes.
+class AnsweringFileDialogs final : public gui::FileDialogs {
+public:
+    void SetNextFileName(const QString& fileName) { next_ = fileName; }
+
+    QString OpenFileName(QWidget* parent) override
+    {
+        return next_ ? *std::exchange(next_, std::nullopt) : FileDialogs::OpenFileName(parent);
+    }
+    QString SaveFileName(
+        QWidget* parent, const QString& title, const QString& suggested, const QString& filter) override
+    {
+        return next_ ? *std::exchange(next_, std::nullopt)
+                     : FileDialogs::SaveFileName(parent, title, suggested, filter);
+    }
 
 private:
-    gui::MessageBox::Presenter previous_;
-    gui::MessageBox::Asker previousAsker_;
+    std::optional<QString> next_;
 };
 
 inline const QString kNoData = QStringLiteral("没有数据。请点击更新数据。");
@@ -94,19 +113,39 @@ protected:
 
     std::string DataRoot() const { return dir_.path().toStdString() + "/"; }
 
-    // Creates and shows the window; `hosts` becomes DataRoot's hosts.ini.
+    // Creates and shows the window on the sites of DataRoot's sites folder; `hosts`
+    // becomes DataRoot's hosts.ini.
     void MakeForm(const std::string& hosts = "HostForum=forum.example.test:8080\n")
     {
+        form.reset(); // the window of an earlier call holds the sites about to be replaced
         WriteFileAtomic(DataRoot() + "hosts.ini", hosts);
+        sites = LoadSites(SiteFolders(DataRoot(), {}));
         gui::FormOptions options;
         options.dataDir = dir_.path().toStdString();
         options.browser = [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
-        form = std::make_unique<TForm1>(std::move(options));
+        if (!realMessageBoxes)
+            options.messages = messages.Box();
+        options.desktop = desktopBrowser;
+        options.fileDialogs = &fileDialogs;
+        form = std::make_unique<TForm1>(sites, std::move(options));
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    void ShowPage(int page) { form->PageControlMain->setCurrentIndex(page); }
+    void ShowPage(int page) { form->pages->setCurrentIndex(page); }
+
+    // Waits until the refresh or batch under way has ended and its end is shown.
+    void AwaitRefreshed()
+    {
+        ASSERT_TRUE(WaitUntil([this] { return !form->Refreshing(); })) << "the refresh did not end";
+    }
+
+    // 更新数据 clicked, and the refresh it starts awaited.
+    void PressRefreshButton()
+    {
+        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        AwaitRefreshed();
+    }
 
     // A mouse click on a row, as the user makes it.
     static void ClickRow(ListBox* list, int row)
@@ -123,7 +162,7 @@ protected:
         ClickRow(form->LeftList(page), index);
     }
 
-    static const Site& SiteAt(int page) { return *SiteOnPage(page); }
+    const Site& SiteAt(int page) const { return *sites.OnPage(page); }
 
     std::string StoredPath(int page, int index) const
     {
@@ -137,6 +176,10 @@ protected:
     static const BookList& EntriesOf(ListBox* list) { return list->Items()->Entries(); }
 
     MessageRecorder messages;
+    bool realMessageBoxes = false; // the modal boxes instead of `messages`
+    DesktopBrowser* desktopBrowser = nullptr; // where the window opens addresses; nullptr: xdg-open
+    AnsweringFileDialogs fileDialogs;
+    SiteRegistry sites = LoadSites({}); // the window's, reloaded by MakeForm; it goes after the window
     std::unique_ptr<TForm1> form;
     RecordingBrowser* browser = nullptr;
 

@@ -88,8 +88,8 @@ TEST(ListFilter, NarrowsTheShownRowsLiveAndFollowsARefill)
     EXPECT_EQ(proxy.mapToSource(proxy.index(0, 0)).row(), 1);
     box.setText(QStringLiteral("玄幻 土豆"));
     EXPECT_EQ(proxy.rowCount(), 1);
-    box.setText(QStringLiteral("作者"));
-    EXPECT_EQ(proxy.rowCount(), 3);
+    box.setText(QStringLiteral("作者")); // a label, in every text but in no field
+    EXPECT_EQ(proxy.rowCount(), 0);
     box.setText(QStringLiteral("大唐"));
     EXPECT_EQ(proxy.rowCount(), 0);
     model.SetEntries(kAfter); // the new rows are searched, not the old ones
@@ -98,6 +98,19 @@ TEST(ListFilter, NarrowsTheShownRowsLiveAndFollowsARefill)
     box.clear();
     EXPECT_EQ(proxy.rowCount(), 3);
     EXPECT_EQ(model.Entries(), kAfter);
+
+    // The fields the rows came with are searched, also one their text does not show.
+    EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "chapter" }));
+    const std::string chapter = G("退婚");
+    for (size_t i = 0; i < kAfter.size(); ++i) {
+        const std::optional<std::string_view> values[] = { std::string_view(kAfter[i]).substr(0, 4),
+            i == 2 ? std::optional<std::string_view>(chapter) : std::nullopt };
+        fields.Add(kAfter[i], values);
+    }
+    model.SetEntries(kAfter, fields);
+    box.setText(QStringLiteral("退婚"));
+    ASSERT_EQ(proxy.rowCount(), 1);
+    EXPECT_EQ(proxy.mapToSource(proxy.index(0, 0)).row(), 2);
 }
 
 TEST(FindPanel, ShowsEveryHitOfTheNewestSearchAndOpensTheChosenList)

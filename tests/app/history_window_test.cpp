@@ -71,7 +71,7 @@ protected:
         page.Set(answer);
         QElapsedTimer clicked;
         clicked.start();
-        QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+        PressRefreshButton();
         return std::chrono::milliseconds(clicked.elapsed());
     }
 
@@ -144,8 +144,23 @@ TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
     EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
 
     ClickRow(Book(), 1);
-    EXPECT_EQ(form->Memo2Text(), kMoved[1]);
-    EXPECT_EQ(form->Memo2->toPlainText().toStdString(), GbkToUtf8(kMoved[1]));
+    EXPECT_EQ(form->DetailMemoText(), kMoved[1]);
+    EXPECT_EQ(form->detailMemo->toPlainText().toStdString(), GbkToUtf8(kMoved[1]));
+}
+
+TEST_F(HistoryWindowTest, ABatchGivesTheShownListItsMarkersAndSummary)
+{
+    Refresh(pages.first);
+    page.Set(pages.second);
+    form->refreshSiteItem->trigger();
+    AwaitRefreshed();
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    ASSERT_TRUE(WaitUntil([&] { return !Markers()->MarkerAt(0).isEmpty(); }));
+    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
+    EXPECT_EQ(Markers()->MarkerAt(1), QStringLiteral("↓1"));
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 // Pixels in the marker colour of rising and new books at the right end of each shown
@@ -193,15 +208,15 @@ TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry
     QApplication::sendEvent(Filter(), &typed);
     ASSERT_EQ(Book()->model()->rowCount(), 1);
     ClickRow(Book(), 0); // the shown row 0 is entry 2
-    EXPECT_EQ(form->Memo2Text(), kMoved[2]);
+    EXPECT_EQ(form->DetailMemoText(), kMoved[2]);
 
     Filter()->setText(QStringLiteral("土豆 玄幻"));
     ASSERT_EQ(Book()->model()->rowCount(), 1);
     ClickRow(Book(), 0);
-    form->SetMemo2Text(G("别的"));
-    gui::OpenFileDialog::SetNextFileName(QString()); // the reader's location is not given
+    form->SetDetailMemoText(G("别的"));
+    fileDialogs.SetNextFileName(QString()); // the reader's location is not given
     QTest::keyClick(Book(), Qt::Key_Return);
-    EXPECT_EQ(form->Memo2Text(), kMoved[1]);
+    EXPECT_EQ(form->DetailMemoText(), kMoved[1]);
 
     Filter()->clear();
     EXPECT_EQ(Book()->model()->rowCount(), 3);
@@ -215,7 +230,7 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     Refresh(pages.first);
     Refresh(pages.second);
     ClickRow(Book(), 1); // 斗破苍穹
-    form->NFind->trigger();
+    form->findBookItem->trigger();
     auto* panel = form->findChild<gui::FindPanel*>();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->window()->isVisible());
@@ -226,7 +241,7 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     EXPECT_EQ(panel->Hits()[0].rank, 2);
     EXPECT_EQ(panel->Hits()[0].entry, kMoved[1]);
 
-    form->NTrend->trigger();
+    form->trendItem->trigger();
     auto* chart = form->findChild<gui::RankChart*>();
     ASSERT_NE(chart, nullptr);
     AwaitRead([chart] { return !chart->chart()->series().isEmpty(); });
@@ -245,12 +260,12 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     // memo, and the dialog out of its way.
     SelectList(kWx79, 3);
     emit panel->table()->cellDoubleClicked(0, 0);
-    EXPECT_EQ(form->PageControlMain->currentIndex(), kXs520);
+    EXPECT_EQ(form->pages->currentIndex(), kXs520);
     EXPECT_EQ(form->LeftList(kXs520)->SelectedRow(), 0);
     EXPECT_EQ(EntriesOf(Book()), kMoved);
     EXPECT_EQ(form->CurrentListName, SiteAt(kXs520).lists[0]);
     EXPECT_EQ(Book()->SelectedRow(), 1);
-    EXPECT_EQ(form->Memo2Text(), kMoved[1]);
+    EXPECT_EQ(form->DetailMemoText(), kMoved[1]);
     EXPECT_FALSE(panel->window()->isVisible());
     EXPECT_EQ(Markers()->MarkerAt(0), QString());
     EXPECT_EQ(Status()->Text(), QString());
@@ -264,8 +279,8 @@ TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
     Refresh(""); // the site answers 500
     ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
     EXPECT_EQ(Stored(), G("没有") + "\r\n");
-    EXPECT_TRUE(form->StatusLine1->text().startsWith(QStringLiteral("更新失败：")))
-        << form->StatusLine1->text().toStdString();
+    EXPECT_TRUE(form->statusLine->text().startsWith(QStringLiteral("更新失败：")))
+        << form->statusLine->text().toStdString();
     EXPECT_EQ(Status()->Text(), QString());
     AwaitRead([this] { return Offered(); });
     QPushButton* offer = Status()->LastGoodButton();
@@ -378,7 +393,7 @@ TEST_F(HistoryWindowTest, ALockedHistoryNeverHoldsTheOfferAndItFollowsTheListsRe
     SelectList(kXs520, 1); // never stored
     EXPECT_LT(shown.elapsed(), shuhai::History::kBusyTimeoutMs / 2);
     writing.reset();
-    form->NFind->trigger();
+    form->findBookItem->trigger();
     auto* panel = form->findChild<gui::FindPanel*>();
     ASSERT_NE(panel, nullptr);
     panel->SearchFor(QStringLiteral("斗破")); // read after the offer's look-up, so answered after it
@@ -402,7 +417,7 @@ TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("set aside"))) << messages.Texts()[0].toStdString();
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(History(path).SnapshotCount("xs520", SiteAt(kXs520).lists[0]), 0u); // a new history is started
 }
 
 } // namespace

@@ -13,14 +13,14 @@ TEST_F(KeysTest, TabLeavesTheDetailMemoAndTypesNothing)
 {
     MakeForm();
     form->activateWindow();
-    form->Memo2->setFocus();
-    ASSERT_TRUE(form->Memo2->hasFocus());
-    QTest::keyClick(form->Memo2, Qt::Key_Tab);
-    EXPECT_FALSE(form->Memo2->hasFocus());
-    EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
+    form->detailMemo->setFocus();
+    ASSERT_TRUE(form->detailMemo->hasFocus());
+    QTest::keyClick(form->detailMemo, Qt::Key_Tab);
+    EXPECT_FALSE(form->detailMemo->hasFocus());
+    EXPECT_TRUE(form->detailMemo->toPlainText().isEmpty());
     // Shift+Tab comes back, as before.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_TRUE(form->Memo2->hasFocus());
+    EXPECT_TRUE(form->detailMemo->hasFocus());
 }
 
 TEST_F(KeysTest, F5IsTheRefreshButtonOfTheShownPage)

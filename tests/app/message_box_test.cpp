@@ -46,7 +46,7 @@ TEST(MessageBoxTest, IsModalWithOneOkButtonAndTheApplicationTitle)
     EXPECT_EQ(gui::ApplicationTitle(), QStringLiteral("书海观潮台") + QString(37, QLatin1Char(' ')));
     SeenBox seen;
     AnswerNextBox(seen);
-    gui::MessageBox::Show(nullptr, QStringLiteral("请先选择一本书"));
+    gui::MessageBox().Show(nullptr, QStringLiteral("请先选择一本书"));
     EXPECT_EQ(seen.title, gui::ApplicationTitle());
     EXPECT_EQ(seen.text, "请先选择一本书");
     EXPECT_EQ(seen.buttons, 1);
@@ -81,16 +81,8 @@ protected:
     void SetUp() override
     {
         FormTest::SetUp();
-        previous_ = gui::MessageBox::SetPresenter({});
+        realMessageBoxes = true;
     }
-    void TearDown() override
-    {
-        gui::MessageBox::SetPresenter(previous_);
-        FormTest::TearDown();
-    }
-
-private:
-    gui::MessageBox::Presenter previous_;
 };
 
 TEST_F(RealMessageTest, ListKeepsWorkingAfterAMessageShownByItsClick)

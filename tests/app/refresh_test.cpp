@@ -120,7 +120,7 @@ protected:
     }
 
     // Presses the refresh button; `whileRunning` is called every 20 ms while the
-    // refresh is under way (the click returns when it has ended).
+    // refresh is under way (the press returns when it has ended).
     void PressRefresh(std::function<void(QProgressDialog* dialog)> whileRunning = {})
     {
         QTimer poll;
@@ -134,7 +134,8 @@ protected:
                 whileRunning(dialog && dialog->isVisible() ? dialog : nullptr);
         });
         poll.start();
-        QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+        QTest::mouseClick(form->refreshButton, Qt::LeftButton);
+        AwaitRefreshed();
         poll.stop();
     }
 

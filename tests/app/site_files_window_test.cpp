@@ -31,14 +31,14 @@ TEST_F(SiteFilesWindow, AnAddedSiteGetsAPageAfterTheLastSiteAndRefreshes)
     MakeForm("HostForum=forum.example.test\nHostNovel=" + server.host() + "\n");
     ASSERT_TRUE(messages.shown.empty()) << messages.shown.front().text.toStdString();
 
-    QTabWidget* pages = form->PageControlMain;
+    QTabWidget* pages = form->pages;
     const int added = static_cast<int>(LoadSites({}).sites.size()) + 1; // after the built-in sites
     ASSERT_EQ(pages->count(), added + 2);
     EXPECT_EQ(pages->tabText(added - 1).toStdString(), GbkToUtf8(LoadSites({}).sites.back().caption));
     EXPECT_EQ(pages->tabText(added), QStringLiteral("新书网"));
     EXPECT_EQ(pages->widget(added)->objectName(), QStringLiteral("TabSheet_novel"));
     EXPECT_EQ(pages->tabText(added + 1), QStringLiteral("驿站搜书通道"));
-    EXPECT_EQ(pages->widget(added + 1), form->TabSheet14);
+    EXPECT_EQ(pages->widget(added + 1), form->searchTab);
     EXPECT_EQ(pages->currentIndex(), added + 1);
     EXPECT_NE(form->findChild<QSplitter*>(QStringLiteral("Splitter_novel")), nullptr);
     ASSERT_NE(List("Left_novel"), nullptr);
@@ -47,7 +47,7 @@ TEST_F(SiteFilesWindow, AnAddedSiteGetsAPageAfterTheLastSiteAndRefreshes)
     SelectList(added, 0);
     EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
     messages.shown.clear();
-    QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+    PressRefreshButton();
     EXPECT_TRUE(messages.shown.empty());
     const BookList want = { G("『天书』   作者:【某人】"), G("『地书』   作者:【无名】") };
     EXPECT_EQ(EntriesOf(List("Right_novel")), want);
@@ -64,7 +64,7 @@ TEST_F(SiteFilesWindow, BadFilesAreListedInOneMessageAndTheSitesStay)
     EXPECT_NE(text.find(DataRoot() + "sites/a.toml:3:10: the folder \"..\""), std::string::npos) << text;
     EXPECT_NE(text.find(DataRoot() + "sites/b.toml:1:6: "), std::string::npos) << text;
     const SiteRegistry builtIn = LoadSites({});
-    EXPECT_EQ(form->PageControlMain->count(), static_cast<int>(builtIn.sites.size()) + 2);
+    EXPECT_EQ(form->pages->count(), static_cast<int>(builtIn.sites.size()) + 2);
     const auto xs520 = std::find_if(
         builtIn.sites.begin(), builtIn.sites.end(), [](const Site& site) { return site.key == "xs520"; });
     ASSERT_NE(xs520, builtIn.sites.end());

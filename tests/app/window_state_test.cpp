@@ -20,7 +20,7 @@ protected:
     // The start state the window has without a settings file.
     void ExpectStartState()
     {
-        EXPECT_EQ(form->PageControlMain->currentIndex(), form->SearchPage());
+        EXPECT_EQ(form->pages->currentIndex(), form->SearchPage());
         EXPECT_EQ(form->width(), 967);
         EXPECT_EQ(form->height(), 577);
         for (int page = 1; page < form->SearchPage(); ++page) {
@@ -50,7 +50,7 @@ TEST_F(WindowStateTest, PageListGeometryAndSplittersComeBack)
     form.reset();
 
     MakeForm();
-    EXPECT_EQ(form->PageControlMain->currentIndex(), kWx79);
+    EXPECT_EQ(form->pages->currentIndex(), kWx79);
     EXPECT_EQ(form->geometry(), geometry);
     EXPECT_EQ(form->LeftList(kXs520)->SelectedRow(), 2);
     EXPECT_EQ(EntriesOf(form->BookList(kXs520)), (BookList { G("『甲』"), G("『乙』") }));
@@ -92,7 +92,7 @@ TEST_F(WindowStateTest, MissingOrDamagedSettingsGiveTheUsualStart)
             "[window]\npage=abc\ngeometry=nonsense\n[list]\npage=x\nrow=y\n"
             "[splitters]\nSplitter1=wide\n" },
         { "row beyond the list", "[list]\npage=6\nrow=12\n" },
-        { "list on the search page", "[list]\npage=" + std::to_string(SiteTab().size() + 1) + "\nrow=0\n" },
+        { "list on the search page", "[list]\npage=" + std::to_string(LoadSites({}).sites.size() + 1) + "\nrow=0\n" },
         { "splitter widths out of range", "[splitters]\nSplitter1=-5\nSplitter2=99999999\n" },
         { "empty", "" },
     };

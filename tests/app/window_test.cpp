@@ -31,20 +31,18 @@ TEST_F(WindowTest, OpensOnTheSearchPageWithEverythingEmpty)
     MakeForm();
     EXPECT_EQ(form->objectName(), "Form1");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("书海观潮台V1.4  for 墨舟书房V1.3.9及以上版本") + Spaces(18));
-    EXPECT_EQ(form->PageControlMain->currentIndex(), form->SearchPage());
-    EXPECT_EQ(form->PageControlMain->currentWidget()->objectName(), "TabSheet14");
+    EXPECT_EQ(form->pages->currentIndex(), form->SearchPage());
+    EXPECT_EQ(form->pages->currentWidget()->objectName(), "TabSheet14");
 
-    EXPECT_TRUE(form->RadioButton1->isChecked());
-    EXPECT_FALSE(form->RadioButton2->isChecked());
-    const QCheckBox* boxes[]
-        = { form->CheckBox1, form->CheckBox2, form->CheckBox3, form->CheckBox4, form->CheckBox5, form->CheckBox6 };
-    for (const QCheckBox* box : boxes)
-        EXPECT_EQ(box->isChecked(), box == form->CheckBox1) << box->objectName().toStdString();
-    EXPECT_TRUE(form->Edit1->text().isEmpty());
+    EXPECT_TRUE(form->byTitle->isChecked());
+    EXPECT_FALSE(form->byAuthor->isChecked());
+    for (const QCheckBox* box : form->engineBoxes)
+        EXPECT_EQ(box->isChecked(), box == form->engineBoxes[0]) << box->objectName().toStdString();
+    EXPECT_TRUE(form->searchKeyword->text().isEmpty());
 
-    EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
-    EXPECT_TRUE(form->Memo1->toPlainText().isEmpty());
-    EXPECT_FALSE(form->Memo1->isVisible());
+    EXPECT_TRUE(form->detailMemo->toPlainText().isEmpty());
+    EXPECT_TRUE(form->scratchMemo->toPlainText().isEmpty());
+    EXPECT_FALSE(form->scratchMemo->isVisible());
     for (int page = 1; page < form->SearchPage(); ++page) {
         EXPECT_EQ(form->BookList(page)->model()->rowCount(), 0) << page;
         EXPECT_EQ(form->LeftList(page)->SelectedRow(), -1) << page;
@@ -61,7 +59,7 @@ TEST_F(WindowTest, PointsTheBrowserAtTheForumOfTheConfiguredHost)
     ASSERT_EQ(browser->navigations.size(), 1u);
     EXPECT_EQ(browser->navigations[0], "http://forum.example.test:8080/forum-3-1.html");
     EXPECT_EQ(browser->objectName(), "WebBrowser1");
-    EXPECT_EQ(browser->parentWidget(), form->TabSheet1);
+    EXPECT_EQ(browser->parentWidget(), form->forumTab);
 }
 
 TEST_F(WindowTest, BadHostsFileIsReportedAndTheDefaultsApply)
@@ -91,19 +89,19 @@ TEST_F(WindowTest, HasThePagesOfItsSitesInOrderWithTheirSheetsAndLists)
 {
     MakeForm();
     // The site pages lie between the forum and the search page, as the site table has them.
-    const std::vector<Site>& sites = SiteTab();
+    const std::vector<Site>& sites = form->Sites().sites;
     const int searchPage = static_cast<int>(sites.size()) + 1;
-    ASSERT_EQ(form->PageControlMain->count(), searchPage + 1);
+    ASSERT_EQ(form->pages->count(), searchPage + 1);
     EXPECT_EQ(form->SearchPage(), searchPage);
-    EXPECT_EQ(form->PageControlMain->widget(0)->objectName(), "TabSheet1");
-    EXPECT_EQ(form->PageControlMain->tabText(0), QStringLiteral("3号驿站"));
-    EXPECT_EQ(form->PageControlMain->widget(searchPage)->objectName(), "TabSheet14");
-    EXPECT_EQ(form->PageControlMain->tabText(searchPage), QStringLiteral("驿站搜书通道"));
+    EXPECT_EQ(form->pages->widget(0)->objectName(), "TabSheet1");
+    EXPECT_EQ(form->pages->tabText(0), QStringLiteral("3号驿站"));
+    EXPECT_EQ(form->pages->widget(searchPage)->objectName(), "TabSheet14");
+    EXPECT_EQ(form->pages->tabText(searchPage), QStringLiteral("驿站搜书通道"));
     for (const Site& site : sites) {
         SCOPED_TRACE(site.key);
         const int i = site.page;
-        EXPECT_EQ(form->PageControlMain->widget(i)->objectName().toStdString(), site.tabSheetName);
-        EXPECT_EQ(form->PageControlMain->tabText(i).toStdString(), GbkToUtf8(site.caption));
+        EXPECT_EQ(form->pages->widget(i)->objectName().toStdString(), site.tabSheetName);
+        EXPECT_EQ(form->pages->tabText(i).toStdString(), GbkToUtf8(site.caption));
         ShowPage(i);
         const QString key = QString::fromStdString(site.key);
         auto* left = form->findChild<ListBox*>(QStringLiteral("Left_") + key);
@@ -112,7 +110,7 @@ TEST_F(WindowTest, HasThePagesOfItsSitesInOrderWithTheirSheetsAndLists)
         ASSERT_TRUE(left && right && splitter);
         EXPECT_EQ(left, form->LeftList(i));
         EXPECT_EQ(right, form->BookList(i));
-        EXPECT_TRUE(form->PageControlMain->widget(i)->isAncestorOf(splitter));
+        EXPECT_TRUE(form->pages->widget(i)->isAncestorOf(splitter));
         EXPECT_EQ(splitter->widget(0), left);
         // The book list fills the second pane, under its filter box.
         EXPECT_EQ(splitter->widget(1), right->parentWidget());
@@ -213,11 +211,11 @@ TEST_F(WindowTest, AllTabsFitTheStartSize)
             EXPECT_GT(form->width(), 967);
             EXPECT_LE(form->width(), room);
         }
-        EXPECT_EQ(AllTabsShown(form->PageControlMain), c.fits);
+        EXPECT_EQ(AllTabsShown(form->pages), c.fits);
         // Narrower than the tabs need: the scroll buttons come.
         form->resize(500, form->height());
         QTest::qWait(0);
-        EXPECT_FALSE(AllTabsShown(form->PageControlMain));
+        EXPECT_FALSE(AllTabsShown(form->pages));
         form.reset();
     }
     QApplication::setFont(desktop);
@@ -260,17 +258,17 @@ TEST_F(WindowTest, SameTwelveListsOnBothShowBookTopPages)
 TEST_F(WindowTest, TopStripAndSearchPageControls)
 {
     MakeForm();
-    EXPECT_EQ(form->Panel1->height(), 55);
-    EXPECT_EQ(form->Panel1->width(), form->width());
-    EXPECT_EQ(form->Panel2->width(), 135);
-    EXPECT_EQ(form->btn_Renew->text(), "更新数据");
-    EXPECT_EQ(form->btn_Renew->geometry(), QRect(0, 0, 135, 53));
-    EXPECT_EQ(form->Memo2->parentWidget(), form->Panel1);
-    EXPECT_EQ(form->Memo2->geometry().left(), 135);
-    EXPECT_EQ(form->Memo2->height(), 53);
-    EXPECT_EQ(form->Memo2->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_EQ(form->Memo2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_FALSE(form->Memo2->isReadOnly());
+    EXPECT_EQ(form->topStrip->height(), 55);
+    EXPECT_EQ(form->topStrip->width(), form->width());
+    EXPECT_EQ(form->refreshPanel->width(), 135);
+    EXPECT_EQ(form->refreshButton->text(), "更新数据");
+    EXPECT_EQ(form->refreshButton->geometry(), QRect(0, 0, 135, 53));
+    EXPECT_EQ(form->detailMemo->parentWidget(), form->topStrip);
+    EXPECT_EQ(form->detailMemo->geometry().left(), 135);
+    EXPECT_EQ(form->detailMemo->height(), 53);
+    EXPECT_EQ(form->detailMemo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(form->detailMemo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_FALSE(form->detailMemo->isReadOnly());
 
     struct Control {
         const char* name;
@@ -295,16 +293,16 @@ TEST_F(WindowTest, TopStripAndSearchPageControls)
         SCOPED_TRACE(c.name);
         auto* w = form->findChild<QWidget*>(c.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget(), form->TabSheet14);
+        EXPECT_EQ(w->parentWidget(), form->searchTab);
         EXPECT_EQ(w->geometry(), c.geometry);
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             EXPECT_EQ(button->text(), c.caption);
         }
     }
     // One radio group: choosing the author mode clears the title mode.
-    QTest::mouseClick(form->RadioButton2, Qt::LeftButton);
-    EXPECT_TRUE(form->RadioButton2->isChecked());
-    EXPECT_FALSE(form->RadioButton1->isChecked());
+    QTest::mouseClick(form->byAuthor, Qt::LeftButton);
+    EXPECT_TRUE(form->byAuthor->isChecked());
+    EXPECT_FALSE(form->byTitle->isChecked());
 }
 
 TEST_F(WindowTest, PopupMenusHoldTheirItemsWithTags)
@@ -334,10 +332,10 @@ TEST_F(WindowTest, PopupMenusHoldTheirItemsWithTags)
             EXPECT_EQ(actions[i]->data().toInt(), items[i].tag);
         }
     };
-    EXPECT_EQ(form->PopupMenu1->objectName(), "PopupMenu1");
-    EXPECT_EQ(form->PopupMenu2->objectName(), "PopupMenu2");
-    check(form->PopupMenu1, menu1, std::size(menu1));
-    check(form->PopupMenu2, menu2, std::size(menu2));
+    EXPECT_EQ(form->bookMenu->objectName(), "PopupMenu1");
+    EXPECT_EQ(form->memoMenu->objectName(), "PopupMenu2");
+    check(form->bookMenu, menu1, std::size(menu1));
+    check(form->memoMenu, menu2, std::size(menu2));
 }
 
 // Which popup menu a right click on `target` opens (nullptr: none).
@@ -347,7 +345,7 @@ QMenu* MenuOpenedBy(TForm1& form, QWidget* target)
     QContextMenuEvent event(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
     QApplication::sendEvent(target, &event);
     QMenu* opened = nullptr;
-    for (QMenu* menu : { form.PopupMenu1, form.PopupMenu2 }) {
+    for (QMenu* menu : { form.bookMenu, form.memoMenu }) {
         if (menu->isVisible()) {
             opened = menu;
             menu->hide();
@@ -360,13 +358,13 @@ TEST_F(WindowTest, RightClicksOpenTheMenuOfWhatIsClicked)
 {
     MakeForm();
     ShowPage(6);
-    EXPECT_EQ(MenuOpenedBy(*form, List("Right_xs520")->viewport()), form->PopupMenu1);
+    EXPECT_EQ(MenuOpenedBy(*form, List("Right_xs520")->viewport()), form->bookMenu);
     EXPECT_EQ(MenuOpenedBy(*form, List("Left_xs520")->viewport()), nullptr);
-    EXPECT_EQ(MenuOpenedBy(*form, form->Panel1), form->PopupMenu1);
-    EXPECT_EQ(MenuOpenedBy(*form, form->btn_Renew), form->PopupMenu1);
-    EXPECT_EQ(MenuOpenedBy(*form, form->Memo2->viewport()), form->PopupMenu2);
+    EXPECT_EQ(MenuOpenedBy(*form, form->topStrip), form->bookMenu);
+    EXPECT_EQ(MenuOpenedBy(*form, form->refreshButton), form->bookMenu);
+    EXPECT_EQ(MenuOpenedBy(*form, form->detailMemo->viewport()), form->memoMenu);
     ShowPage(12);
-    EXPECT_EQ(MenuOpenedBy(*form, List("Right_BookSky")->viewport()), form->PopupMenu1);
+    EXPECT_EQ(MenuOpenedBy(*form, List("Right_BookSky")->viewport()), form->bookMenu);
 }
 
 TEST_F(WindowTest, CloseEndsTheWindowWithOnlyItsSettingsWritten)

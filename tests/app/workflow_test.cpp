@@ -71,7 +71,7 @@ TEST_F(WorkflowTest, EntryBytesStayExactEvenWhenNotValidGbk)
     ASSERT_EQ(EntriesOf(List("Right_79wx")).size(), 2u);
     EXPECT_EQ(EntriesOf(List("Right_79wx"))[0], entry);
     ClickRow(List("Right_79wx"), 0);
-    EXPECT_EQ(form->Memo2Text(), entry);
+    EXPECT_EQ(form->DetailMemoText(), entry);
 }
 
 TEST_F(WorkflowTest, CharactersOutsideGbkAreShownAndComeBackWhole)
@@ -83,8 +83,8 @@ TEST_F(WorkflowTest, CharactersOutsideGbkAreShownAndComeBackWhole)
     SelectList(kXs520, 0);
     EXPECT_EQ(List("Right_xs520")->model()->index(0, 0).data().toString(), QStringLiteral("『𠀀🚀』   作者:【한ḿ】"));
     ClickRow(List("Right_xs520"), 0);
-    EXPECT_EQ(form->Memo2->toPlainText(), QStringLiteral("『𠀀🚀』   作者:【한ḿ】"));
-    EXPECT_EQ(form->Memo2Text(), entry); // the memo's text turns back into the very bytes
+    EXPECT_EQ(form->detailMemo->toPlainText(), QStringLiteral("『𠀀🚀』   作者:【한ḿ】"));
+    EXPECT_EQ(form->DetailMemoText(), entry); // the memo's text turns back into the very bytes
 }
 
 TEST_F(WorkflowTest, BookEntryGoesWholeIntoTheMemoAndStaysThere)
@@ -95,28 +95,28 @@ TEST_F(WorkflowTest, BookEntryGoesWholeIntoTheMemoAndStaysThere)
     const std::string second = G("【仙侠】『凡人修仙传』   作者:【忘语】 ");
     WriteFileAtomic(StoredPath(kXs520, 0), first + "\r\n" + second + "\r\n");
     SelectList(kXs520, 0);
-    EXPECT_TRUE(form->Memo2->toPlainText().isEmpty()); // selecting a list leaves the memo alone
+    EXPECT_TRUE(form->detailMemo->toPlainText().isEmpty()); // selecting a list leaves the memo alone
 
     ClickRow(List("Right_xs520"), 0);
-    EXPECT_EQ(
-        form->Memo2->toPlainText(), QStringLiteral("【玄幻】『斗破苍穹』   作者:【天蚕土豆】 最新章节：【第一章】"));
-    EXPECT_EQ(form->Memo2Text(), first);
+    EXPECT_EQ(form->detailMemo->toPlainText(),
+        QStringLiteral("【玄幻】『斗破苍穹』   作者:【天蚕土豆】 最新章节：【第一章】"));
+    EXPECT_EQ(form->DetailMemoText(), first);
 
     // The keyboard is the user's too.
     QTest::keyClick(List("Right_xs520"), Qt::Key_Down);
-    EXPECT_EQ(form->Memo2Text(), second);
+    EXPECT_EQ(form->DetailMemoText(), second);
 
     // Emptying and refilling the lists leaves the memo as it is.
     SelectList(kXs520, 5);
     SelectList(kXs520, 0);
     ShowPage(kXs8);
     ClickRow(List("Left_xs8"), 1);
-    EXPECT_EQ(form->Memo2Text(), second);
+    EXPECT_EQ(form->DetailMemoText(), second);
     EXPECT_EQ(List("Right_xs520")->SelectedRow(), -1);
 
     // Text typed into the memo is what the memo holds from then on.
-    form->Memo2->setPlainText(QStringLiteral("『自己的』"));
-    EXPECT_EQ(form->Memo2Text(), G("『自己的』"));
+    form->detailMemo->setPlainText(QStringLiteral("『自己的』"));
+    EXPECT_EQ(form->DetailMemoText(), G("『自己的』"));
 }
 
 TEST_F(WorkflowTest, ChangesMadeByTheProgramRaiseNoClick)
@@ -135,7 +135,7 @@ TEST_F(WorkflowTest, ChangesMadeByTheProgramRaiseNoClick)
     List("Right_xs520")
         ->selectionModel()
         ->select(List("Right_xs520")->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
-    EXPECT_TRUE(form->Memo2->toPlainText().isEmpty());
+    EXPECT_TRUE(form->detailMemo->toPlainText().isEmpty());
 }
 
 TEST_F(WorkflowTest, UserCannotEmptyTheSelectionOfAList)
@@ -189,12 +189,12 @@ TEST_F(WorkflowTest, RefreshButtonOnTheForumAndSearchPages)
 {
     MakeForm();
     ShowPage(0);
-    QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+    QTest::mouseClick(form->refreshButton, Qt::LeftButton);
     ASSERT_EQ(browser->navigations.size(), 2u);
     EXPECT_EQ(browser->navigations[1], "http://forum.example.test:8080/forum-3-1.html");
 
     ShowPage(form->SearchPage());
-    QTest::mouseClick(form->btn_Renew, Qt::LeftButton);
+    QTest::mouseClick(form->refreshButton, Qt::LeftButton);
     EXPECT_EQ(browser->navigations.size(), 2u);
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_TRUE(form->CurrentSiteFolder.empty());

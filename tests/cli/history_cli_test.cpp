@@ -6,6 +6,8 @@
 
 #include "history/history.h"
 #include "scan/files.h"
+#include "support/damaged_file.h"
+#include "support/disk_fault.h"
 #include "support/gbk.h"
 #include "support/loopback_server.h"
 #include "support/moving_pages.h"
@@ -162,6 +164,58 @@ TEST_F(HistoryCli, TheFullCheckRunsInHistoryCheckAndCheckAndSetsDamageAside)
         EXPECT_NE(r.out.find("history: damaged, set aside, checked in "), std::string::npos) << r.out;
         EXPECT_NE(r.err.find("set aside"), std::string::npos) << r.err;
         EXPECT_TRUE(std::regex_match(Cli({ "history", "check" }).out, sound)); // the new history is sound
+    }
+}
+
+TEST_F(HistoryCli, ReadVerbsAnswerFromAFolderThatCannotBeWritten)
+{
+    ASSERT_EQ(Cli({ "refresh", "xs520", "0" }).status, 0);
+    const std::vector<std::string> names = testing::FolderNames(dir.path().string());
+    const std::vector<std::pair<std::vector<std::string>, std::string>> verbs = {
+        { { "history", "xs520", "0" }, "\t3\n" },
+        { { "history", "xs520", "0", "--at", "0" }, "『斗破苍穹』" },
+        { { "find", "斗破" }, "『斗破苍穹』" },
+        { { "trend", "斗破苍穹" }, ",xs520,总点击榜,1\n" },
+        { { "show", "xs520", "0" }, "『斗破苍穹』" },
+    };
+    for (const auto& [verb, says] : verbs) {
+        SCOPED_TRACE(verb[0]);
+        std::vector<std::string> args = { "--data-dir", dir.root() };
+        args.insert(args.end(), verb.begin(), verb.end());
+        const auto r = testing::RunProcessUnderDiskFault(
+            testing::DiskFault::ReadOnly, dir.path().string(), SHUHAI_CLI_PATH, args);
+        if (!r)
+            GTEST_SKIP() << "this machine cannot make a read-only folder";
+        EXPECT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->err, "");
+        EXPECT_NE(r->out.find(says), std::string::npos) << r->out;
+    }
+    EXPECT_EQ(testing::FolderNames(dir.path().string()), names);
+}
+
+TEST_F(HistoryCli, ReadVerbsSetDamageAsideAndNameAHistoryThatIsNoFile)
+{
+    ASSERT_EQ(Cli({ "refresh", "xs520", "0" }).status, 0);
+    const std::string path = HistoryFilePath(dir.root());
+    testing::NoiseAfterFirstPage(path, 1 << 20);
+    auto r = Cli({ "trend", "斗破苍穹" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("history: history file " + path + " is damaged"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("set aside"), std::string::npos) << r.err;
+    r = Cli({ "history", "xs520", "0" });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "shuhai-cli: no snapshot of xs520 总点击榜 is recorded\n");
+
+    for (const auto& file : testing::FolderNames(dir.path().string()))
+        if (file.starts_with("history.sqlite"))
+            std::filesystem::remove(dir.root() + file);
+    std::filesystem::create_directory(path);
+    for (const std::vector<std::string>& verb :
+        { std::vector<std::string> { "history", "xs520", "0" }, { "find", "斗破" }, { "trend", "斗破苍穹" } }) {
+        SCOPED_TRACE(verb[0]);
+        r = Cli(verb);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "shuhai-cli: history: history.sqlite is not a regular file\n");
     }
 }
 

@@ -19,10 +19,14 @@
 #include "sites/list_request.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/temp_dir.h"
 
 namespace shuhai::demo {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 bool HasTitle(const std::string& entry)
 {
@@ -38,7 +42,7 @@ bool IsSectionHeader(const std::string& entry)
 class SampleServerTest : public ::testing::Test {
 protected:
     DemoClock clock;
-    SampleServer server { SiteTab(), HostTable(HostDefaults()), clock };
+    SampleServer server { BuiltIns().sites, BuiltIns().DefaultHosts(), clock };
     testing::TempDir dir;
     HttpClient client;
     HttpClient downloader { HttpOptions { .useSystemProxy = false } };
@@ -47,7 +51,7 @@ protected:
 
 TEST_F(SampleServerTest, EveryListOfEverySiteRefreshesToTitledBooks)
 {
-    for (const Site& site : SiteTab()) {
+    for (const Site& site : BuiltIns().sites) {
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i) {
             const RankingList list(site, i, env.dataRoot);
             const ListResult result = list.Fetch(env);
@@ -69,7 +73,7 @@ TEST(SampleServerExamples, TheHtmlExampleRefusesAStrangerAndPacksItsPage)
     const SiteRegistry demo = LoadSites({}, true);
     const Site& jinri = demo.sites[demo.sites.size() - 2];
     ASSERT_EQ(jinri.key, "jinri");
-    HostSettings hosts = HostDefaults();
+    HostSettings hosts = BuiltIns().HostDefaults();
     for (const Site& example : { demo.sites.end()[-2], demo.sites.end()[-1] })
         hosts.insert(hosts.end(), example.hosts.begin(), example.hosts.end());
     DemoClock clock;
@@ -89,7 +93,7 @@ TEST_F(SampleServerTest, EveryHostPointsAtTheServerAndPagesMoveBetweenFetches)
 {
     for (const auto& [name, value] : server.Hosts().All())
         EXPECT_NE(value.find(".localhost:" + std::to_string(server.port())), std::string::npos) << name;
-    const Site& site = *FindSite("xs520");
+    const Site& site = BuiltInSite("xs520");
     BookList earlier = FetchBookList(site, 0, env).entries;
     int changed = 0;
     for (int fetch = 0; fetch < 10; ++fetch) {

@@ -1,6 +1,7 @@
 // Sample pages read back by the sites' own parsers: every list of every built-in site
 // gives exactly the sample books, and a site file's steps alone are enough for a page.
 #include "demo/site_pages.h"
+#include "support/built_in_sites.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 
 namespace shuhai::demo {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 constexpr std::chrono::sys_days kDay { std::chrono::year { 2026 } / std::chrono::December / 19 };
 
@@ -37,7 +41,7 @@ std::vector<std::string> Titles(const BookList& entries)
 TEST(SitePages, EveryListOfEverySiteParsesToItsSampleBooks)
 {
     int lists = 0;
-    for (const Site& site : SiteTab()) {
+    for (const Site& site : BuiltIns().sites) {
         for (int i = 0; i < static_cast<int>(site.lists.size()); ++i, ++lists) {
             const int64_t tick = 3 + i;
             const std::string body = SampleBody(site, i, tick, kDay);

@@ -8,11 +8,15 @@
 #include "history/event_log.h"
 #include "scan/files.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 
@@ -32,7 +36,7 @@ protected:
     {
         return FollowUp(dir_.root(), { { &site(), 0 } }, {}, [this] { return now_; });
     }
-    const Site& site() const { return *FindSite("xs520"); }
+    const Site& site() const { return BuiltInSite("xs520"); }
     const std::string& list() const { return site().lists[0]; }
     std::vector<std::string> Texts(const FollowUpReport& report)
     {

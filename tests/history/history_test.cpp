@@ -295,7 +295,7 @@ TEST(History, TheFullCheckRunsOnlyWhenAskedOrDueAndSetsDamageAside)
     const std::vector<std::string> aside = SetAsideFiles(dir);
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadWholeFile(aside[0]), damagedBytes);
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_TRUE(History(path).Snapshots("xs520", G("总点击榜")).empty()); // a new history is started
     ASSERT_TRUE(RecordSnapshot(dir.root(), Good("总点击榜", kDay1), Minutes()).recorded);
     EXPECT_EQ(CheckHistory(dir.root(), CheckWhen::Now).notice, "");
 }

@@ -12,11 +12,15 @@
 #include "history/recorder.h"
 #include "scan/files.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::TempDir;
@@ -62,7 +66,7 @@ protected:
     static std::string FileOf(const BookList& entries) { return entries[0] + "\r\n" + entries[1] + "\r\n"; }
 
     TempDir dir;
-    const RankingList list { *FindSite("xs520"), 0, dir.root() };
+    const RankingList list { BuiltInSite("xs520"), 0, dir.root() };
     std::mutex outcomesLock; // told on the recorder's thread
     std::vector<Outcome> outcomes;
     int64_t now = 1'700'000'000;
@@ -88,7 +92,7 @@ TEST_F(Recorder, EveryStoredListIsASnapshotWithItsMovement)
     EXPECT_FALSE(outcomes[2].status.movement);
 
     const History history(HistoryFilePath(dir.root()));
-    const auto snapshots = history.Snapshots("xs520", FindSite("xs520")->lists[0]);
+    const auto snapshots = history.Snapshots("xs520", BuiltInSite("xs520").lists[0]);
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_EQ(snapshots[0].failure, "HTTP 500");
     EXPECT_EQ(history.Entries(snapshots[1].id), kSecond);
@@ -132,7 +136,7 @@ TEST_F(Recorder, OnItsOwnThreadASaveNeverWaitsForABusyHistoryAndTheOrderIsKept)
     ASSERT_TRUE(outcomes[2].status.movement); // against kSecond, recorded before it
     EXPECT_EQ(SummaryText(*outcomes[2].status.movement), "新上榜 1 · 上升 0 · 下降 1 · 跌出 1");
     const History history(Path());
-    const auto snapshots = history.Snapshots("xs520", FindSite("xs520")->lists[0]);
+    const auto snapshots = history.Snapshots("xs520", BuiltInSite("xs520").lists[0]);
     ASSERT_EQ(snapshots.size(), 2u);
     EXPECT_EQ(history.Entries(snapshots[0].id), kFirst);
     EXPECT_EQ(history.Entries(snapshots[1].id), kSecond);
@@ -167,7 +171,7 @@ TEST_F(Recorder, AReadSeesTheListsStoredBeforeItAndIsDroppedWhenTheRecorderGoes)
     size_t snapshotsRead = 0;
     recorder->Read([&] {
         readOn = std::this_thread::get_id();
-        snapshotsRead = History(Path()).Snapshots("xs520", FindSite("xs520")->lists[0]).size();
+        snapshotsRead = History(Path()).Snapshots("xs520", BuiltInSite("xs520").lists[0]).size();
         read = true;
     });
     busy.reset();

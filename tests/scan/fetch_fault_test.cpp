@@ -9,12 +9,16 @@
 #include "scan/list_failure.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/loopback_server.h"
 #include "support/temp_dir.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::LoopbackHttpServer;
@@ -28,7 +32,7 @@ const BookList kNone { std::string(kNoneEntry) };
 // Every host setting pointed at one loopback server.
 HostTable HostsAt(const std::string& host)
 {
-    HostTable hosts = DefaultHosts();
+    HostTable hosts = BuiltIns().DefaultHosts();
     std::string lines;
     for (const auto& [name, value] : hosts.All())
         lines += name + "=" + host + "\n";
@@ -54,7 +58,7 @@ struct Outcome {
 // A refresh of list 0 of `siteKey` with every host at `host`, through FetchBookList.
 Outcome Refresh(const std::string& host, HttpOptions options = {}, const std::string& siteKey = "xs520")
 {
-    const Site* site = FindSite(siteKey);
+    const Site* site = BuiltIns().Find(siteKey);
     const HostTable hosts = HostsAt(host);
     TempDir dataRoot;
     HttpClient client(options);
@@ -392,7 +396,7 @@ TEST(FetchFault, EveryParserTakesAnEmptyAnswerAlongItsRoute)
     LoopbackHttpServer server;
     server.http.Get(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/html"); });
     server.Start();
-    for (const Site& site : SiteTab()) {
+    for (const Site& site : BuiltIns().sites) {
         const Outcome r = Refresh(server.host(), {}, site.key);
         EXPECT_TRUE(r.list.fetchError.empty()) << site.key << ": " << r.list.fetchError;
         // The first list of every site checks for its anchor or first row and gives

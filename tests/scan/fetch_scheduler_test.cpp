@@ -222,11 +222,13 @@ TEST(FetchScheduler, RetryAfterPausesTheHostAndRetriesOnce)
         std::vector<FetchResult> script; // the first list's answers
         std::vector<long long> starts; // of the host: the first list's, then the second list's
         long finalStatus; // what the first list ends with
+        long secondStatus = 200; // and the second
     };
     const Case cases[] = {
         { "503 with Retry-After", { Answer(503, 3) }, { 0, 3000, 3500 }, 200 },
         { "429 with Retry-After", { Answer(429, 2) }, { 0, 2000, 2500 }, 200 },
-        { "the pause is bounded", { Answer(429, 3600) }, { 0, 60000, 60500 }, 200 },
+        // The host asks for longer than the batch waits: its other list is not fetched.
+        { "the pause is bounded", { Answer(429, 3600) }, { 0, 60000 }, 200, 429 },
         { "only once", { Answer(503, 1), Answer(503, 1) }, { 0, 1000, 1500 }, 503 },
         { "429 without Retry-After", { Answer(429) }, { 0, 500 }, 429 },
         { "500 with Retry-After", { Answer(500, 3) }, { 0, 500 }, 500 },
@@ -244,7 +246,87 @@ TEST(FetchScheduler, RetryAfterPausesTheHostAndRetriesOnce)
             batch, [&](size_t index, FetchResult& r, size_t) { ended[index] = r.httpStatus; }, nullptr, clock,
             site.Recording());
         EXPECT_EQ(Starts(site.CallsOf("a.example")), c.starts) << c.name;
-        EXPECT_EQ(ended, (std::map<size_t, long> { { 0, c.finalStatus }, { 1, 200 } })) << c.name;
+        EXPECT_EQ(ended, (std::map<size_t, long> { { 0, c.finalStatus }, { 1, c.secondStatus } })) << c.name;
+    }
+}
+
+TEST(FetchScheduler, PausesOfOneHostShareOneBoundPerBatch)
+{
+    // Three lists each asked to wait 25 s: the first two wait, the third gets the 10 s
+    // that are left; each is fetched once more.
+    FakeClock clock;
+    FakeSite site(clock);
+    site.hold = milliseconds(0);
+    std::vector<BatchFetch> batch;
+    for (int i = 0; i < 3; ++i)
+        site.Add(batch, "a.example", { .maxPerHost = 1, .minInterval = milliseconds(0) }, { Answer(503, 25) });
+    std::vector<FailureKind> kinds;
+    RunFetchBatch(
+        batch, [&](size_t, FetchResult& r, size_t) { kinds.push_back(r.failure.kind); }, nullptr, clock,
+        site.Recording());
+    EXPECT_EQ(Starts(site.CallsOf("a.example")), (std::vector<long long> { 0, 25000, 25000, 50000, 50000, 60000 }));
+    EXPECT_EQ(kinds, std::vector<FailureKind>(3, FailureKind::None));
+
+    // With the bound spent, a pause answer fails its list at once.
+    FakeClock spent;
+    FakeSite again(spent);
+    again.hold = milliseconds(0);
+    std::vector<BatchFetch> two;
+    again.Add(two, "a.example", { .maxPerHost = 1, .minInterval = milliseconds(0) }, { Answer(429, 60) });
+    again.Add(two, "a.example", { .maxPerHost = 1, .minInterval = milliseconds(0) }, { Answer(429, 5) });
+    std::map<size_t, ListFailure> failures;
+    RunFetchBatch(
+        two, [&](size_t index, FetchResult& r, size_t) { failures[index] = r.Why(); }, nullptr, spent,
+        again.Recording());
+    EXPECT_EQ(Starts(again.CallsOf("a.example")), (std::vector<long long> { 0, 60000, 60000 }));
+    EXPECT_FALSE(failures[0].failed());
+    EXPECT_EQ(failures[1].kind, FailureKind::AskedToWait);
+    EXPECT_EQ(failures[1].value, 5);
+}
+
+// A host on loopback that answers every list with 429 and a Retry-After far ahead
+// is waited for once; its other lists fail at once, and a second host goes on.
+TEST(FetchScheduler, AHostAskingForAnEndlessPauseIsWaitedForOnce)
+{
+    for (const char* retryAfter : { "999999", "Fri, 31 Dec 2100 23:59:59 GMT" }) {
+        SCOPED_TRACE(retryAfter);
+        LoopbackHttpServer server;
+        std::atomic<int> busyRequests { 0 };
+        server.http.Get("/busy", [&](const httplib::Request&, httplib::Response& res) {
+            ++busyRequests;
+            res.status = 429;
+            res.set_header("Retry-After", retryAfter);
+        });
+        server.http.Get(
+            "/calm", [](const httplib::Request&, httplib::Response& res) { res.set_content("the list", "text/html"); });
+        server.Start();
+        HttpClient client;
+        std::vector<BatchFetch> batch;
+        const auto add = [&](const std::string& host, const std::string& path) {
+            batch.push_back({ host, {}, [&client, &server, path](const CancelFlag* cancel) {
+                                 return client.Fetch(server.Url(path), cancel);
+                             } });
+        };
+        for (int i = 0; i < 12; ++i)
+            add("busy.example", "/busy");
+        for (int i = 0; i < 2; ++i)
+            add("calm.example", "/calm");
+        FakeClock clock;
+        std::map<size_t, ListFailure> failures;
+        const BatchSummary summary = RunFetchBatch(
+            batch, [&](size_t index, FetchResult& r, size_t) { failures[index] = r.Why(); }, nullptr, clock);
+
+        EXPECT_EQ(summary.finished, batch.size());
+        EXPECT_EQ(busyRequests.load(), 2); // the first list, and once more after the pause
+        EXPECT_EQ(clock.ms(), 60000);
+        for (size_t i = 0; i < 12; ++i) {
+            EXPECT_EQ(failures[i].kind, FailureKind::AskedToWait) << i;
+            EXPECT_GT(failures[i].value, 900000) << i;
+            EXPECT_EQ(EnglishText(failures[i]).rfind(server.host() + ": the server asked to wait ", 0), 0u)
+                << EnglishText(failures[i]);
+        }
+        EXPECT_FALSE(failures[12].failed());
+        EXPECT_FALSE(failures[13].failed());
     }
 }
 

@@ -22,6 +22,13 @@ TEST(ListFailure, TextsNameTheHostAndTheReason)
     EXPECT_EQ(ChineseText(status), "127.0.0.1:8080 服务器回应 503");
     EXPECT_EQ(EnglishText(status), "127.0.0.1:8080: HTTP status 503");
 
+    ListFailure busy;
+    busy.kind = FailureKind::AskedToWait;
+    busy.host = "www.xs520.com";
+    busy.value = 999999;
+    EXPECT_EQ(ChineseText(busy), "www.xs520.com 服务器要求等待 999999 秒");
+    EXPECT_EQ(EnglishText(busy), "www.xs520.com: the server asked to wait 999999 s");
+
     // A page that arrived but has changed reads differently from a dead host.
     const ListFailure changed = FrameFailure(FrameCheck::Anchor, "www.xs520.com");
     EXPECT_EQ(ChineseText(changed), "www.xs520.com 页面已改版：找不到榜单开头");

@@ -5,12 +5,16 @@
 #include "scan/encoding.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 #include "support/site_test.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::kNone;
@@ -19,7 +23,7 @@ using testing::kPad;
 // The page as fetched, in UTF-8.
 BookList Parse(const std::string& utf8Page)
 {
-    return ParseBody(*FindSite("BookSky"), 0, utf8Page);
+    return ParseBody(BuiltInSite("BookSky"), 0, utf8Page);
 }
 
 const std::string kHead = kPad + "<table><tr><td>书名</td><td>人气</td></tr></table>\n<script>\n";
@@ -97,15 +101,15 @@ TEST(BookSkyPage, MalformedUtf8CostsOneQuestionMarkNotTheList)
 
 TEST(BookSkyPage, EndsOnDamagedPages)
 {
-    const Site& site = *FindSite("BookSky");
+    const Site& site = BuiltInSite("BookSky");
     testing::ExpectEndsOnDamagedCopies(PageText(site, testing::ReadFixture("BookSky/01-week.html")), "list",
         [&site](std::string_view page) { return site.parse(page, 0); });
 }
 
 TEST(BookSkySite, AddressesCarryTheAction)
 {
-    const Site& site = *FindSite("BookSky");
-    const HostTable hosts = DefaultHosts();
+    const Site& site = BuiltInSite("BookSky");
+    const HostTable hosts = BuiltIns().DefaultHosts();
     const std::string host = "http://" + hosts.Get("HostBookSky");
     EXPECT_EQ(site.address(0, hosts), host + "/More.aspx?Action=UpdateBook");
     EXPECT_EQ(site.address(1, hosts), host + "/More.aspx?Action=TopWeekViewBook");

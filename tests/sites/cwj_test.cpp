@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 #include "support/site_test.h"
@@ -10,9 +11,12 @@
 namespace shuhai {
 namespace {
 
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
+
 BookList ParseContentTablePage(std::string_view page)
 {
-    return FindSite("cwj")->parse(page, 0);
+    return BuiltInSite("cwj").parse(page, 0);
 }
 
 using testing::G;
@@ -112,8 +116,8 @@ TEST(ContentTablePage, EndsOnDamagedPages)
 
 TEST(CwjSite, AddressesCarryTheSitesKeys)
 {
-    const Site& site = *FindSite("cwj");
-    const HostTable hosts = DefaultHosts();
+    const Site& site = BuiltInSite("cwj");
+    const HostTable hosts = BuiltIns().DefaultHosts();
     const std::string host = "http://" + hosts.Get("HostCwj");
     EXPECT_EQ(site.address(0, hosts), host + "/cwjtopallvisit/0/1.htm");
     EXPECT_EQ(site.address(8, hosts), host + "/cwjtopauthorupdate/0/1.htm");

@@ -4,12 +4,16 @@
 
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 #include "support/site_test.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::kNone;
@@ -18,7 +22,7 @@ using testing::kPad;
 // The page as fetched, in UTF-8.
 BookList Parse(const std::string& utf8Page)
 {
-    return ParseBody(*FindSite("dwwx"), 0, utf8Page);
+    return ParseBody(BuiltInSite("dwwx"), 0, utf8Page);
 }
 
 const std::string kRow = "<tr><td><a href=/rank/1.html target=_blank>名次</a></td>"
@@ -68,15 +72,15 @@ TEST(DwwxPage, MalformedUtf8OutsideTheRowsLeavesTheListAsItIs)
 
 TEST(DwwxPage, EndsOnDamagedPages)
 {
-    const Site& site = *FindSite("dwwx");
+    const Site& site = BuiltInSite("dwwx");
     testing::ExpectEndsOnDamagedCopies(PageText(site, testing::ReadFixture("dwwx/00-popular.html")), "<tr>",
         [&site](std::string_view page) { return site.parse(page, 0); });
 }
 
 TEST(DwwxSite, TheOneListHasTheFixedPath)
 {
-    const HostTable hosts = DefaultHosts();
-    EXPECT_EQ(FindSite("dwwx")->address(0, hosts), "http://" + hosts.Get("HostDwwx") + "/include/taxis/all_1.html");
+    const HostTable hosts = BuiltIns().DefaultHosts();
+    EXPECT_EQ(BuiltInSite("dwwx").address(0, hosts), "http://" + hosts.Get("HostDwwx") + "/include/taxis/all_1.html");
 }
 
 } // namespace

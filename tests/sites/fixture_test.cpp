@@ -10,10 +10,14 @@
 #include "scan/entry_fields.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 struct FixtureCase {
     std::string site;
@@ -47,7 +51,7 @@ class SiteFixture : public ::testing::TestWithParam<FixtureCase> { };
 TEST_P(SiteFixture, ParsesToTheExpectedStoredList)
 {
     const FixtureCase& c = GetParam();
-    const Site* site = FindSite(c.site);
+    const Site* site = BuiltIns().Find(c.site);
     ASSERT_NE(site, nullptr) << "the fixture folder " << c.site << " is no site's";
     ASSERT_TRUE(FileExists(c.expected)) << "missing " << c.expected;
     const std::string got = FormatCacheText(ParseBody(*site, c.index, ReadWholeFile(c.page)));
@@ -61,7 +65,7 @@ TEST_P(SiteFixture, ParsesToTheExpectedStoredList)
 TEST_P(SiteFixture, FieldsNameTheBookTheTextShows)
 {
     const FixtureCase& c = GetParam();
-    const Site* site = FindSite(c.site);
+    const Site* site = BuiltIns().Find(c.site);
     ASSERT_NE(site, nullptr);
     EntryFields fields;
     const BookList texts = site->parse(PageText(*site, ReadWholeFile(c.page)), c.index, fields);
@@ -96,13 +100,13 @@ TEST(SiteFixtures, EveryFolderIsASitesAndEverySiteHasPages)
 {
     for (const auto& dir : std::filesystem::directory_iterator(SHUHAI_FIXTURE_DIR)) {
         if (dir.is_directory()) {
-            EXPECT_NE(FindSite(dir.path().filename().string()), nullptr) << dir.path();
+            EXPECT_NE(BuiltIns().Find(dir.path().filename().string()), nullptr) << dir.path();
         }
     }
     const std::vector<FixtureCase> cases = Cases();
-    for (const Site& site : SiteTab())
+    for (const Site& site : BuiltIns().sites)
         EXPECT_TRUE(std::any_of(cases.begin(), cases.end(), [&site](const FixtureCase& c) {
-            return FindSite(c.site) == &site;
+            return BuiltIns().Find(c.site) == &site;
         })) << site.key;
 }
 

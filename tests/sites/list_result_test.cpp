@@ -5,11 +5,15 @@
 
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/site_test.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::kPad;
@@ -47,7 +51,7 @@ TEST(ListResult, NamesTheMissingMarkerOrTheRouteThatFailed)
         { "BookSky", kPad + "no list", FailureKind::MarkerMissing, FrameCheck::Anchor },
     };
     for (const Case& c : cases) {
-        const Site& site = *FindSite(c.site);
+        const Site& site = BuiltInSite(c.site);
         const ListResult result = ListFromPage(site, 0, Arrived(c.body), "host.example:81");
         EXPECT_EQ(result.failure.kind, c.kind) << c.site << ": " << c.body;
         EXPECT_EQ(result.failure.check, c.check) << c.site << ": " << c.body;
@@ -62,7 +66,7 @@ TEST(ListResult, NamesTheMissingMarkerOrTheRouteThatFailed)
 
 TEST(ListResult, AFailedFetchKeepsItsKindAndGetsTheHost)
 {
-    const Site& site = *FindSite("xs520");
+    const Site& site = BuiltInSite("xs520");
     FetchResult refused;
     refused.failure.kind = FailureKind::ConnectionRefused;
     refused.failure.host = "www.xs520.com";

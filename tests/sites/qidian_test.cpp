@@ -6,6 +6,7 @@
 #include "scan/page_file.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/loopback_server.h"
 #include "support/malformed_pages.h"
@@ -15,13 +16,16 @@
 namespace shuhai {
 namespace {
 
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
+
 using testing::G;
 
 const BookList kNone = { std::string(kNoneEntry) };
 
 const Site& Qidian()
 {
-    return *FindSite("qidian");
+    return BuiltInSite("qidian");
 }
 
 BookList Parse(const std::string& page, int index = 0)
@@ -238,7 +242,7 @@ protected:
 
     testing::LoopbackHttpServer server;
     testing::TempDir dataRoot;
-    HostTable hosts = DefaultHosts();
+    HostTable hosts = BuiltIns().DefaultHosts();
     HttpClient client;
     HttpClient downloader; // no proxy variables may send the test off this machine
     int status = 200;

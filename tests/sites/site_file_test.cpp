@@ -10,11 +10,15 @@
 #include "scan/files.h"
 #include "sites/site_file.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::TempDir;
@@ -75,7 +79,7 @@ std::string ManyNames(size_t count)
 
 SiteFileResult Load(const std::string& text)
 {
-    return LoadSiteFile(text, "novel.toml", [](std::string_view key) { return FindSite(key); });
+    return LoadSiteFile(text, "novel.toml", [](std::string_view key) { return BuiltIns().Find(key); });
 }
 
 struct BadFile {
@@ -454,14 +458,14 @@ entry = "『{title}』"
 )";
     const SiteFileResult result = Load(mend);
     ASSERT_TRUE(result.site) << result.errors.front();
-    const Site& builtIn = *FindSite("xs520");
+    const Site& builtIn = BuiltInSite("xs520");
     const Site& site = *result.site;
     EXPECT_EQ(site.key, "xs520"); // as the history and the other verbs know it
     EXPECT_EQ(site.caption, builtIn.caption);
     EXPECT_EQ(site.folder, builtIn.folder);
     EXPECT_EQ(site.lists, builtIn.lists);
     EXPECT_EQ(site.tabSheetName, "TabSheet9");
-    const HostTable hosts = DefaultHosts();
+    const HostTable hosts = BuiltIns().DefaultHosts();
     EXPECT_EQ(site.address(3, hosts), builtIn.address(3, hosts));
     EXPECT_EQ(site.parse("<ol><li><b>T</b></li>", 0), (BookList { G("『T』") }));
 }
@@ -523,9 +527,11 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
     Write("a", "notes.txt", "not a site file");
     const SiteRegistry registry = LoadSites({ Folder("a") });
     ASSERT_EQ(registry.sites.size(), LoadSites({}).sites.size()); // the built-in ones alone
-    for (const Site& site : registry.sites)
-        if (site.key == "cwj")
+    for (const Site& site : registry.sites) {
+        if (site.key == "cwj") {
             EXPECT_EQ(site.folder, G("翠微居"));
+        }
+    }
     EXPECT_EQ(registry.skipped,
         (std::vector<std::string> {
             a + "1-bad.toml:11:2: unknown key \"paeg\" in the file",
@@ -549,9 +555,9 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
 // names, folders unique, every address built from its host setting.
 TEST(SiteTable, EveryNameIsSafeAndUniqueAndEveryAddressBuilds)
 {
-    const HostTable hosts = DefaultHosts();
+    const HostTable hosts = BuiltIns().DefaultHosts();
     std::vector<std::string> folders;
-    for (const Site& site : SiteTab()) {
+    for (const Site& site : BuiltIns().sites) {
         EXPECT_TRUE(IsSafeFileName(site.folder)) << site.key;
         folders.push_back(site.folder);
         EXPECT_EQ(site.lists.size(), site.sources.size()) << site.key;

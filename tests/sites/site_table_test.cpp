@@ -1,8 +1,9 @@
-// The site table: every site's page, folder, lists and addresses, and the lookups by
+// The site registry: every site's page, folder, lists and addresses, and the lookups by
 // key and page.
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ std::string Listing(const Site& site, const HostTable& hosts)
 TEST(SiteTab, EveryBuiltInSiteMatchesItsPinnedListing)
 {
     const SiteRegistry registry = LoadSites({});
-    const HostTable hosts = DefaultHosts();
+    const HostTable hosts = registry.DefaultHosts();
     const bool write = std::getenv("SHUHAI_WRITE_LISTINGS") != nullptr;
     ASSERT_FALSE(registry.sites.empty());
     for (const Site& site : registry.sites) {
@@ -53,29 +54,30 @@ TEST(SiteTab, EveryBuiltInSiteMatchesItsPinnedListing)
 
 TEST(SiteTab, FindsSitesByKeyInAnyCaseOrByPage)
 {
-    const Site* booksky = FindSite("BookSky");
+    const SiteRegistry registry = LoadSites({});
+    const std::vector<Site>& sites = registry.sites;
+    const Site* booksky = registry.Find("BookSky");
     ASSERT_NE(booksky, nullptr);
-    const std::string last = std::to_string(SiteTab().size());
-    const std::string pastLast = std::to_string(SiteTab().size() + 1);
-    EXPECT_EQ(FindSite("booksky"), booksky);
-    EXPECT_EQ(FindSite("BOOKSKY"), booksky);
-    EXPECT_EQ(FindSite(std::to_string(booksky->page)), booksky);
-    EXPECT_EQ(FindSite("4"), &SiteTab()[3]);
-    EXPECT_EQ(FindSite(last), &SiteTab().back());
-    EXPECT_EQ(FindSite("0"), nullptr);
-    EXPECT_EQ(FindSite(pastLast), nullptr);
-    EXPECT_EQ(FindSite("sjwx "), nullptr);
-    EXPECT_EQ(SiteOnPage(FindSite("xs520")->page)->key, "xs520");
-    EXPECT_EQ(SiteOnPage(0), nullptr);
-    EXPECT_EQ(SiteOnPage(static_cast<int>(SiteTab().size()) + 1), nullptr);
+    EXPECT_EQ(registry.Find("booksky"), booksky);
+    EXPECT_EQ(registry.Find("BOOKSKY"), booksky);
+    EXPECT_EQ(registry.Find(std::to_string(booksky->page)), booksky);
+    EXPECT_EQ(registry.Find("4"), &sites[3]);
+    EXPECT_EQ(registry.Find(std::to_string(sites.size())), &sites.back());
+    EXPECT_EQ(registry.Find("0"), nullptr);
+    EXPECT_EQ(registry.Find(std::to_string(sites.size() + 1)), nullptr);
+    EXPECT_EQ(registry.Find("sjwx "), nullptr);
+    EXPECT_EQ(registry.OnPage(registry.Find("xs520")->page)->key, "xs520");
+    EXPECT_EQ(registry.OnPage(0), nullptr);
+    EXPECT_EQ(registry.OnPage(static_cast<int>(sites.size()) + 1), nullptr);
 }
 
 TEST(SiteTab, ShowBookTopAddressesCarryTheListNumber)
 {
-    HostTable hosts = DefaultHosts();
+    const SiteRegistry registry = LoadSites({});
+    HostTable hosts = registry.DefaultHosts();
     hosts.Override("HostXs520=a.example\nHost79wx=b.example:81", "test");
-    const Site& xs520 = *FindSite("xs520");
-    const Site& wx79 = *FindSite("79wx");
+    const Site& xs520 = *registry.Find("xs520");
+    const Site& wx79 = *registry.Find("79wx");
     EXPECT_EQ(xs520.lists[0], G("总点击榜"));
     EXPECT_EQ(xs520.address(0, hosts), "http://a.example/Book/ShowBookTop.aspx?id=1");
     EXPECT_EQ(wx79.lists[10], G("全本回顾榜"));

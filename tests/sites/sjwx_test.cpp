@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 #include "support/site_test.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::kNone;
@@ -19,7 +23,7 @@ const std::string kEnd = "</table>\n";
 
 BookList Parse(const std::string& page)
 {
-    return FindSite("sjwx")->parse(page, 0);
+    return BuiltInSite("sjwx").parse(page, 0);
 }
 
 std::string Row(const char* title)
@@ -80,7 +84,7 @@ TEST(SjwxPage, MalformedPagesEnd)
 
 TEST(SjwxSite, AddressesFollowRankingAndClass)
 {
-    EXPECT_EQ(FindSite("sjwx")->lists.size(), 252u);
+    EXPECT_EQ(BuiltInSite("sjwx").lists.size(), 252u);
     testing::ExpectListAddresses("sjwx", "HostSjwx=sjwx.example",
         {
             { 0, "总排行榜_所有分类", "http://sjwx.example/modules/article/toplist.php?sort=allvisit&class=0" },

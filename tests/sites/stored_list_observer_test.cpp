@@ -8,11 +8,15 @@
 #include "scan/files.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/temp_dir.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::TempDir;
@@ -40,7 +44,7 @@ public:
 
 const Site& Xs520()
 {
-    return *FindSite("xs520");
+    return BuiltInSite("xs520");
 }
 
 TEST(StoredListObserver, IsToldOfEachListAfterItsFileIsWritten)

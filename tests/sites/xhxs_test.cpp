@@ -2,21 +2,25 @@
 #include <gtest/gtest.h>
 
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 
 namespace shuhai {
 namespace {
 
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
+
 BookList ParseXhxsPage(std::string_view page)
 {
-    return FindSite("xhxs")->parse(page, 0);
+    return BuiltInSite("xhxs").parse(page, 0);
 }
 
 TEST(XhxsSite, AddressesKeepTheSitesOwnKeys)
 {
-    const Site& site = *FindSite("xhxs");
-    const HostTable hosts = DefaultHosts();
+    const Site& site = BuiltInSite("xhxs");
+    const HostTable hosts = BuiltIns().DefaultHosts();
     const std::string host = "http://" + hosts.Get("HostXhxs");
     const struct {
         int index;

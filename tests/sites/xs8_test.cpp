@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 #include "support/site_test.h"
@@ -11,13 +12,16 @@
 namespace shuhai {
 namespace {
 
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
+
 using testing::G;
 using testing::kNone;
 using testing::kPad;
 
 BookList Parse(const std::string& page)
 {
-    return FindSite("xs8")->parse(page, 0);
+    return BuiltInSite("xs8").parse(page, 0);
 }
 
 // A row from its first cell's opening (`start`, normally "<td>·") on.
@@ -76,8 +80,8 @@ TEST(Xs8Page, MalformedPagesEnd)
 
 TEST(Xs8Site, ListsFetchTheirQueryKeywords)
 {
-    const Site& site = *FindSite("xs8");
-    HostTable hosts = DefaultHosts();
+    const Site& site = BuiltInSite("xs8");
+    HostTable hosts = BuiltIns().DefaultHosts();
     hosts.Override("HostXs8=xs8.example", "test");
     const struct {
         const char* name;

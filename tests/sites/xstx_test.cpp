@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 #include "support/site_test.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::kNone;
@@ -18,7 +22,7 @@ const std::string kAnchor = G("<TD>书名</TD>");
 
 BookList Parse(const std::string& page)
 {
-    return FindSite("xstx")->parse(page, 0);
+    return BuiltInSite("xstx").parse(page, 0);
 }
 
 // One table row; `between` stands between the date cell and the status cell.

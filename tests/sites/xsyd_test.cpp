@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 #include "support/malformed_pages.h"
 #include "support/site_test.h"
 
 namespace shuhai {
 namespace {
+
+using shuhai::testing::BuiltIns;
+using shuhai::testing::BuiltInSite;
 
 using testing::G;
 using testing::kNone;
@@ -19,7 +23,7 @@ constexpr int kTopList = 10;
 
 BookList Parse(const std::string& page, int index)
 {
-    return FindSite("xsyd")->parse(page, index);
+    return BuiltInSite("xsyd").parse(page, index);
 }
 
 std::string ListRow(const char* title, const char* summary)
@@ -147,8 +151,8 @@ TEST(XsydPages, MalformedPagesEnd)
 
 TEST(XsydSite, TopListIsTheOnlyTwoSectionList)
 {
-    const Site& site = *FindSite("xsyd");
-    HostTable hosts = DefaultHosts();
+    const Site& site = BuiltInSite("xsyd");
+    HostTable hosts = BuiltIns().DefaultHosts();
     hosts.Override("HostXsyd=xsyd.example", "test");
     EXPECT_EQ(site.lists[kTopList], G("周点击榜&总推荐榜"));
     EXPECT_EQ(site.address(kTopList, hosts), "http://xsyd.example/top.html");

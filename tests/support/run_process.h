@@ -21,9 +21,10 @@ struct ProcessResult {
 };
 
 // With `stdoutFd` 0 or above, the program writes its output there instead of to `out`.
-// `started` is told the program's id once it runs, before its output is read.
+// `started` is told the program's id once it runs, before its output is read. The
+// program gets this process's environment, with the "NAME=value" lines of `extraEnv`.
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, int stdoutFd = -1,
-    const std::function<void(pid_t)>& started = {})
+    const std::function<void(pid_t)>& started = {}, const std::vector<std::string>& extraEnv = {})
 {
     int outPipe[2];
     int errPipe[2];
@@ -40,8 +41,14 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        envp.push_back(*variable);
+    for (const auto& variable : extraEnv)
+        envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(outPipe[1]);
     ::close(errPipe[1]);
@@ -79,10 +86,10 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
 }
 
 // shuhai-cli of this build.
-inline ProcessResult RunCli(
-    const std::vector<std::string>& args, int stdoutFd = -1, const std::function<void(pid_t)>& started = {})
+inline ProcessResult RunCli(const std::vector<std::string>& args, int stdoutFd = -1,
+    const std::function<void(pid_t)>& started = {}, const std::vector<std::string>& extraEnv = {})
 {
-    return RunProcess(SHUHAI_CLI_PATH, args, stdoutFd, started);
+    return RunProcess(SHUHAI_CLI_PATH, args, stdoutFd, started, extraEnv);
 }
 
 } // namespace shuhai::testing

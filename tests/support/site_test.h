@@ -12,6 +12,7 @@
 #include "scan/entry.h"
 #include "scan/hosts.h"
 #include "sites/site_table.h"
+#include "support/built_in_sites.h"
 #include "support/gbk.h"
 
 namespace shuhai::testing {
@@ -31,9 +32,9 @@ struct ListAddress {
 inline void ExpectListAddresses(
     std::string_view siteKey, std::string_view hostLines, std::initializer_list<ListAddress> want)
 {
-    const Site* site = FindSite(siteKey);
+    const Site* site = BuiltIns().Find(siteKey);
     ASSERT_NE(site, nullptr) << siteKey;
-    HostTable hosts = DefaultHosts();
+    HostTable hosts = BuiltIns().DefaultHosts();
     hosts.Override(hostLines, "test");
     for (const ListAddress& w : want) {
         ASSERT_LT(static_cast<size_t>(w.index), site->lists.size()) << w.index;

@@ -1,6 +1,8 @@
-// Build-time tool: reads the built-in site files and writes each as C++ that builds its
-// TOML tree directly, so that the programs never parse TOML for them. A file that is not
-// TOML stops the build with its place.
+// Build-time tool: reads the built-in site files and writes each as a table of the steps
+// that build its TOML tree (BuildSiteTree), so that the programs never parse TOML for them.
+// A table of constants rather than code that builds the tree: it compiles in a moment,
+// where nested initialisers took minutes under the sanitizers. A file that is not TOML
+// stops the build with its place.
 //
 //   site_trees_gen OUTPUT NAME=FILE...
 #include <cstdio>
@@ -33,36 +35,37 @@ std::string Literal(std::string_view bytes)
     return out + '"';
 }
 
-void WriteNode(std::ostream& out, const toml::node& node);
+// Writes the steps that build `node`, a value under `key` (empty in an array).
+void WriteNode(std::ostream& out, std::string_view key, const toml::node& node);
 
-void WriteTable(std::ostream& out, const toml::table& table)
+void WriteStep(std::ostream& out, std::string_view kind, std::string_view key, std::string_view rest = {})
 {
-    out << "toml::table{";
-    for (const auto& [key, value] : table) {
-        out << "{" << Literal(key.str()) << ", ";
-        WriteNode(out, value);
-        out << "},";
-    }
-    out << "}";
+    out << "    { SiteTreeStep::" << kind << ", " << Literal(key) << "sv" << rest << " },\n";
 }
 
-void WriteNode(std::ostream& out, const toml::node& node)
+void WriteTable(std::ostream& out, std::string_view key, const toml::table& table)
+{
+    WriteStep(out, "Table", key);
+    for (const auto& [name, value] : table)
+        WriteNode(out, name.str(), value);
+    WriteStep(out, "End", {});
+}
+
+void WriteNode(std::ostream& out, std::string_view key, const toml::node& node)
 {
     if (const toml::table* table = node.as_table()) {
-        WriteTable(out, *table);
+        WriteTable(out, key, *table);
     } else if (const toml::array* array = node.as_array()) {
-        out << "Array(";
-        for (size_t i = 0; i < array->size(); ++i) {
-            out << (i ? ", " : "");
-            WriteNode(out, *array->get(i));
-        }
-        out << ")";
+        WriteStep(out, "Array", key);
+        for (const toml::node& item : *array)
+            WriteNode(out, {}, item);
+        WriteStep(out, "End", {});
     } else if (const auto* text = node.as_string()) {
-        out << "std::string(" << Literal(text->get()) << ")";
+        WriteStep(out, "String", key, ", " + Literal(text->get()) + "sv");
     } else if (const auto* number = node.as_integer()) {
-        out << "int64_t{" << number->get() << "}";
+        WriteStep(out, "Integer", key, ", {}, " + std::to_string(number->get()));
     } else if (const auto* flag = node.as_boolean()) {
-        out << (flag->get() ? "true" : "false");
+        WriteStep(out, "Boolean", key, flag->get() ? ", {}, 1" : ", {}, 0");
     } else {
         // The loader takes no other kind of value; a float or a date is its error to name,
         // which a file of the source tree must not hold.
@@ -81,9 +84,7 @@ int main(int argc, char** argv)
     std::ostringstream out;
     out << "// Generated from sites/*.toml by site_trees_gen; do not edit.\n"
            "#include \"sites/builtin_sites.h\"\n\nnamespace shuhai {\nnamespace {\n\n"
-           // Appended one by one: braces around a lone array would copy it, not nest it.
-           "template <typename... Items>\ntoml::array Array(Items&&... items)\n{\n    toml::array array;\n"
-           "    (array.push_back(std::forward<Items>(items)), ...);\n    return array;\n}\n\n";
+           "using namespace std::string_view_literals;\n\n";
     std::string table;
     for (int i = 2; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -99,9 +100,9 @@ int main(int argc, char** argv)
         }
         try {
             const toml::table root = toml::parse(text.str(), path);
-            out << "toml::table Tree" << i << "()\n{\n    return ";
-            WriteTable(out, root);
-            out << ";\n}\n\n";
+            out << "constexpr SiteTreeStep kTree" << i << "[] = {\n";
+            WriteTable(out, {}, root);
+            out << "};\n\n";
         } catch (const toml::parse_error& e) {
             std::cerr << path << ':' << e.source().begin.line << ':' << e.source().begin.column << ": "
                       << e.description() << '\n';
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
             std::cerr << path << ": " << e.what() << '\n';
             return 1;
         }
-        table += "        { " + Literal("sites/" + name + ".toml") + ", &Tree" + std::to_string(i) + " },\n";
+        table += "        { " + Literal("sites/" + name + ".toml") + ", kTree" + std::to_string(i) + " },\n";
     }
     out << "} // namespace\n\nconst std::vector<BuiltInSiteFile>& BuiltInSiteFiles()\n{\n"
            "    static const std::vector<BuiltInSiteFile> files = {\n"

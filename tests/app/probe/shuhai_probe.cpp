@@ -15,10 +15,14 @@
 //   shuhai_probe fill COUNT
 //       times showing a stored list of COUNT entries, from the selection to the painted
 //       rows, then scrolling through it: the slowest of the steps from top to bottom.
+//   shuhai_probe filter COUNT
+//       times the filter box over a shown list of COUNT entries: each keystroke of a
+//       query typed and taken back, and the clearing, until the rows are painted.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,7 @@
 #include <QTimer>
 
 #include "app/application.h"
+#include "app/list_filter.h"
 #include "app/message_box.h"
 #include "app/unit1.h"
 #include "scan/cache_file.h"
@@ -54,9 +59,9 @@ void Choose(TForm1& form, shuhai::gui::ListBox* list, int row, bool left)
 {
     list->setCurrentIndex(list->model()->index(row, 0));
     if (left)
-        form.LeftOnClick(list);
+        form.ShowChosenList(list);
     else
-        form.RightListClick(list);
+        form.ShowChosenBook(list);
 }
 
 int WaitMs()
@@ -82,7 +87,7 @@ int Screenshot(const std::string& out, int page, int list, int entry, int argc, 
 {
     shuhai::gui::StartupHooks hooks;
     hooks.onFirstFrame = [=](TForm1& form) {
-        form.PageControlMain->setCurrentIndex(page);
+        form.pages->setCurrentIndex(page);
         if (shuhai::gui::ListBox* left = form.LeftList(page)) {
             Choose(form, left, list, true);
             if (entry >= 0)
@@ -109,13 +114,13 @@ int HistoryShots(const std::string& out, const std::string& chart, int page, int
 {
     shuhai::gui::StartupHooks hooks;
     hooks.onFirstFrame = [=](TForm1& form) {
-        form.PageControlMain->setCurrentIndex(page);
+        form.pages->setCurrentIndex(page);
         Choose(form, form.LeftList(page), list, true);
-        form.btn_RenewClick(form.btn_Renew);
+        form.RefreshShownPage();
         Choose(form, form.BookList(page), entry, false);
         QTimer::singleShot(WaitMs(), &form, [&form, out, chart] {
             bool saved = Save(form, out);
-            form.NTrend->trigger();
+            form.trendItem->trigger();
             QWidget* dialog = form.findChild<QWidget*>(QStringLiteral("TrendDialog"));
             QTimer::singleShot(WaitMs(), &form, [dialog, chart, saved]() mutable {
                 saved = dialog && Save(*dialog, chart) && saved;
@@ -132,16 +137,12 @@ public:
     void Navigate(const QString&) override { }
 };
 
-int Fill(int count, int argc, char** argv)
+// A stored list of `count` entries of the length a ranking page gives (about 150 bytes),
+// as list 0 of the site on page 6, in `root`.
+void StoreLongList(const shuhai::SiteRegistry& sites, const std::string& root, int count)
 {
-    QApplication app(argc, argv);
-    // The lists chosen between the runs have no stored copy; their message is not shown.
-    shuhai::gui::MessageBox::SetPresenter([](QWidget*, const QString&, const QString&) {});
-    QTemporaryDir dir;
-    const std::string root = dir.path().toStdString() + "/";
-    const shuhai::Site& site = *shuhai::SiteOnPage(6);
+    const shuhai::Site& site = *sites.OnPage(6);
     shuhai::BookList entries;
-    // Entries of the length a ranking page gives (about 150 bytes).
     const std::string tail = "\xA1\xBB   \xD7\xF7\xD5\xDF\x3A\xA1\xBE\xC4\xB3\xC8\xCB\xA1\xBF " // 』   作者:【某人】
                              "\xD7\xEE\xD0\xC2\xD5\xC2\xBD\xDA\xA3\xBA\xA1\xBE" // 最新章节：【
                              "\xB5\xDA\xD2\xBB\xB0\xD9\xC1\xE3\xB0\xCB\xD5\xC2\xA1\xBF" // 第一百零八章】
@@ -155,17 +156,35 @@ int Fill(int count, int argc, char** argv)
             std::to_string(i) + tail);
     shuhai::MakeFolders(shuhai::CacheFolderPath(root, site.folder));
     shuhai::SaveCacheFile(shuhai::CacheFilePath(root, site.folder, site.lists[0]), entries);
+}
 
+// The window over a data folder `root` and `sites`, shown on page 6 and settled.
+std::unique_ptr<TForm1> ShownForm(QApplication& app, const shuhai::SiteRegistry& sites, const std::string& root)
+{
+    // The lists chosen between the runs have no stored copy; their message is not shown.
     shuhai::gui::FormOptions options;
+    options.messages = shuhai::gui::MessageBox([](QWidget*, const QString&, const QString&) {}, {});
     options.dataDir = root;
     options.browser = [](QWidget* parent) { return new NoBrowser(parent); };
-    TForm1 form(std::move(options));
-    form.show();
-    form.PageControlMain->setCurrentIndex(6);
+    auto form = std::make_unique<TForm1>(sites, std::move(options));
+    form->show();
+    form->pages->setCurrentIndex(6);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300)
         app.processEvents();
+    return form;
+}
+
+int Fill(int count, int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString() + "/";
+    const shuhai::SiteRegistry sites = shuhai::LoadSites({});
+    StoreLongList(sites, root, count);
+    const std::unique_ptr<TForm1> shown = ShownForm(app, sites, root);
+    TForm1& form = *shown;
 
     for (int run = 0; run < 5; ++run) {
         // Away and back, so that every run loads the file anew.
@@ -202,6 +221,48 @@ int Fill(int count, int argc, char** argv)
     return 0;
 }
 
+int Filter(int count, int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString() + "/";
+    const shuhai::SiteRegistry sites = shuhai::LoadSites({});
+    StoreLongList(sites, root, count);
+    const std::unique_ptr<TForm1> form = ShownForm(app, sites, root);
+    auto* left = form->findChild<shuhai::gui::ListBox*>(QStringLiteral("Left_xs520"));
+    auto* books = form->findChild<shuhai::gui::ListBox*>(QStringLiteral("Right_xs520"));
+    auto* box = books->parentWidget()->findChild<shuhai::gui::ListFilterBox*>();
+    Choose(*form, left, 0, true);
+    books->viewport()->repaint();
+    app.processEvents();
+    std::printf("%d entries shown\n", books->model()->rowCount());
+
+    // A title typed a character at a time down to one row, the box cleared at once, the
+    // author every row has, then the title typed again and taken back a character at a
+    // time: each step from the box's change until the rows are painted.
+    const QString title = QStringLiteral("测试书12345");
+    std::vector<QString> steps;
+    for (int n = 1; n <= title.size(); ++n)
+        steps.push_back(title.left(n));
+    steps.push_back(QString());
+    steps.push_back(QStringLiteral("某人"));
+    for (int n = static_cast<int>(title.size()); n >= 0; --n)
+        steps.push_back(title.left(n));
+    double slowest = 0;
+    for (const QString& text : steps) {
+        QElapsedTimer timer;
+        timer.start();
+        box->setText(text);
+        books->viewport()->repaint();
+        app.processEvents();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        slowest = std::max(slowest, ms);
+        std::printf("\"%s\": %d rows in %.1f ms\n", text.toUtf8().constData(), books->model()->rowCount(), ms);
+    }
+    std::printf("the slowest keystroke: %.1f ms\n", slowest);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -232,8 +293,12 @@ int main(int argc, char** argv)
         auto args = rest(1);
         return Fill(std::atoi(argv[2]), static_cast<int>(args.size()), args.data());
     }
+    if (mode == "filter" && argc >= 3) {
+        auto args = rest(1);
+        return Filter(std::atoi(argv[2]), static_cast<int>(args.size()), args.data());
+    }
     std::fputs("usage: shuhai_probe startup [OPTIONS] | screenshot OUT.png PAGE LIST ENTRY [OPTIONS]\n"
-               "     | history OUT.png CHART.png PAGE LIST ENTRY [OPTIONS] | fill COUNT\n",
+               "     | history OUT.png CHART.png PAGE LIST ENTRY [OPTIONS] | fill COUNT | filter COUNT\n",
         stderr);
     return 2;
 }

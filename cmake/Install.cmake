@@ -1,6 +1,6 @@
-# Install rules: both programs and the module they load for --demo, the desktop entry, the icon, the AppStream metainfo,
-# the manual page of shuhai-cli, the licence and the example site files, under
-# CMAKE_INSTALL_PREFIX.
+# Install rules: both programs and the modules they load (--demo, the forum's view), the
+# desktop entry, the icon, the AppStream metainfo, the manual page of shuhai-cli, the
+# licence and the example site files, under CMAKE_INSTALL_PREFIX.
 include(GNUInstallDirs)
 
 set(SHUHAI_APP_ID org.shuhai.shuhai)
@@ -10,6 +10,7 @@ install(TARGETS shuhai-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS shuhai_http LIBRARY DESTINATION ${SHUHAI_MODULE_DIR})
 if(SHUHAI_BUILD_GUI)
   install(TARGETS shuhai RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS shuhai_webview LIBRARY DESTINATION ${SHUHAI_MODULE_DIR})
   install(FILES data/${SHUHAI_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES data/icons/shuhai.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME ${SHUHAI_APP_ID}.svg)

@@ -113,8 +113,9 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
 
     // Start-up. Step 1 of the classic start-up, the OLE initialisation, has no
     // counterpart on this platform.
+    // The OpenGL context the web engine shares is made with the forum's view, after the
+    // first frame (WebEngineBrowser): made here, it would hold up the window.
     AllowWebEngineAsRoot();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = static_cast<int>(options.qtArgs.size()) - 1;
     QApplication app(qtArgc, options.qtArgs.data());
     QCoreApplication::setApplicationName(QStringLiteral("shuhai"));

@@ -47,6 +47,9 @@ public:
     // holds both, for the page's splitter.
     QWidget* AddSitePage(const Site& site, ListBox* left, ListBox* book);
 
+    // What records every list the window stores, on its own thread in the order of the saves.
+    ListRecorder& recorder() { return recorder_; }
+
     // Starts the history's daily full check, now and every hour after: it runs on the
     // recorder's thread once no list and no read waits there, and only when it is due.
     void CheckWhenIdle();

@@ -10,12 +10,19 @@
 
 namespace shuhai::gui {
 
-QString RefreshStatusText(const ListResult& result, const std::string& host, QTime at)
+QString RefreshStatusText(
+    const ListResult& result, const std::string& host, const QDateTime& at, const std::optional<QDateTime>& shownListOf)
 {
     const QString when = QStringLiteral(" · ") + at.toString(QStringLiteral("HH:mm"));
     if (result.hasEntries())
         return QStringLiteral("已更新") + when;
-    return QStringLiteral("更新失败：") + QString::fromStdString(FailureChinese(result.failure, host)) + when;
+    QString text = QStringLiteral("更新失败：") + QString::fromStdString(FailureChinese(result.failure, host)) + when;
+    if (shownListOf) {
+        const QString format
+            = shownListOf->date() == at.date() ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm");
+        text += QStringLiteral(" · 显示 %1 的榜单").arg(shownListOf->toString(format));
+    }
+    return text;
 }
 
 QString BatchSummaryText(const BatchReport& report, const HostTable& hosts)

@@ -4,10 +4,11 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <utility>
 
+#include <QDateTime>
 #include <QLabel>
-#include <QTime>
 
 #include "sites/batch_refresh.h"
 #include "sites/refresh.h"
@@ -17,8 +18,11 @@ class QPushButton;
 namespace shuhai::gui {
 
 // "更新失败：www.xs520.com 连接超时 · 12:03" for a list that gave "没有" or nothing,
-// "已更新 · 12:03" for one with entries. `host` names the list's host.
-QString RefreshStatusText(const ListResult& result, const std::string& host, QTime at);
+// "已更新 · 12:03" for one with entries. `host` names the list's host. For a failed
+// refresh that kept the stored list, `shownListOf` is when that list was fetched:
+// "… · 12:44 · 显示 12:41 的榜单", with its date when it is not of the day of `at`.
+QString RefreshStatusText(const ListResult& result, const std::string& host, const QDateTime& at,
+    const std::optional<QDateTime>& shownListOf = std::nullopt);
 
 // How a batch ended, as the command line sums it up: "更新完成：12 / 12 个榜单，10 个有书，
 // 2 个失败（127.0.0.1:80 服务器回应 404 ×2）", the reasons counted in the order first met;

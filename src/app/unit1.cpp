@@ -641,8 +641,9 @@ void TForm1::RefreshSite(const Site& site)
     }
     const std::string listName = left->SelectedItem();
 
-    // The fetch and parse run on the worker; the rest of the window takes no input until
-    // the list is shown and saved, so the steps around them keep their order.
+    // The refresh (fetch, parse, save) runs on the worker, the snapshot is recorded on the
+    // history's own thread; the rest of the window takes no input until the list is
+    // shown, so the steps around them keep their order.
     auto* dialog
         = new WorkProgressDialog(QStringLiteral("正在更新 %1 · %2 ……").arg(Shown(site.caption), Shown(listName)), 0,
             options_.progressDelayMs, this);
@@ -650,38 +651,40 @@ void TForm1::RefreshSite(const Site& site)
     // A close request from the window manager reaches the window and cancels the work.
     connect(dialog, &QProgressDialog::canceled, job_.get(), &BackgroundJob::Cancel);
     connect(dialog, &QDialog::rejected, job_.get(), &BackgroundJob::Cancel);
-    auto result = std::make_shared<ListResult>();
+    auto refreshed = std::make_shared<RefreshOutcome>();
     StartJob(
-        [this, &site, index, result](CancelFlag& cancel) {
+        [this, &site, index, refreshed](CancelFlag& cancel) {
             FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
-            *result = RankingList(site, index, DataRoot).Fetch(env, &cancel);
+            *refreshed = RankingList(site, index, DataRoot).Refresh(env, &history_->recorder(), &cancel);
         },
-        [this, &site, index, listName, result](std::exception_ptr error) {
+        [this, &site, index, listName, refreshed](std::exception_ptr error) {
             refreshProgress_.reset();
             if (error)
                 std::rethrow_exception(error);
-            if (job_->cancelled())
-                result->cancelled = true;
-            ShowRefreshed(site, index, listName, *result);
+            ShowRefreshed(site, index, listName, *refreshed);
         });
 }
 
-void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result)
+void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listName, const RefreshOutcome& refreshed)
 {
     const RankingList ranking(site, index, DataRoot);
     ListBox* book = BookList(site.page);
-    if (result.cancelled) {
-        // Nothing fetched reaches the list or the file: the stored list is shown again.
+    const ListResult& result = refreshed.list;
+    if (result.cancelled || refreshed.saved.kept) {
+        // The stored list is shown again: nothing fetched reached it.
         if (FileExists(ranking.path()))
             FillFromFile(book, ranking.path());
-        return;
+        if (result.cancelled)
+            return;
+    } else {
+        book->Items()->SetEntries(result.entries);
     }
-    RecordStatus(site, index, result);
+    RecordStatus(site, index, result, refreshed.saved);
     ShowStatusOfPage(site.page);
-    book->Items()->SetEntries(result.entries);
     CurrentSiteFolder = site.folder;
     CurrentListName = listName;
-    ranking.Save(result.entries, result.failureText(), result.fields);
+    if (!refreshed.saveError.empty())
+        throw FileError(refreshed.saveError); // the fetched list stays shown
 }
 
 void TForm1::StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended)
@@ -713,10 +716,13 @@ void TForm1::EnableRefreshing(bool enabled)
     refreshAllItem->setEnabled(enabled);
 }
 
-void TForm1::RecordStatus(const Site& site, int index, const ListResult& result)
+void TForm1::RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved)
 {
-    statusLine->Record(
-        site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), QTime::currentTime()));
+    std::optional<QDateTime> shownListOf;
+    if (saved.kept)
+        shownListOf = QDateTime::fromSecsSinceEpoch(saved.snapshot.lastGoodTime.value_or(saved.keptSince));
+    statusLine->Record(site.page, index,
+        RefreshStatusText(result, ListHost(site, index, hosts_), QDateTime::currentDateTime(), shownListOf));
 }
 
 void TForm1::ShowStatusOfPage(int page)
@@ -821,7 +827,7 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
     StartJob(
         [this, lists, report](CancelFlag& cancel) {
             // What the batch says reaches the window through the job's queue, in order.
-            BatchCallbacks callbacks;
+            RefreshCallbacks callbacks;
             callbacks.onStart = [this](const BatchList& list) {
                 job_->Post([this,
                                caption = QStringLiteral("%1 · %2").arg(Shown(list.site->caption),
@@ -829,14 +835,15 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
                     batchProgress_->Fetching(caption);
                 });
             };
-            callbacks.onDone = [this](const BatchList& list, ListResult& result, size_t done) {
-                job_->Post([this, list, result = std::move(result), done] {
-                    Guarded([&] { ShowBatchList(list, result, done); });
-                });
-            };
+            callbacks.onDone
+                = [this](const BatchList& list, ListResult& result, const SaveOutcome& saved, size_t done) {
+                      job_->Post([this, list, result = std::move(result), saved, done] {
+                          Guarded([&] { ShowBatchList(list, result, saved, done); });
+                      });
+                  };
             FetchEnv env { hosts_, DataRoot, *client_, *downloader_ };
             SteadyBatchClock clock;
-            *report = shuhai::RefreshLists(lists, env, callbacks, cancel, clock);
+            *report = shuhai::RefreshLists(lists, env, &history_->recorder(), callbacks, cancel, clock);
         },
         [this, report](std::exception_ptr error) {
             if (error) {
@@ -847,11 +854,11 @@ void TForm1::RefreshLists(const std::vector<BatchList>& lists)
         });
 }
 
-void TForm1::ShowBatchList(const BatchList& list, const ListResult& result, size_t done)
+void TForm1::ShowBatchList(const BatchList& list, const ListResult& result, const SaveOutcome& saved, size_t done)
 {
     batchProgress_->Done(done);
     const Site& site = *list.site;
-    RecordStatus(site, list.index, result);
+    RecordStatus(site, list.index, result, saved);
     // A list on show keeps its stored entries until its new ones are stored.
     if (LeftList(site.page)->SelectedRow() == list.index) {
         const RankingList stored(site, list.index, DataRoot);

@@ -205,16 +205,16 @@ private:
     void ShowMessage(const QString& text);
 
     void FillFromFile(ListBox* list, const std::string& path);
-    void RecordStatus(const Site& site, int index, const ListResult& result);
+    void RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved);
     void ShowStatusOfPage(int page);
 
     // Runs `work` on the worker; `ended` gets what it threw, on this thread, unless the
     // window was closed meanwhile.
     void StartJob(std::function<void(CancelFlag& cancel)> work, std::function<void(std::exception_ptr)> ended);
     void JobEnded(std::exception_ptr error);
-    void ShowRefreshed(const Site& site, int index, const std::string& listName, const ListResult& result);
+    void ShowRefreshed(const Site& site, int index, const std::string& listName, const RefreshOutcome& refreshed);
     // A list of the batch is stored: its status, and its page's book list when it shows it.
-    void ShowBatchList(const BatchList& list, const ListResult& result, size_t done);
+    void ShowBatchList(const BatchList& list, const ListResult& result, const SaveOutcome& saved, size_t done);
     // 更新数据, F5 and the batch items: off while a refresh runs.
     void EnableRefreshing(bool enabled);
 

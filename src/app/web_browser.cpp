@@ -1,10 +1,36 @@
 // The embedded browser of the forum page.
 #include "app/web_browser.h"
 
+#include <QCoreApplication>
+#include <QLabel>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
-#include <QWebEngineView>
+#include <QtGui/private/qopenglcontext_p.h>
+
+#include <dlfcn.h>
+
+#include "scan/program_module.h"
 
 namespace shuhai::gui {
+namespace {
+
+constexpr char kWebViewModule[] = "libshuhai-webview.so";
+
+// The OpenGL context that the web engine shares its pictures through. Qt makes it while
+// the application object is made when asked to beforehand; that costs as much as the
+// window's whole first frame (a software renderer compiles its shaders), so it is made
+// here instead, before the first view of the engine, the way Qt itself makes it.
+void ShareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext() != nullptr)
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
+} // namespace
 
 WebEngineBrowser::WebEngineBrowser(QWidget* parent)
     : WebBrowser(parent)
@@ -16,8 +42,8 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
 void WebEngineBrowser::Navigate(const QString& address)
 {
     const QUrl url(address);
-    if (view_)
-        view_->load(url);
+    if (load_)
+        load_(view_, url);
     else
         pending_ = url;
 }
@@ -26,10 +52,25 @@ void WebEngineBrowser::WindowShown()
 {
     if (view_)
         return;
-    view_ = new QWebEngineView(this);
+    // The share context must exist before the engine's libraries load: they look for it.
+    ShareOpenGLContexts();
+    std::string error;
+    void* module = OpenProgramModule(kWebViewModule, error);
+    using MakeView = QWidget* (*)(QWidget*);
+    const auto make = module ? reinterpret_cast<MakeView>(::dlsym(module, "shuhai_make_web_view")) : nullptr;
+    const auto load = module ? reinterpret_cast<decltype(load_)>(::dlsym(module, "shuhai_load_web_view")) : nullptr;
+    if (make == nullptr || load == nullptr) {
+        view_ = new QLabel(QStringLiteral("论坛页无法打开：浏览器组件未能载入（%1）。")
+                               .arg(QString::fromStdString(module ? "shuhai_make_web_view" : error)),
+            this);
+        layout()->addWidget(view_);
+        return;
+    }
+    view_ = make(this);
+    load_ = load;
     layout()->addWidget(view_);
     if (!pending_.isEmpty())
-        view_->load(std::exchange(pending_, QUrl()));
+        load_(view_, std::exchange(pending_, QUrl()));
 }
 
 } // namespace shuhai::gui

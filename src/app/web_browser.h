@@ -7,8 +7,6 @@
 #include <QUrl>
 #include <QWidget>
 
-class QWebEngineView;
-
 namespace shuhai::gui {
 
 // A browser view the window navigates. The product's is a web engine view; tests put a
@@ -27,9 +25,10 @@ public:
 
 using BrowserFactory = std::function<WebBrowser*(QWidget* parent)>;
 
-// A QWebEngineView that is created only after the window's first frame: starting the
+// A web engine view that is created only after the window's first frame: starting the
 // engine takes longer than drawing the whole window, and the page loads on its own.
-// A navigation asked for before then is made as soon as the view exists.
+// A navigation asked for before then is made as soon as the view exists. The view comes
+// from a module of the program, so that the engine's libraries too load only then.
 class WebEngineBrowser final : public WebBrowser {
     Q_OBJECT
 
@@ -40,7 +39,8 @@ public:
     void WindowShown() override;
 
 private:
-    QWebEngineView* view_ = nullptr;
+    QWidget* view_ = nullptr;
+    void (*load_)(QWidget* view, const QUrl& url) = nullptr;
     QUrl pending_;
 };
 

@@ -91,7 +91,8 @@ void PrintSummary(const Context& ctx, const BatchReport& report, const HostTable
     for (const FailedList& failed : report.failed) {
         const BatchList& list = failed.list;
         ctx.out << "没有 " << list.site->key << ' ' << list.index << ' ' << ListName(list) << ": "
-                << FailureEnglish(failed.failure, ListHost(*list.site, list.index, hosts)) << '\n';
+                << FailureEnglish(failed.failure, ListHost(*list.site, list.index, hosts))
+                << (failed.kept ? " (the stored list was kept)" : "") << '\n';
     }
 }
 
@@ -104,9 +105,9 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     // A progress line that rewrites itself, for a person watching.
     const bool terminal = &ctx.err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
     size_t started = 0;
-    BatchCallbacks callbacks;
+    RefreshCallbacks callbacks;
     std::set<std::string> warnings; // each said once, after the summary
-    callbacks.onDone = [&](const BatchList&, ListResult& result, size_t) {
+    callbacks.onDone = [&](const BatchList&, ListResult& result, const SaveOutcome&, size_t) {
         if (!result.warning.empty())
             warnings.insert(result.warning);
     };
@@ -120,7 +121,7 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     SteadyBatchClock clock;
     BatchReport report;
     try {
-        report = RefreshLists(lists, env, callbacks, cancel, clock);
+        report = RefreshLists(lists, env, ctx.history ? &ctx.history->recorder() : nullptr, callbacks, cancel, clock);
     } catch (const FileError& e) {
         if (terminal)
             ctx.err << '\n';
@@ -129,6 +130,9 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     if (terminal)
         ctx.err << "\r\033[K" << std::flush;
     PrintSummary(ctx, report, hosts);
+    if (!report.skipped.empty())
+        ctx.err << "shuhai-cli: history: " << report.skipped.size()
+                << " snapshots not recorded; the next refresh of those lists records them\n";
     for (const std::string& warning : warnings)
         ctx.err << "shuhai-cli: warning: " << warning << '\n';
     FollowUpRefresh(ctx, hosts);

@@ -60,7 +60,7 @@ struct Context {
     std::vector<std::string> args {}; // the verb's own arguments
     std::ostream& out;
     std::ostream& err;
-    const CliHistory* history = nullptr; // records every list a verb stores
+    CliHistory* history = nullptr; // records every list a verb stores
     bool demo = false; // the sample sites: dataRoot is the demo folder under ownDataRoot
     std::string ownDataRoot {}; // the data folder as given or found, demo or not
     const SiteRegistry* sites = nullptr; // the sites of the run, loaded before a verb runs

@@ -16,12 +16,14 @@
 
 namespace shuhai::cli {
 
-// Records every list a verb stores while it lives. A message of the history goes to
-// `err`, each once however many lists a verb stores; the refresh and its stored file
-// stand whatever the history says.
+// Records every list a verb stores through its recorder, on the thread that stores it.
+// A message of the history goes to `err`, each once however many lists a verb stores;
+// the refresh and its stored file stand whatever the history says.
 class CliHistory {
 public:
     explicit CliHistory(std::ostream& err);
+
+    ListRecorder& recorder() { return recorder_; }
 
     // What recording the newest stored list said; nullopt before the first.
     std::optional<RecordStatus> Last() const;

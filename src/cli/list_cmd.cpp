@@ -41,17 +41,19 @@ int RunRefresh(Context& ctx)
     HttpClient downloader(HttpOptions { .useSystemProxy = true });
     FetchEnv env { hosts, ctx.dataRoot, client, downloader };
     const RankingList list(site, index, ctx.dataRoot);
-    ListResult result = list.Fetch(env);
+    const RefreshOutcome refreshed = list.Refresh(env, ctx.history ? &ctx.history->recorder() : nullptr);
+    const ListResult& result = refreshed.list;
     if (!result.warning.empty())
         ctx.err << "shuhai-cli: warning: " << result.warning << '\n';
     if (!result.fetchError.empty())
         ctx.err << "shuhai-cli: fetch of " << site.address(index, hosts) << " failed: " << result.fetchError << '\n';
     else if (result.failure.failed())
         ctx.err << "shuhai-cli: " << EnglishText(result.failure) << '\n';
-    try {
-        list.Save(result.entries, result.failureText(), result.fields);
-    } catch (const FileError& e) {
-        throw CliError(e.what());
+    if (!refreshed.saveError.empty())
+        throw CliError(refreshed.saveError);
+    if (refreshed.saved.kept) {
+        const int64_t listed = refreshed.saved.snapshot.lastGoodTime.value_or(refreshed.saved.keptSince);
+        ctx.err << "shuhai-cli: the stored list of " << FormatTime(listed) << " was kept (" << list.path() << ")\n";
     }
     if (changes) {
         const std::optional<RecordStatus> recorded = ctx.history ? ctx.history->Last() : std::nullopt;
@@ -60,7 +62,7 @@ int RunRefresh(Context& ctx)
         ctx.PrintLines(result.entries);
     }
     FollowUpRefresh(ctx, hosts);
-    return 0;
+    return result.failedRefresh() ? 1 : 0;
 }
 
 int RunShow(Context& ctx)

@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             ctx.dataRoot = session->dataRoot();
             ctx.demoHosts = session->hostLines();
         }
-        const CliHistory history(std::cerr);
+        CliHistory history(std::cerr);
         ctx.history = &history;
         for (const auto& command : Commands()) {
             if (verb == command.name) {

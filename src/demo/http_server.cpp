@@ -1,46 +1,23 @@
-// The HTTP module opened on the first demo, by its full path: beside the program (the
-// build folder), else in the installed module folder.
+// The HTTP module opened on the first demo.
 #include "demo/http_server.h"
 
 #include <stdexcept>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include "scan/data_root.h"
+#include "scan/program_module.h"
 
 namespace shuhai::demo {
 namespace {
-
-// Empty when the program's own folder is unknown: the module is then looked for nowhere
-// else, never in the working folder.
-std::string ModulePath()
-{
-    const std::string folder = ExecutableFolder();
-    if (folder.empty() || folder.front() != '/')
-        return {};
-    const std::string beside = folder + kHttpModule;
-    if (::access(beside.c_str(), F_OK) == 0)
-        return beside;
-    return folder + SHUHAI_MODULES_FROM_BIN + "/" + kHttpModule;
-}
 
 // The module's entry point, or nullptr with `error` saying why.
 OpenHttpServerFunction LoadModule(std::string& error)
 {
     static std::string failure;
     static const OpenHttpServerFunction open = []() -> OpenHttpServerFunction {
-        const std::string path = ModulePath();
-        if (path.empty()) {
-            failure = "the program's own folder is unknown";
+        void* module = OpenProgramModule(kHttpModule, failure);
+        if (module == nullptr)
             return nullptr;
-        }
-        void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (module == nullptr) {
-            const char* why = ::dlerror();
-            failure = why != nullptr ? why : path;
-            return nullptr;
-        }
         auto found = reinterpret_cast<OpenHttpServerFunction>(::dlsym(module, kOpenHttpServerSymbol));
         if (found == nullptr)
             failure = std::string(kHttpModule) + " has no " + kOpenHttpServerSymbol;

@@ -55,9 +55,10 @@ void NoteChecked(sql::Database& db, int64_t now)
     checked.Bind(1, now).Run();
 }
 
-std::unique_ptr<sql::Database> OpenOnce(const std::string& path, int busyTimeoutMs, int64_t now)
+std::unique_ptr<sql::Database> OpenOnce(
+    const std::string& path, int busyTimeoutMs, int64_t now, const std::atomic<bool>* stop)
 {
-    auto db = std::make_unique<sql::Database>(path, busyTimeoutMs);
+    auto db = std::make_unique<sql::Database>(path, busyTimeoutMs, sql::OpenMode::Create, stop);
     // WAL lets the window read while the CLI writes; NORMAL sync still keeps every
     // committed snapshot when a process is killed, only a power cut may lose the last.
     db->Execute("PRAGMA journal_mode = WAL");
@@ -73,14 +74,15 @@ std::unique_ptr<sql::Database> OpenOnce(const std::string& path, int busyTimeout
 
 // Opens with retries: switching a new file to WAL can meet another process doing the
 // same, and SQLite then answers busy at once instead of waiting.
-std::unique_ptr<sql::Database> OpenChecked(const std::string& path, int busyTimeoutMs, int64_t now)
+std::unique_ptr<sql::Database> OpenChecked(
+    const std::string& path, int busyTimeoutMs, int64_t now, const std::atomic<bool>* stop)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyTimeoutMs);
     for (;;) {
         try {
-            return OpenOnce(path, busyTimeoutMs, now);
+            return OpenOnce(path, busyTimeoutMs, now, stop);
         } catch (const sql::Error& e) {
-            if (!e.IsBusy() || std::chrono::steady_clock::now() >= deadline)
+            if (!e.IsBusy() || std::chrono::steady_clock::now() >= deadline || (stop && stop->load()))
                 throw;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -331,7 +333,8 @@ std::string HistoryFilePath(const std::string& dataRoot)
     return dataRoot + "history.sqlite";
 }
 
-History::History(const std::string& path, Clock clock, int busyTimeoutMs, HistoryAccess access)
+History::History(
+    const std::string& path, Clock clock, int busyTimeoutMs, HistoryAccess access, const std::atomic<bool>* stop)
     : clock_(std::move(clock))
     , access_(access)
 {
@@ -339,7 +342,7 @@ History::History(const std::string& path, Clock clock, int busyTimeoutMs, Histor
     if (access == HistoryAccess::Read)
         OpenForReading(path, busyTimeoutMs);
     else
-        OpenOrSetAside(path, busyTimeoutMs);
+        OpenOrSetAside(path, busyTimeoutMs, stop);
 }
 
 void History::OpenForReading(const std::string& path, int busyTimeoutMs)
@@ -382,14 +385,14 @@ void History::OpenForReading(const std::string& path, int busyTimeoutMs)
     // An older file is brought up to date first, as a recording would do.
     db_.reset();
     lockless_ = false;
-    db_ = OpenChecked(path, busyTimeoutMs, clock_());
+    db_ = OpenChecked(path, busyTimeoutMs, clock_(), nullptr);
     db_->Execute("PRAGMA query_only = 1");
 }
 
-void History::OpenOrSetAside(const std::string& path, int busyTimeoutMs)
+void History::OpenOrSetAside(const std::string& path, int busyTimeoutMs, const std::atomic<bool>* stop)
 {
     try {
-        db_ = OpenChecked(path, busyTimeoutMs, clock_());
+        db_ = OpenChecked(path, busyTimeoutMs, clock_(), stop);
         return;
     } catch (const sql::Error& e) {
         if (!e.IsDamage())
@@ -397,7 +400,7 @@ void History::OpenOrSetAside(const std::string& path, int busyTimeoutMs)
         db_.reset();
         notice_ = SetAside(path, e.what(), clock_());
     }
-    db_ = OpenChecked(path, busyTimeoutMs, clock_());
+    db_ = OpenChecked(path, busyTimeoutMs, clock_(), stop);
 }
 
 bool History::CheckIsDue() const
@@ -665,8 +668,8 @@ HistoryRead ReadHistory(
     return { false, SetAsideAfterRead(path, damage, clock) };
 }
 
-RecordStatus RecordSnapshot(
-    const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock, int busyTimeoutMs)
+RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock,
+    int busyTimeoutMs, const std::atomic<bool>* stop)
 {
     const std::string path = HistoryFilePath(dataRoot);
     RecordStatus status;
@@ -674,11 +677,13 @@ RecordStatus RecordSnapshot(
     const auto tell = [&notice](const std::string& what) { notice += (notice.empty() ? "" : "; ") + what; };
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            History history(path, clock, busyTimeoutMs);
+            History history(path, clock, busyTimeoutMs, HistoryAccess::Record, stop);
             if (!history.notice().empty())
                 tell(history.notice());
             status.movement.reset();
+            status.lastGoodTime.reset();
             if (const auto previous = history.LastGood(snapshot.siteKey, snapshot.listName)) {
+                status.lastGoodTime = previous->time;
                 EntryFields previousFields;
                 const BookList previousEntries = history.Entries(previous->id, &previousFields);
                 status.movement = CompareRankings(previousEntries, previousFields, snapshot.entries, snapshot.fields);

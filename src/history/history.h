@@ -2,6 +2,7 @@
 // beside the stored list files, and the queries over it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,8 @@ struct RecordStatus {
     std::string message; // what to tell the user (UTF-8), empty when there is nothing to say
     // How the list moved since its last good snapshot, when there was one to compare.
     std::optional<Movement> movement;
+    // When that last good snapshot was taken; none when there was none.
+    std::optional<int64_t> lastGoodTime;
 };
 
 struct SnapshotInfo {
@@ -84,8 +87,9 @@ class History {
 public:
     static constexpr int kBusyTimeoutMs = 1500;
 
+    // Once `stop` (when given) is set, a busy file is waited for no longer.
     explicit History(const std::string& path, Clock clock = SystemClock, int busyTimeoutMs = kBusyTimeoutMs,
-        HistoryAccess access = HistoryAccess::Record);
+        HistoryAccess access = HistoryAccess::Record, const std::atomic<bool>* stop = nullptr);
 
     const std::string& notice() const { return notice_; }
     // The file is read without locks, as one no program writes: its folder takes no files.
@@ -123,7 +127,7 @@ public:
     sql::Database& database() const { return *db_; }
 
 private:
-    void OpenOrSetAside(const std::string& path, int busyTimeoutMs);
+    void OpenOrSetAside(const std::string& path, int busyTimeoutMs, const std::atomic<bool>* stop);
     void OpenForReading(const std::string& path, int busyTimeoutMs);
 
     std::unique_ptr<sql::Database> db_;
@@ -146,10 +150,6 @@ struct HistoryRead {
 HistoryRead ReadHistory(const std::string& dataRoot, const std::function<void(const History&)>& read,
     const Clock& clock = SystemClock, int busyTimeoutMs = History::kBusyTimeoutMs);
 
-// The one call of a refresh: opens the history under `dataRoot`, compares the list with
-// its last good snapshot and records it, waiting up to `busyTimeoutMs` for another
-// program's write. Never throws; a failure only costs this snapshot, and the status says
-// why.
 // What a full check of the history found.
 struct IntegrityReport {
     bool checked = false; // false: there is no history file, or the check was not due
@@ -165,7 +165,11 @@ enum class CheckWhen { Now, WhenDue };
 IntegrityReport CheckHistory(const std::string& dataRoot, CheckWhen when, const Clock& clock = SystemClock,
     int busyTimeoutMs = History::kBusyTimeoutMs);
 
+// The one call of a refresh: opens the history under `dataRoot`, compares the list with
+// its last good snapshot and records it, waiting up to `busyTimeoutMs` for another
+// program's write (no longer once `stop` is set). Never throws; a failure only costs
+// this snapshot, and the status says why.
 RecordStatus RecordSnapshot(const std::string& dataRoot, const ListSnapshot& snapshot, const Clock& clock = SystemClock,
-    int busyTimeoutMs = History::kBusyTimeoutMs);
+    int busyTimeoutMs = History::kBusyTimeoutMs, const std::atomic<bool>* stop = nullptr);
 
 } // namespace shuhai

@@ -4,7 +4,24 @@
 #include <algorithm>
 #include <utility>
 
+#include "scan/cache_file.h"
+#include "scan/files.h"
+#include "scan/list_lock.h"
+
 namespace shuhai {
+namespace {
+
+SnapshotOutcome OutcomeOf(const RecordStatus& status)
+{
+    SnapshotOutcome outcome;
+    outcome.fate = status.recorded ? SnapshotFate::Recorded : SnapshotFate::Skipped;
+    if (!status.recorded)
+        outcome.why = status.message;
+    outcome.lastGoodTime = status.lastGoodTime;
+    return outcome;
+}
+
+} // namespace
 
 HistoryRecorder::HistoryRecorder(Told told, RecordOn where, Clock clock)
     : told_(std::move(told))
@@ -12,12 +29,10 @@ HistoryRecorder::HistoryRecorder(Told told, RecordOn where, Clock clock)
 {
     if (where == RecordOn::OwnThread)
         worker_ = std::thread([this] { RecordInOrder(); });
-    observing_.emplace(*this);
 }
 
 HistoryRecorder::~HistoryRecorder()
 {
-    observing_.reset(); // no list comes in any more
     {
         const std::lock_guard lock(lock_);
         goingSince_ = std::chrono::steady_clock::now();
@@ -27,12 +42,10 @@ HistoryRecorder::~HistoryRecorder()
         worker_.join();
 }
 
-void HistoryRecorder::ListStored(const StoredList& list) noexcept
+SnapshotOutcome HistoryRecorder::Record(const StoredList& list, const CancelFlag* cancel) noexcept
 {
-    if (!worker_.joinable()) {
-        Record(list, History::kBusyTimeoutMs);
-        return;
-    }
+    if (!worker_.joinable())
+        return OutcomeOf(RecordNow(list, History::kBusyTimeoutMs, cancel));
     try {
         {
             const std::lock_guard lock(lock_);
@@ -40,8 +53,10 @@ void HistoryRecorder::ListStored(const StoredList& list) noexcept
                 { Pending { &list.site, list.index, list.dataRoot, list.entries, list.fetchError, list.fields }, {} });
         }
         wake_.notify_one();
+        return SnapshotOutcome { SnapshotFate::Queued, {}, std::nullopt };
     } catch (...) {
         // No memory for the copy: only this snapshot is lost; the list is stored.
+        return SnapshotOutcome { SnapshotFate::Skipped, "no memory to queue the snapshot", std::nullopt };
     }
 }
 
@@ -71,17 +86,44 @@ void HistoryRecorder::WhenIdle(std::function<void()> work)
     wake_.notify_one();
 }
 
-void HistoryRecorder::Record(const StoredList& list, int busyTimeoutMs) noexcept
+RecordStatus HistoryRecorder::RecordNow(const StoredList& list, int busyTimeoutMs, const CancelFlag* cancel) noexcept
 {
+    RecordStatus status;
     try {
-        const RecordStatus status = RecordSnapshot(list.dataRoot,
+        status = RecordSnapshot(list.dataRoot,
             { list.site.key, list.site.lists[static_cast<size_t>(list.index)], list.entries, list.fetchError,
                 list.fields },
-            clock_, busyTimeoutMs);
+            clock_, busyTimeoutMs, cancel);
         if (told_)
             told_(list, status);
     } catch (...) {
         // Only copying the snapshot or telling can throw (no memory); the list is stored.
+    }
+    return status;
+}
+
+void HistoryRecorder::RecordQueued(
+    const Pending& list, int busyTimeoutMs, std::chrono::milliseconds lockTimeOut) noexcept
+{
+    const StoredList stored { *list.site, list.index, list.dataRoot, list.entries, list.fetchError, list.fields };
+    try {
+        const std::string path
+            = CacheFilePath(list.dataRoot, list.site->folder, list.site->lists[static_cast<size_t>(list.index)]);
+        const ListLock lock(list.dataRoot, path, nullptr, lockTimeOut);
+        RecordStatus skipped;
+        if (!lock.held())
+            skipped.message = "another program held the list past the time-out; this snapshot is not recorded";
+        else if (IsRanking(list.entries) && list.fetchError.empty() && !StoredHere(list, path))
+            skipped.message = "the stored list was replaced before its snapshot was recorded; this snapshot is not "
+                              "recorded";
+        else {
+            RecordNow(stored, busyTimeoutMs, nullptr);
+            return;
+        }
+        if (told_)
+            told_(stored, skipped);
+    } catch (...) {
+        // No memory for the path or the message: only this snapshot is lost.
     }
 }
 
@@ -90,6 +132,7 @@ void HistoryRecorder::RecordInOrder()
     for (;;) {
         Job next;
         int busyTimeoutMs = 0;
+        std::chrono::milliseconds lockTimeOut = ListLock::kTimeOut;
         {
             std::unique_lock lock(lock_);
             wake_.wait(lock, [this] { return !pending_.empty() || idle_ || goingSince_; });
@@ -99,20 +142,38 @@ void HistoryRecorder::RecordInOrder()
                 if (!next.list && goingSince_)
                     continue; // nobody waits for what it reads any more
                 busyTimeoutMs = BusyTimeoutMs();
+                if (goingSince_)
+                    lockTimeOut = std::chrono::milliseconds(busyTimeoutMs);
             } else if (goingSince_) {
                 return; // work for an idle moment is dropped
             } else {
                 next.read = std::exchange(idle_, nullptr);
             }
         }
-        if (!next.list) {
+        if (next.list)
+            RecordQueued(*next.list, busyTimeoutMs, lockTimeOut);
+        else
             next.read();
-            continue;
-        }
-        const Pending& list = *next.list;
-        Record(StoredList { *list.site, list.index, list.dataRoot, list.entries, list.fetchError, list.fields },
-            busyTimeoutMs);
     }
+}
+
+bool HistoryRecorder::StoredHere(const Pending& list, const std::string& path)
+{
+    BookList stored;
+    try {
+        stored = LoadCacheFile(path);
+    } catch (const FileError&) {
+        return false;
+    }
+    if (stored == list.entries)
+        return true;
+    // A later save of this program, still waiting here, wrote the file since: this
+    // snapshot comes before that one's, which is of the file.
+    const std::lock_guard lock(lock_);
+    return std::any_of(pending_.begin(), pending_.end(), [&](const Job& job) {
+        return job.list && job.list->site == list.site && job.list->index == list.index
+            && job.list->dataRoot == list.dataRoot && job.list->entries == stored;
+    });
 }
 
 int HistoryRecorder::BusyTimeoutMs() const

@@ -1,5 +1,5 @@
-// The history's observer of stored lists: every list the program stores becomes a
-// snapshot, and what the recording said goes to the program (markers, messages).
+// The history's recorder of stored lists: every list a save hands it becomes a
+// snapshot, and what the recording said goes to its owner (markers, messages).
 #pragma once
 
 #include <chrono>
@@ -20,11 +20,12 @@ namespace shuhai {
 // stored (the window, which must not wait for the database).
 enum class RecordOn { StoringThread, OwnThread };
 
-// Records each list RankingList::Save stores into the history of its data folder, and
-// hands the outcome to `told` on the thread that recorded it. Installed for as long as
-// it lives. Going, it still records the lists it holds, waiting for a busy history no
-// longer than its time-out in all.
-class HistoryRecorder final : public StoredListObserver {
+// Records each list a save hands it into the history of the list's data folder, and
+// hands the outcome to `told` on the thread that recorded it. On its own thread, a
+// snapshot is recorded under the list's lock again, and only while the stored file is
+// still the one it was saved with. Going, it still records the lists it holds, waiting
+// for a busy history no longer than its time-out in all.
+class HistoryRecorder final : public ListRecorder {
 public:
     using Told = std::function<void(const StoredList& list, const RecordStatus& status)>;
 
@@ -33,7 +34,9 @@ public:
     HistoryRecorder(const HistoryRecorder&) = delete;
     HistoryRecorder& operator=(const HistoryRecorder&) = delete;
 
-    void ListStored(const StoredList& list) noexcept override;
+    // Recorded at once (waiting for a busy history until `cancel` is set), or queued.
+    SnapshotOutcome Record(const StoredList& list, const CancelFlag* cancel) noexcept override;
+    bool RecordsLater() const noexcept override { return worker_.joinable(); }
 
     // Runs `read` where the lists are recorded: at once, or on the recorder's thread
     // after every list stored before it, so that it sees them. A read still waiting
@@ -60,7 +63,11 @@ private:
         std::function<void()> read;
     };
 
-    void Record(const StoredList& list, int busyTimeoutMs) noexcept;
+    RecordStatus RecordNow(const StoredList& list, int busyTimeoutMs, const CancelFlag* cancel) noexcept;
+    void RecordQueued(const Pending& list, int busyTimeoutMs, std::chrono::milliseconds lockTimeOut) noexcept;
+    // Whether the file at `path` is the one `list` was saved with, or one a later save
+    // of this recorder's owner wrote: a snapshot with entries is only of the file that stays.
+    bool StoredHere(const Pending& list, const std::string& path);
     void RecordInOrder();
     // The wait a busy history may cost the next list: the whole time-out, or once the
     // recorder is going, what is left of it.
@@ -74,7 +81,6 @@ private:
     std::function<void()> idle_; // waits for an empty queue
     std::optional<std::chrono::steady_clock::time_point> goingSince_;
     std::thread worker_;
-    std::optional<ObservingStoredLists> observing_;
 };
 
 } // namespace shuhai

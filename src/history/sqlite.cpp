@@ -1,6 +1,9 @@
 // The SQLite wrapper: every failing call becomes an Error with SQLite's message.
 #include "history/sqlite.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace shuhai::sql {
@@ -64,7 +67,9 @@ bool Error::IsBusy() const
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
-Database::Database(const std::string& path, int busyTimeoutMs, OpenMode mode)
+Database::Database(const std::string& path, int busyTimeoutMs, OpenMode mode, const std::atomic<bool>* stop)
+    : busyTimeoutMs_(busyTimeoutMs)
+    , stop_(stop)
 {
     const std::string name = mode == OpenMode::ReadOnly ? FileUri(path, "mode=ro")
         : mode == OpenMode::Immutable                   ? FileUri(path, "immutable=1")
@@ -76,7 +81,23 @@ Database::Database(const std::string& path, int busyTimeoutMs, OpenMode mode)
         throw Error(rc, message);
     }
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, busyTimeoutMs);
+    if (stop_ == nullptr)
+        sqlite3_busy_timeout(db_, busyTimeoutMs);
+    else
+        sqlite3_busy_handler(db_, &Database::WaitUnlessStopped, this);
+}
+
+// SQLite's own busy wait, which also gives up as soon as the stop flag is set.
+int Database::WaitUnlessStopped(void* self, int attempts)
+{
+    auto& db = *static_cast<Database*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        db.busySince_ = now;
+    if (db.stop_->load() || now - db.busySince_ >= std::chrono::milliseconds(db.busyTimeoutMs_))
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(attempts + 1, 10)));
+    return 1;
 }
 
 Database::~Database()

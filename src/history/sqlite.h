@@ -2,6 +2,8 @@
 // values, and a transaction that rolls back unless committed.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -39,8 +41,9 @@ enum class OpenMode {
 class Database {
 public:
     // Opens the file at `path`; waits up to `busyTimeoutMs` for a lock held by another
-    // connection.
-    Database(const std::string& path, int busyTimeoutMs, OpenMode mode = OpenMode::Create);
+    // connection, and no longer once `stop` (when given) is set.
+    Database(const std::string& path, int busyTimeoutMs, OpenMode mode = OpenMode::Create,
+        const std::atomic<bool>* stop = nullptr);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -55,7 +58,12 @@ public:
     sqlite3* handle() const { return db_; }
 
 private:
+    static int WaitUnlessStopped(void* self, int attempts);
+
     sqlite3* db_ = nullptr;
+    int busyTimeoutMs_;
+    const std::atomic<bool>* stop_;
+    std::chrono::steady_clock::time_point busySince_;
 };
 
 class Statement {

@@ -25,6 +25,7 @@ constexpr std::string_view kProgramNames[] = {
     "cookies",
     "feeds",
     "follows.toml",
+    kListLockFileName,
 };
 
 // What the build writes beside its programs, where the data folder of a build lives.

@@ -20,6 +20,9 @@ struct DataRootEnv {
     std::string home; // $HOME, else the user's home folder from the password database
 };
 
+// The lock file under which lists are saved and recorded, one byte a list.
+inline constexpr char kListLockFileName[] = "lists.lock";
+
 // The name of the marker file of the build folder.
 inline constexpr char kBuildFolderMarker[] = "shuhai-build-folder";
 

@@ -194,20 +194,31 @@ ListFailure FetchResult::Why() const
 }
 
 struct HttpClient::Shared {
+    std::once_flag started;
     CURLSH* handle = nullptr;
     std::mutex locks[CURL_LOCK_DATA_LAST];
     std::mutex loadedLock;
     std::set<std::string> loaded; // the cookie lines handed to the store so far
 
-    Shared()
+    // The share handle, made on the first transfer: a client that is made but never
+    // fetches (the window's, until a refresh) never loads libcurl.
+    CURLSH* Handle()
     {
-        handle = curl_share_init();
-        curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, &Lock);
-        curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, &Unlock);
-        curl_share_setopt(handle, CURLSHOPT_USERDATA, this);
+        std::call_once(started, [this] {
+            GlobalInitOnce();
+            handle = curl_share_init();
+            curl_share_setopt(handle, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+            curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, &Lock);
+            curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, &Unlock);
+            curl_share_setopt(handle, CURLSHOPT_USERDATA, this);
+        });
+        return handle;
     }
-    ~Shared() { curl_share_cleanup(handle); }
+    ~Shared()
+    {
+        if (handle != nullptr)
+            curl_share_cleanup(handle);
+    }
 
     static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* user)
     {
@@ -218,9 +229,8 @@ struct HttpClient::Shared {
 
 HttpClient::HttpClient(HttpOptions options)
     : options_(options)
+    , shared_(std::make_unique<Shared>())
 {
-    GlobalInitOnce();
-    shared_ = std::make_unique<Shared>();
 }
 
 HttpClient::~HttpClient() = default;
@@ -253,7 +263,7 @@ void HttpClient::SetTransferOptions(CURL* curl, const FetchRequest& request) con
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L); // Fetch follows, hop by hop
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(curl, CURLOPT_SHARE, shared_->handle);
+    curl_easy_setopt(curl, CURLOPT_SHARE, shared_->Handle());
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, ""); // cookie engine on, nothing loaded
     if (!options_.useSystemProxy)
         curl_easy_setopt(curl, CURLOPT_PROXY, ""); // ignore proxy variables
@@ -277,6 +287,7 @@ void HttpClient::SetTransferOptions(CURL* curl, const FetchRequest& request) con
 FetchResult HttpClient::Fetch(const FetchRequest& request, const CancelFlag* cancel)
 {
     FetchResult result;
+    GlobalInitOnce();
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
         result.error = "cannot start an HTTP transfer";

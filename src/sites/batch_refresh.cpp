@@ -77,19 +77,22 @@ BatchOutcome RunListBatch(const std::vector<BatchList>& lists, FetchEnv& env, co
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.Now() - start) };
 }
 
-BatchReport RefreshLists(const std::vector<BatchList>& lists, FetchEnv& env, const BatchCallbacks& callbacks,
-    CancelFlag& cancel, BatchClock& clock)
+BatchReport RefreshLists(const std::vector<BatchList>& lists, FetchEnv& env, ListRecorder* recorder,
+    const RefreshCallbacks& callbacks, CancelFlag& cancel, BatchClock& clock)
 {
     BatchReport report;
     report.total = lists.size();
-    BatchCallbacks saving = callbacks;
+    BatchCallbacks saving;
+    saving.onStart = callbacks.onStart;
     saving.onDone = [&](const BatchList& list, ListResult& result, size_t done) {
-        RankingList(*list.site, list.index, env.dataRoot).Save(result.entries, result.failureText(), result.fields);
+        const SaveOutcome saved = RankingList(*list.site, list.index, env.dataRoot).Save(result, recorder, &cancel);
         ++report.stored;
         if (!result.hasEntries())
-            report.failed.push_back(FailedList { list, result.failure });
+            report.failed.push_back(FailedList { list, result.failure, saved.kept });
+        if (recorder && saved.snapshot.fate == SnapshotFate::Skipped)
+            report.skipped.push_back(SkippedSnapshot { list, saved.snapshot.why });
         if (callbacks.onDone)
-            callbacks.onDone(list, result, done);
+            callbacks.onDone(list, result, saved, done);
     };
     const BatchOutcome outcome = RunListBatch(lists, env, saving, cancel, clock);
     report.cancelled = outcome.cancelled;

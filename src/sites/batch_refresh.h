@@ -36,6 +36,13 @@ struct BatchCallbacks {
     std::function<void(const BatchList& list, ListResult& result, size_t done)> onDone;
 };
 
+// The same for RefreshLists, whose `onDone` sees each list after it was saved (or kept)
+// and handed to the recorder, with what came of both.
+struct RefreshCallbacks {
+    std::function<void(const BatchList& list)> onStart;
+    std::function<void(const BatchList& list, ListResult& result, const SaveOutcome& saved, size_t done)> onDone;
+};
+
 struct BatchOutcome {
     size_t done = 0;
     bool cancelled = false;
@@ -52,21 +59,30 @@ BatchOutcome RunListBatch(const std::vector<BatchList>& lists, FetchEnv& env, co
 struct FailedList {
     BatchList list;
     ListFailure failure; // none for an empty list without a failed check
+    bool kept = false; // its stored list with entries stays as it was
+};
+
+// A list whose snapshot was not recorded, and why.
+struct SkippedSnapshot {
+    BatchList list;
+    std::string why;
 };
 
 struct BatchReport {
     size_t total = 0;
-    size_t stored = 0; // lists saved, with entries or not
+    size_t stored = 0; // lists done and saved (or kept), with entries or not
     std::vector<FailedList> failed; // in the order they were done
+    std::vector<SkippedSnapshot> skipped; // in the order they were done
     bool cancelled = false;
     std::chrono::milliseconds elapsed { 0 };
 };
 
-// RunListBatch, and every list saved through its RankingList as soon as it is done,
-// before `callbacks.onDone` sees it. A save that fails (FileError) stops the batch and
-// is thrown once the fetches under way have ended; the lists saved before stay.
-BatchReport RefreshLists(const std::vector<BatchList>& lists, FetchEnv& env, const BatchCallbacks& callbacks,
-    CancelFlag& cancel, BatchClock& clock);
+// RunListBatch, and every list saved through its RankingList (and recorded by
+// `recorder`, when given) as soon as it is done, before `callbacks.onDone` sees it; once
+// cancelled, no save waits for a busy history. A save that fails (FileError) stops the
+// batch and is thrown once the fetches under way have ended; the lists saved before stay.
+BatchReport RefreshLists(const std::vector<BatchList>& lists, FetchEnv& env, ListRecorder* recorder,
+    const RefreshCallbacks& callbacks, CancelFlag& cancel, BatchClock& clock);
 
 // Why a list of a batch failed, for the command line: the failure's text, or for an
 // empty list without one, that it has no entries.

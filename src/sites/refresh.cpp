@@ -1,12 +1,11 @@
 // One ranking list: load, fetch, save.
 #include "sites/refresh.h"
 
-#include <algorithm>
-#include <iterator>
-#include <mutex>
+#include <sys/stat.h>
 
 #include "scan/cache_file.h"
 #include "scan/files.h"
+#include "scan/list_lock.h"
 #include "scan/page_encoding.h"
 #include "scan/page_file.h"
 #include "sites/list_pages.h"
@@ -20,16 +19,24 @@ BookList NoneList()
     return BookList { std::string(kNoneEntry) };
 }
 
-// The observers alive, oldest first. The lock is held while one is told, so that none
-// goes away in the middle of a call from a batch's thread.
-std::mutex observersLock;
-std::vector<StoredListObserver*> observers;
-
-void TellStored(const StoredList& list)
+// A stored list that the refresh of a failed list must not overwrite: one with entries,
+// or one that cannot be read (which is kept rather than lost unseen).
+bool HoldsEntries(const std::string& path)
 {
-    const std::lock_guard lock(observersLock);
-    if (!observers.empty())
-        observers.back()->ListStored(list);
+    if (!FileExists(path))
+        return false;
+    try {
+        const BookList stored = LoadCacheFile(path);
+        return !stored.empty() && !(stored.size() == 1 && stored[0] == kNoneEntry);
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
+int64_t ModifiedSeconds(const std::string& path)
+{
+    struct stat status { };
+    return ::stat(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_mtime) : 0;
 }
 
 } // namespace
@@ -81,6 +88,11 @@ BookList ParseBody(
 bool ListResult::hasEntries() const
 {
     return !entries.empty() && !(entries.size() == 1 && entries[0] == kNoneEntry);
+}
+
+bool ListResult::failedRefresh() const
+{
+    return !fetchError.empty() || (entries.size() == 1 && entries[0] == kNoneEntry);
 }
 
 std::string ListResult::failureText() const
@@ -175,25 +187,43 @@ ListResult RankingList::Fetch(FetchEnv& env, const CancelFlag* cancel) const
     return FetchBookList(site_, index_, env, cancel);
 }
 
-ObservingStoredLists::ObservingStoredLists(StoredListObserver& observer)
-    : observer_(observer)
-{
-    const std::lock_guard lock(observersLock);
-    observers.push_back(&observer_);
-}
-
-ObservingStoredLists::~ObservingStoredLists()
-{
-    const std::lock_guard lock(observersLock);
-    const auto newest = std::find(observers.rbegin(), observers.rend(), &observer_);
-    observers.erase(std::next(newest).base());
-}
-
-void RankingList::Save(const BookList& entries, const std::string& fetchError, const EntryFields& fields) const
+SaveOutcome RankingList::Save(const ListResult& result, ListRecorder* recorder, const CancelFlag* cancel) const
 {
     CreateFolders(CacheFolderPath(dataRoot_, site_.folder));
-    SaveCacheFile(path_, entries);
-    TellStored(StoredList { site_, index_, dataRoot_, entries, fetchError, fields });
+    SaveOutcome outcome;
+    const bool recordsLater = recorder && recorder->RecordsLater();
+    const ListLock lock(dataRoot_, path_, cancel, recordsLater ? std::chrono::milliseconds(0) : ListLock::kTimeOut);
+    if (result.failedRefresh() && HoldsEntries(path_)) {
+        outcome.kept = true;
+        outcome.keptSince = ModifiedSeconds(path_);
+    } else {
+        SaveCacheFile(path_, result.entries);
+    }
+    if (!recorder) {
+        outcome.snapshot.why = "no history is kept";
+    } else if (!lock.held() && !recordsLater) {
+        // Recorded without the lock, the snapshot might not be of the file that stays.
+        outcome.snapshot.why = cancel && cancel->load()
+            ? "the refresh was cancelled while another program saved this list"
+            : "another program held this list past the time-out";
+    } else {
+        const std::string why = result.failureText();
+        outcome.snapshot = recorder->Record({ site_, index_, dataRoot_, result.entries, why, result.fields }, cancel);
+    }
+    return outcome;
+}
+
+RefreshOutcome RankingList::Refresh(FetchEnv& env, ListRecorder* recorder, const CancelFlag* cancel) const
+{
+    RefreshOutcome outcome { Fetch(env, cancel), {}, {} };
+    if (outcome.list.cancelled)
+        return outcome;
+    try {
+        outcome.saved = Save(outcome.list, recorder, cancel);
+    } catch (const FileError& e) {
+        outcome.saveError = e.what();
+    }
+    return outcome;
 }
 
 } // namespace shuhai

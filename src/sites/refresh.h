@@ -2,6 +2,7 @@
 // parse, save) and cancelling a refresh. Shared by the window and shuhai-cli.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct ListResult {
 
     // True when the list holds at least one entry other than "没有".
     bool hasEntries() const;
+    // True when the fetch failed or the page did not hold the list: the list is "没有".
+    // An empty list, which some sites give by their rules, is no failure.
+    bool failedRefresh() const;
     // Why a list without entries has none, as its snapshot records it: the fetch's error,
     // else the reason `check` gives; empty for a list with entries or without a known reason.
     std::string failureText() const;
@@ -78,39 +82,57 @@ ListResult ListFromPage(
 // in every entry orders the entries.
 ListResult FetchBookList(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel = nullptr);
 
-// A list that RankingList::Save has just stored.
+// What became of the snapshot of a list that a save stored or kept.
+enum class SnapshotFate {
+    Recorded, // in the history now
+    Queued, // handed to the recorder's own thread, which tells its owner how it went
+    Skipped, // not recorded (`why` says why); the next refresh of the list records again
+};
+
+struct SnapshotOutcome {
+    SnapshotFate fate = SnapshotFate::Skipped;
+    std::string why; // for a skipped snapshot, UTF-8
+    // For a failed refresh: when the history last recorded the list with entries.
+    std::optional<int64_t> lastGoodTime;
+};
+
+// A list a save has just stored, or for a failed refresh kept, as its recorder gets it.
 struct StoredList {
     const Site& site;
     int index;
     const std::string& dataRoot;
-    const BookList& entries;
-    const std::string& fetchError; // why the fetch failed; empty when the page came
+    const BookList& entries; // what the refresh gave: "没有" for a kept list
+    const std::string& fetchError; // why the list has no entries; empty when the page came
     const EntryFields& fields; // the entries' fields, when the caller has them
 };
 
-// Told of every list RankingList::Save stores, after its file is written, so that the
-// window and shuhai-cli keep their history in one place for single lists and batches
-// alike. It may be called on a batch's thread, one list at a time; it must not throw:
-// the list is stored whatever it does.
-class StoredListObserver {
+// Where the snapshots of stored lists go: the history, for a caller that keeps one.
+class ListRecorder {
 public:
-    virtual void ListStored(const StoredList& list) noexcept = 0;
+    // Records `list` while its lock is held, so that the snapshot is of the file stored
+    // with it. Once `cancel` is set it waits for a busy history no longer. The list is
+    // stored whatever it does.
+    virtual SnapshotOutcome Record(const StoredList& list, const CancelFlag* cancel) noexcept = 0;
+    // True for a recorder that queues the list and records it later on a thread of its
+    // own, taking the list's lock there and recording only while the stored file is the
+    // one it was given (or one its owner saved since). Its saves do not wait for the lock,
+    // so that they never wait for the history through it.
+    virtual bool RecordsLater() const noexcept { return false; }
 
 protected:
-    ~StoredListObserver() = default;
+    ~ListRecorder() = default;
 };
 
-// Makes `observer` the one told of stored lists while this object lives; of several
-// alive, the newest is told.
-class ObservingStoredLists {
-public:
-    explicit ObservingStoredLists(StoredListObserver& observer);
-    ~ObservingStoredLists();
-    ObservingStoredLists(const ObservingStoredLists&) = delete;
-    ObservingStoredLists& operator=(const ObservingStoredLists&) = delete;
+struct SaveOutcome {
+    bool kept = false; // the refresh failed and the stored list with entries stays as it was
+    int64_t keptSince = 0; // the kept file's modification time, seconds since the epoch
+    SnapshotOutcome snapshot;
+};
 
-private:
-    StoredListObserver& observer_;
+struct RefreshOutcome {
+    ListResult list;
+    SaveOutcome saved; // nothing is saved or recorded for a cancelled fetch
+    std::string saveError; // why the list could not be stored (FileError); then nothing was recorded
 };
 
 // The ranking list at `index` of `site` and its stored file under the data folder.
@@ -123,10 +145,15 @@ public:
     std::optional<BookList> Load() const;
     // Fetch and parse, the part that may run on a worker thread; `cancel` ends it.
     ListResult Fetch(FetchEnv& env, const CancelFlag* cancel = nullptr) const;
-    // Stores `entries`, creating the site's folder first, then tells the observer;
-    // `fetchError` says why the list has no entries, when it has none, and `fields` are the entries'
-    // fields, when the caller has them. Throws FileError, and then tells no one.
-    void Save(const BookList& entries, const std::string& fetchError = {}, const EntryFields& fields = {}) const;
+    // Stores what a refresh gave and hands it to `recorder` (none: nothing is recorded),
+    // both under the list's lock across processes. A refresh that failed (the fetch
+    // failed, or the page did not hold the list) keeps a stored file with entries as it
+    // was; a list without one gets "没有". An empty list is stored. Throws FileError when
+    // the file cannot be written, and then records nothing.
+    SaveOutcome Save(
+        const ListResult& result, ListRecorder* recorder = nullptr, const CancelFlag* cancel = nullptr) const;
+    // The refresh of the list: Fetch, then Save; a save that fails is said in the outcome.
+    RefreshOutcome Refresh(FetchEnv& env, ListRecorder* recorder, const CancelFlag* cancel = nullptr) const;
 
 private:
     const Site& site_;

@@ -1,16 +1,22 @@
 // The history in the window: two refreshes of a list whose page changed show how it
 // moved, the filter and the find dialog act on the right entries, a failed refresh
-// offers the last good list, and every refresh is recorded; the entries, the memo and
+// keeps the stored list shown (and offers the last good list where none is stored), and
+// every refresh is recorded; the entries, the memo and
 // the stored file keep their bytes throughout.
+#include <sys/stat.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -272,10 +278,38 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
     EXPECT_EQ(Stored(), FileBytes(kMoved));
 }
 
+TEST_F(HistoryWindowTest, AFailedRefreshKeepsShowingTheStoredListAndSaysOfWhen)
+{
+    Refresh(pages.first);
+    const BookList good = EntriesOf(Book());
+    const std::string stored = Stored();
+    struct stat file { };
+    ASSERT_EQ(::stat(StoredPath(kXs520, 0).c_str(), &file), 0);
+    Refresh(""); // the site answers 500
+    EXPECT_EQ(EntriesOf(Book()), good);
+    EXPECT_EQ(Stored(), stored);
+    const QString listed = QDateTime::fromSecsSinceEpoch(file.st_mtime).toString(QStringLiteral("HH:mm"));
+    const QString status = form->statusLine->text();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^更新失败：[^ ]+ .*500.* · \\d\\d:\\d\\d · 显示 %1 的榜单$").arg(listed))
+            .match(status)
+            .hasMatch())
+        << status.toStdString();
+    EXPECT_FALSE(Offered()); // the list shown is the good one
+    // The book actions work on it: a row gives its entry to the memo.
+    ClickRow(Book(), 1);
+    EXPECT_EQ(form->DetailMemoText(), good[1]);
+    const auto snapshots = Snapshots();
+    ASSERT_EQ(snapshots.size(), 2u);
+    EXPECT_FALSE(snapshots[0].failure.empty()); // the history still records the failure
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
 {
     Refresh(pages.first);
     const BookList good = EntriesOf(Book());
+    ASSERT_TRUE(std::filesystem::remove(StoredPath(kXs520, 0))); // the stored list is gone
     Refresh(""); // the site answers 500
     ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
     EXPECT_EQ(Stored(), G("没有") + "\r\n");
@@ -367,9 +401,11 @@ TEST_F(HistoryWindowTest, ALockedHistoryNeverHoldsTheOfferAndItFollowsTheListsRe
     other.Execute("UPDATE checks SET checked_at = 0"); // the daily check is due, and writes
     auto writing = std::make_unique<sql::Transaction>(other);
 
-    // A good list recorded while the history is locked, then a failed one: the window
-    // shows "没有" at once, and offers the good list once the lock is gone.
+    // A good list recorded while the history is locked, then a failed one of a list
+    // whose file is gone: the window shows "没有" at once, and offers the good list once
+    // the lock is gone.
     EXPECT_LT(Click(pages.second), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
+    ASSERT_TRUE(std::filesystem::remove(StoredPath(kXs520, 0)));
     EXPECT_LT(Click(""), std::chrono::milliseconds(shuhai::History::kBusyTimeoutMs / 2));
     ASSERT_EQ(EntriesOf(Book()), BookList { G("没有") });
     QCoreApplication::processEvents();

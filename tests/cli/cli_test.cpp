@@ -140,7 +140,7 @@ TEST(Cli, RefreshStoresTheExactListAndShowReadsItBack)
     EXPECT_EQ(r.out, expected);
 }
 
-TEST(Cli, FailedFetchStoresNone)
+TEST(Cli, FailedFetchStoresNoneWhereNoListIsStored)
 {
     LoopbackHttpServer server;
     server.http.Get(
@@ -149,10 +149,40 @@ TEST(Cli, FailedFetchStoresNone)
     TempDir dir;
     WriteFileAtomic(dir.root() + "hosts.ini", "HostXs520=" + server.host() + "\n");
     const auto r = RunCli({ "--data-dir", dir.root(), "refresh", "xs520", "0" });
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "没有\n");
     EXPECT_NE(r.err.find("500"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("kept"), std::string::npos) << r.err;
     EXPECT_EQ(ReadWholeFile(dir.root() + "小说520/总点击榜.txt"), G("没有") + "\r\n");
+}
+
+TEST(Cli, AFailedRefreshKeepsTheStoredListAndShowPrintsIt)
+{
+    LoopbackHttpServer server;
+    server.http.Get("/Book/ShowBookTop.aspx", [](const httplib::Request& req, httplib::Response& res) {
+        if (req.get_param_value("id") == "1")
+            res.status = 500;
+        else
+            res.set_content("<html><body>the page was redone</body></html>", "text/html");
+    });
+    server.Start();
+    TempDir dir;
+    WriteFileAtomic(dir.root() + "hosts.ini", "HostXs520=" + server.host() + "\n");
+    CreateFolders(dir.root() + "小说520");
+    const std::string stored = G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】\r\n");
+    for (const char* name : { "总点击榜", "月点击榜" })
+        WriteFileAtomic(dir.root() + "小说520/" + name + ".txt", stored);
+    // A failed fetch, and a page that no longer holds the list.
+    for (const char* index : { "0", "1" }) {
+        SCOPED_TRACE(index);
+        const auto r = RunCli({ "--data-dir", dir.root(), "refresh", "xs520", index, "--raw" });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, G("没有") + "\r\n"); // what the refresh gave, not the stored file
+        EXPECT_NE(r.err.find("was kept"), std::string::npos) << r.err;
+        const auto shown = RunCli({ "--data-dir", dir.root(), "show", "xs520", index, "--raw" });
+        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(shown.out, stored);
+    }
 }
 
 TEST(Cli, ShowWithoutStoredListExitsOne)

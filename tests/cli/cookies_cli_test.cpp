@@ -80,7 +80,7 @@ TEST_F(CookieCli, AFileThatHoldsNoCookieFailsTheListWithoutQuotingIt)
 {
     WriteCookies(std::string("sid=") + kSecret + "; " + kSecret + "\n", 0600);
     const auto r = RunCli({ "--data-dir", dir.root(), "refresh", "79wx", "2" });
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "没有\n");
     EXPECT_NE(r.err.find("cookies/79wx.txt:1: not a cookie"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(kSecret), std::string::npos) << r.err;

@@ -72,10 +72,11 @@ TEST_F(HistoryCli, RefreshesAreRecordedWithTheirMovement)
 
     page.Set("");
     r = Cli({ "refresh", "xs520", "0", "--changes" });
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "\t没有\n"); // a failed fetch says nothing about where books stand
     EXPECT_EQ(r.err.find("earlier snapshot"), std::string::npos) << r.err;
-    EXPECT_EQ(Stored(), G("没有") + "\r\n");
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("the stored list of " + kTime + " was kept"))) << r.err;
+    EXPECT_EQ(Stored(), secondList);
 
     r = Cli({ "history", "xs520", "0" });
     ASSERT_EQ(r.status, 0) << r.err;

@@ -57,7 +57,7 @@ TEST_F(SampleServerTest, EveryListOfEverySiteRefreshesToTitledBooks)
             const ListResult result = list.Fetch(env);
             const std::string where = site.key + " " + std::to_string(i) + " " + site.address(i, env.hosts);
             ASSERT_EQ(result.fetchError, "") << where;
-            list.Save(result.entries);
+            list.Save(result);
             const BookList stored = list.Load().value_or(BookList {});
             ASSERT_FALSE(stored.empty()) << where;
             for (const std::string& entry : stored)

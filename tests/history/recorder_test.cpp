@@ -64,6 +64,13 @@ protected:
     std::string Path() const { return HistoryFilePath(dir.root()); }
     std::string Stored() const { return ReadWholeFile(list.path()); }
     static std::string FileOf(const BookList& entries) { return entries[0] + "\r\n" + entries[1] + "\r\n"; }
+    SaveOutcome Save(ListRecorder& recorder, const BookList& entries, std::string fetchError = {}) const
+    {
+        ListResult result;
+        result.entries = entries;
+        result.fetchError = std::move(fetchError);
+        return list.Save(result, &recorder);
+    }
 
     TempDir dir;
     const RankingList list { BuiltInSite("xs520"), 0, dir.root() };
@@ -76,12 +83,11 @@ protected:
 TEST_F(Recorder, EveryStoredListIsASnapshotWithItsMovement)
 {
     {
-        const HistoryRecorder recorder(Keep(), RecordOn::StoringThread, clock);
-        list.Save(kFirst);
-        list.Save(kSecond);
-        list.Save({ G("没有") }, "HTTP 500");
+        HistoryRecorder recorder(Keep(), RecordOn::StoringThread, clock);
+        Save(recorder, kFirst);
+        Save(recorder, kSecond);
+        Save(recorder, { G("没有") }, "HTTP 500");
     }
-    list.Save(kFirst); // after the recorder is gone nothing is recorded
 
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[0].siteKey, "xs520");
@@ -102,8 +108,8 @@ TEST_F(Recorder, EveryStoredListIsASnapshotWithItsMovement)
 TEST_F(Recorder, ADamagedHistoryIsSaidAndTheListIsStoredAnyway)
 {
     WriteFileAtomic(HistoryFilePath(dir.root()), std::string(4096, 'x'));
-    const HistoryRecorder recorder(Keep(), RecordOn::StoringThread, clock);
-    list.Save(kFirst);
+    HistoryRecorder recorder(Keep(), RecordOn::StoringThread, clock);
+    Save(recorder, kFirst);
     EXPECT_EQ(Stored(), FileOf(kFirst));
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].status.recorded);
@@ -115,16 +121,16 @@ TEST_F(Recorder, OnItsOwnThreadASaveNeverWaitsForABusyHistoryAndTheOrderIsKept)
     History { Path() }; // an existing history, in WAL mode
     auto busy = std::make_unique<BusyHistory>(Path());
     {
-        const HistoryRecorder recorder(Keep(), RecordOn::OwnThread, clock);
+        HistoryRecorder recorder(Keep(), RecordOn::OwnThread, clock);
         const auto start = steady_clock::now();
-        list.Save(kFirst);
+        Save(recorder, kFirst);
         EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(History::kBusyTimeoutMs / 2));
         EXPECT_EQ(Stored(), FileOf(kFirst));
         while (Told() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         busy.reset();
-        list.Save(kSecond);
-        list.Save(kFirst);
+        Save(recorder, kSecond);
+        Save(recorder, kFirst);
     } // the lists still held are recorded before the recorder goes
 
     ASSERT_EQ(outcomes.size(), 3u);
@@ -148,7 +154,7 @@ TEST_F(Recorder, GoingWhileTheHistoryStaysBusyWaitsNoLongerThanTheTimeOutInAll)
     const BusyHistory busy(Path());
     std::optional<HistoryRecorder> recorder(std::in_place, Keep(), RecordOn::OwnThread, clock);
     for (int i = 0; i < 4; ++i)
-        list.Save(i % 2 ? kFirst : kSecond);
+        Save(*recorder, i % 2 ? kFirst : kSecond);
     const auto start = steady_clock::now();
     recorder.reset();
     // One list after another would wait four time-outs.
@@ -159,13 +165,52 @@ TEST_F(Recorder, GoingWhileTheHistoryStaysBusyWaitsNoLongerThanTheTimeOutInAll)
     EXPECT_EQ(Stored(), FileOf(kFirst));
 }
 
+TEST_F(Recorder, SaidAtOnceASnapshotSaysWhetherItWasRecordedAndACancelWaitsNoLongerForTheHistory)
+{
+    HistoryRecorder recorder(Keep(), RecordOn::StoringThread, clock);
+    EXPECT_EQ(Save(recorder, kFirst).snapshot.fate, SnapshotFate::Recorded);
+
+    History { Path() };
+    const BusyHistory busy(Path());
+    const CancelFlag cancelled { true };
+    ListResult second;
+    second.entries = kSecond;
+    const auto start = steady_clock::now();
+    const SaveOutcome saved = list.Save(second, &recorder, &cancelled);
+    EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(History::kBusyTimeoutMs / 2));
+    EXPECT_EQ(saved.snapshot.fate, SnapshotFate::Skipped);
+    EXPECT_NE(saved.snapshot.why.find("busy"), std::string::npos) << saved.snapshot.why;
+    EXPECT_EQ(Stored(), FileOf(kSecond)); // the save happens all the same
+}
+
+TEST_F(Recorder, OnItsOwnThreadASnapshotOfAFileReplacedMeanwhileIsSkipped)
+{
+    std::optional<HistoryRecorder> recorder(std::in_place, Keep(), RecordOn::OwnThread, clock);
+    std::promise<void> release;
+    recorder->Read([held = release.get_future().share()] { held.wait(); }); // holds the thread
+    EXPECT_EQ(Save(*recorder, kFirst).snapshot.fate, SnapshotFate::Queued);
+    WriteFileAtomic(list.path(), FileOf(kSecond)); // another program's refresh, recorded by it
+    EXPECT_EQ(Save(*recorder, { G("没有") }, "HTTP 500").snapshot.fate, SnapshotFate::Queued);
+    release.set_value();
+    recorder.reset();
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_FALSE(outcomes[0].status.recorded);
+    EXPECT_NE(outcomes[0].status.message.find("replaced"), std::string::npos) << outcomes[0].status.message;
+    EXPECT_TRUE(outcomes[1].status.recorded); // a failure does not claim to be the file
+    const History history(Path());
+    const auto snapshots = history.Snapshots("xs520", BuiltInSite("xs520").lists[0]);
+    ASSERT_EQ(snapshots.size(), 1u);
+    EXPECT_EQ(snapshots[0].failure, "HTTP 500");
+}
+
 TEST_F(Recorder, AReadSeesTheListsStoredBeforeItAndIsDroppedWhenTheRecorderGoes)
 {
     History { Path() };
     auto busy = std::make_unique<BusyHistory>(Path());
     std::optional<HistoryRecorder> recorder(std::in_place, Keep(), RecordOn::OwnThread, clock);
-    list.Save(kFirst);
-    list.Save(kSecond);
+    Save(*recorder, kFirst);
+    Save(*recorder, kSecond);
     std::atomic<bool> read = false;
     std::thread::id readOn;
     size_t snapshotsRead = 0;
@@ -182,7 +227,7 @@ TEST_F(Recorder, AReadSeesTheListsStoredBeforeItAndIsDroppedWhenTheRecorderGoes)
 
     // Going, the recorder still tries the list it holds, and reads nothing for nobody.
     busy = std::make_unique<BusyHistory>(Path());
-    list.Save(kFirst);
+    Save(*recorder, kFirst);
     bool readLate = false;
     recorder->Read([&] { readLate = true; });
     recorder.reset();
@@ -203,7 +248,7 @@ TEST_F(Recorder, IdleWorkWaitsForEveryListAndReadAndOnlyTheNewestRuns)
     std::promise<void> idleDone;
     recorder->Read([&, held = release.get_future().share()] { held.wait(); }); // holds the thread
     recorder->WhenIdle([&] { note("replaced idle work"); });
-    list.Save(kFirst);
+    Save(*recorder, kFirst);
     recorder->Read([&] { note("read"); });
     recorder->WhenIdle([&] {
         note("newest idle work");
@@ -217,7 +262,7 @@ TEST_F(Recorder, IdleWorkWaitsForEveryListAndReadAndOnlyTheNewestRuns)
 
     // Going, the recorder drops the idle work it has not begun.
     auto busy = std::make_unique<BusyHistory>(Path());
-    list.Save(kSecond); // waits for the busy history until the recorder goes
+    Save(*recorder, kSecond); // waits for the busy history until the recorder goes
     recorder->WhenIdle([&] { note("too late"); });
     recorder.reset();
     EXPECT_EQ(order.size(), 3u);

@@ -270,8 +270,8 @@ entry = "『{title}』 {url}"
 TEST(SiteFile, AFolderMayNotBeWhatTheProgramKeepsInTheDataFolder)
 {
     for (const char* folder : { "history.sqlite", "history.sqlite-wal", "history.sqlite.damaged-1", "window.ini",
-             "hosts.ini", "path.txt", "demo", "DEMO", "tmp", "sites", "cookies", "feeds", "follows.toml", "shuhai",
-             "shuhai-cli", "shuhai-build-folder", "CMakeFiles" }) {
+             "hosts.ini", "path.txt", "demo", "DEMO", "tmp", "sites", "cookies", "feeds", "follows.toml", "lists.lock",
+             "shuhai", "shuhai-cli", "shuhai-build-folder", "CMakeFiles" }) {
         const SiteFileResult result = Load(With(Valid(), "host =", "folder = \"" + std::string(folder) + "\"\nhost ="));
         ASSERT_EQ(result.errors.size(), 1u) << folder;
         EXPECT_EQ(result.errors.front(),

@@ -122,7 +122,7 @@ void OpenInBrowserWindow(std::string_view address, DesktopBrowser* desktop)
                 StartDetached(command.program, command.args);
                 return;
             } catch (const SpawnError& e) {
-                reasons += std::string("\n") + e.what();
+                reasons += "\n" + e.chinese();
             }
         }
         if (reasons.empty())

@@ -20,6 +20,49 @@ std::string CannotStart(const std::string& program, const std::string& reason)
     return "无法启动“" + program + "”：" + reason;
 }
 
+// The reasons an exec or a fork gives, in Chinese; the system's own text for the rest.
+std::string ChineseReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "没有这个文件";
+    case EACCES:
+        return "没有执行权限";
+    case EPERM:
+        return "不允许执行";
+    case ENOEXEC:
+        return "不是能执行的程序";
+    case ENOTDIR:
+        return "路径中有一段不是文件夹";
+    case EISDIR:
+        return "这是一个文件夹";
+    case ELOOP:
+        return "符号链接层数太多";
+    case ENAMETOOLONG:
+        return "文件名太长";
+    case ETXTBSY:
+        return "程序文件正在被写入";
+    case ENOMEM:
+        return "内存不足";
+    case E2BIG:
+        return "参数太长";
+    case EAGAIN:
+        return "系统的进程数已到上限";
+    case EMFILE:
+    case ENFILE:
+        return "打开的文件太多";
+    case EIO:
+        return "读写出错";
+    default:
+        return std::string("系统错误：") + std::strerror(error);
+    }
+}
+
+SpawnError StartFailed(const std::string& program, int error)
+{
+    return SpawnError(CannotStart(program, std::strerror(error)), CannotStart(program, ChineseReason(error)));
+}
+
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st { };
@@ -73,14 +116,14 @@ void StartDetached(const std::string& program, const std::vector<std::string>& a
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
-        throw SpawnError(CannotStart(program, std::strerror(errno)));
+        throw StartFailed(program, errno);
 
     const pid_t child = fork();
     if (child < 0) {
         const int error = errno;
         close(fds[0]);
         close(fds[1]);
-        throw SpawnError(CannotStart(program, std::strerror(error)));
+        throw StartFailed(program, error);
     }
     if (child == 0) {
         close(fds[0]);
@@ -111,7 +154,7 @@ void StartDetached(const std::string& program, const std::vector<std::string>& a
     } while (got < 0 && errno == EINTR);
     close(fds[0]);
     if (got == static_cast<ssize_t>(sizeof error))
-        throw SpawnError(CannotStart(program, std::strerror(error)));
+        throw StartFailed(program, error);
 }
 
 } // namespace shuhai

@@ -7,10 +7,23 @@
 
 namespace shuhai {
 
-// A program that could not be started; what() names it and the system's reason.
+// A program that could not be started; what() names it and the system's reason, and
+// chinese() says the same with the reason in Chinese, for the window.
 class SpawnError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    SpawnError(const std::string& text, const std::string& chinese)
+        : std::runtime_error(text)
+        , chinese_(chinese)
+    {
+    }
+    explicit SpawnError(const std::string& chinese)
+        : SpawnError(chinese, chinese)
+    {
+    }
+    const std::string& chinese() const { return chinese_; }
+
+private:
+    std::string chinese_;
 };
 
 // Starts `program` (a path, or a name looked up in PATH) with `args` as its

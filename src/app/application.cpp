@@ -133,19 +133,19 @@ int RunApplication(int argc, char** argv, const StartupHooks& hooks)
     // The sites of the run, read from the data folder the user named (with --demo too,
     // whose lists are stored in a folder of their own) and handed to the window.
     FormOptions formOptions;
-    formOptions.dataDir = ResolveDataRoot(options.dataDir);
+    formOptions.dataRoot = ResolveDataRoot(options.dataDir);
     formOptions.hostsFile = options.hostsFile;
-    const SiteRegistry sites = LoadSites(SiteFolders(formOptions.dataDir, options.sitesDir), options.demo);
+    const SiteRegistry sites = LoadSites(SiteFolders(formOptions.dataRoot, options.sitesDir), options.demo);
     std::optional<demo::DemoSession> session; // the sample server runs while the window does
     if (options.demo) {
         try {
             // The sample server serves every site the window will show, the user's too.
-            session.emplace(formOptions.dataDir, sites.sites, sites.DefaultHosts());
+            session.emplace(formOptions.dataRoot, sites.sites, sites.DefaultHosts());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "shuhai: --demo: %s\n", e.what());
             return 2;
         }
-        formOptions.dataDir = session->dataRoot();
+        formOptions.dataRoot = session->dataRoot();
         formOptions.demoHosts = session->hostLines();
     }
     TForm1 form(sites, std::move(formOptions));

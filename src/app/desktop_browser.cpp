@@ -47,7 +47,7 @@ XdgDesktopBrowser::XdgDesktopBrowser(MessageBox messages)
 
 void XdgDesktopBrowser::OpenUrl(const std::string& url)
 {
-    auto* opener = new QProcess(qApp);
+    auto* opener = new QProcess(&openers_);
     opener->setProcessChannelMode(QProcess::SeparateChannels);
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->start(QStringLiteral("xdg-open"), { QString::fromStdString(url) });

@@ -10,23 +10,29 @@ namespace shuhai::gui {
 void EntryListModel::SetEntries(BookList entries, EntryFields fields)
 {
     beginResetModel();
-    entries_ = std::move(entries);
+    entries_ = std::make_shared<const BookList>(std::move(entries));
     fields_ = std::move(fields);
-    shown_.assign(entries_.size(), QString());
-    converted_.assign(entries_.size(), false);
+    shown_.assign(entries_->size(), QString());
+    converted_.assign(entries_->size(), false);
     endResetModel();
+}
+
+void EntryListModel::SetFields(EntryFields fields)
+{
+    fields_ = std::move(fields);
+    emit fieldsChanged();
 }
 
 void EntryListModel::Clear()
 {
-    if (entries_.empty())
+    if (entries_->empty())
         return;
     SetEntries({});
 }
 
 int EntryListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(entries_.size());
+    return parent.isValid() ? 0 : static_cast<int>(entries_->size());
 }
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const
@@ -37,12 +43,12 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (!converted_[row]) {
-            shown_[row] = QString::fromStdString(GbkToUtf8(entries_[row]));
+            shown_[row] = QString::fromStdString(GbkToUtf8((*entries_)[row]));
             converted_[row] = true;
         }
         return shown_[row];
     case kBytesRole:
-        return QByteArray(entries_[row].data(), static_cast<qsizetype>(entries_[row].size()));
+        return QByteArray((*entries_)[row].data(), static_cast<qsizetype>((*entries_)[row].size()));
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 // The items of a list box: GBK byte strings kept exactly, shown as UTF-8.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,23 @@ public:
     // The items and their fields; fields that do not cover them are recovered from the
     // texts where they are needed.
     void SetEntries(BookList entries, EntryFields fields = {});
+    // The fields of the items shown, found after they were; the rows stay as they are.
+    void SetFields(EntryFields fields);
     void Clear();
-    const BookList& Entries() const { return entries_; }
+    const BookList& Entries() const { return *entries_; }
+    // The items of this fill, for work on another thread: never changed, only replaced.
+    std::shared_ptr<const BookList> SharedEntries() const { return entries_; }
     const EntryFields& Fields() const { return fields_; }
-    const std::string& At(int row) const { return entries_.at(static_cast<size_t>(row)); }
+    const std::string& At(int row) const { return entries_->at(static_cast<size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+signals:
+    void fieldsChanged();
+
 private:
-    BookList entries_;
+    std::shared_ptr<const BookList> entries_ = std::make_shared<const BookList>();
     EntryFields fields_;
     mutable std::vector<QString> shown_; // display text, converted on first use
     mutable std::vector<bool> converted_;

@@ -50,7 +50,7 @@ FindPanel::FindPanel(Search search, SiteCaption caption, QWidget* parent)
         const FindHit& hit = hits_.at(static_cast<size_t>(row));
         emit HitChosen(QString::fromStdString(hit.siteKey),
             QByteArray(hit.listName.data(), static_cast<qsizetype>(hit.listName.size())),
-            QByteArray(hit.entry.data(), static_cast<qsizetype>(hit.entry.size())));
+            QByteArray(hit.entry.data(), static_cast<qsizetype>(hit.entry.size())), row);
     });
 }
 

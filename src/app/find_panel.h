@@ -39,8 +39,9 @@ public:
     QTableWidget* table() const { return table_; }
 
 signals:
-    // A double-clicked hit: its site key, list name and entry (GBK bytes).
-    void HitChosen(const QString& siteKey, const QByteArray& listName, const QByteArray& entry);
+    // A double-clicked hit: its site key, list name and entry (GBK bytes), and where it
+    // is in Hits().
+    void HitChosen(const QString& siteKey, const QByteArray& listName, const QByteArray& entry, int hit);
 
 private:
     void Run();

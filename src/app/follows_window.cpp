@@ -1,6 +1,8 @@
 // The window's follows, their dialog and their notifications.
 #include "app/follows_window.h"
 
+#include <filesystem>
+
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusPendingCallWatcher>
@@ -15,8 +17,8 @@
 #include "follow/standings.h"
 #include "history/book.h"
 #include "history/event_log.h"
+#include "history/history_chinese.h"
 #include "scan/encoding.h"
-#include "scan/files.h"
 #include "sites/site_table.h"
 
 namespace shuhai::gui {
@@ -30,10 +32,9 @@ QString Utf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// The follow of an entry's book: its title and its author, when it shows one.
-Follow FollowOf(const std::string& entry)
+// The follow of a book: its title and its author, when it has one.
+Follow FollowOf(const BookFields& fields)
 {
-    const BookFields fields = BookFieldsOf(entry);
     return BookFollow(GbkToUtf8(fields.title),
         fields.author ? std::optional(GbkToUtf8(*fields.author)) : std::optional<std::string>());
 }
@@ -69,23 +70,22 @@ void FollowsWindow::Reload()
     emit FollowsChanged();
 }
 
-bool FollowsWindow::IsFollowed(const std::string& entry) const
+bool FollowsWindow::IsFollowed(const BookFields& book) const
 {
-    return matcher_.MatchesEntry(entry);
+    return matcher_.MatchesBook(book);
 }
 
-QString FollowsWindow::ToggleCaption(const std::string& entry) const
+QString FollowsWindow::ToggleCaption(const BookFields& book) const
 {
-    return IsFollowed(entry) ? QStringLiteral("取消关注") : QStringLiteral("关注此书");
+    return IsFollowed(book) ? QStringLiteral("取消关注") : QStringLiteral("关注此书");
 }
 
-void FollowsWindow::Toggle(const std::string& entry)
+void FollowsWindow::Toggle(const BookFields& book)
 {
     Reload(); // shuhai-cli may have changed the file meanwhile
-    const BookFields book = BookFieldsOf(entry);
     if (book.title.empty())
         return;
-    if (IsFollowed(entry)) {
+    if (IsFollowed(book)) {
         // Every book follow naming this book goes; a keyword stays, and may still mark it.
         const std::string title = GbkToUtf8(book.title);
         const std::optional<std::string> author
@@ -93,7 +93,7 @@ void FollowsWindow::Toggle(const std::string& entry)
         std::erase_if(follows_,
             [&](const Follow& f) { return !f.isKeyword() && f.title == title && (!f.author || f.author == author); });
     } else {
-        follows_.push_back(FollowOf(entry));
+        follows_.push_back(FollowOf(book));
     }
     SaveFollows(FollowsFilePath(dataRoot_), follows_);
     matcher_ = FollowMatcher(follows_);
@@ -131,10 +131,10 @@ void FollowsWindow::Fill()
     eventList_->clear();
     std::optional<History> history;
     try {
-        if (FileExists(HistoryFilePath(dataRoot_)))
-            history.emplace(HistoryFilePath(dataRoot_));
+        if (std::filesystem::exists(HistoryFilePath(dataRoot_)))
+            history.emplace(HistoryFilePath(dataRoot_), SystemClock, History::kBusyTimeoutMs, HistoryAccess::Read);
     } catch (const std::exception& e) {
-        eventList_->addItem(QStringLiteral("历史记录无法读取：") + Utf8(e.what()));
+        eventList_->addItem(QStringLiteral("历史记录无法读取：") + Utf8(HistoryTextInChinese(e.what())));
     }
     std::optional<StandingFinder> standings;
     if (history)
@@ -192,7 +192,7 @@ void FollowsWindow::ActionInvoked(uint id, const QString&)
     const auto it = notified_.find(id);
     if (it == notified_.end())
         return;
-    emit ListWanted(it->second.siteKey, it->second.listName, it->second.event.entry);
+    emit ListWanted(it->second.siteKey, it->second.listName, it->second.event.entry, it->second.event.book);
 }
 
 } // namespace shuhai::gui

@@ -22,6 +22,12 @@ void ListFilterProxy::setSourceModel(QAbstractItemModel* model)
     connect(model, &QAbstractItemModel::rowsInserted, this, forget);
     connect(model, &QAbstractItemModel::rowsRemoved, this, forget);
     connect(model, &QAbstractItemModel::dataChanged, this, forget);
+    // Fields found for the rows shown: the same rows, searched anew.
+    connect(static_cast<EntryListModel*>(model), &EntryListModel::fieldsChanged, this, [this, forget] {
+        forget();
+        if (!filter_.empty())
+            invalidateRowsFilter();
+    });
 }
 
 void ListFilterProxy::SetQuery(const QString& query)

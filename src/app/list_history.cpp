@@ -18,6 +18,7 @@
 #include "app/movement_line.h"
 #include "app/rank_chart.h"
 #include "history/book.h"
+#include "history/history_chinese.h"
 #include "scan/encoding.h"
 
 namespace shuhai::gui {
@@ -26,6 +27,12 @@ namespace {
 QString Shown(const std::string& gbk)
 {
     return QString::fromStdString(GbkToUtf8(gbk));
+}
+
+// What the history says, as the window says it.
+QString Chinese(std::string_view text)
+{
+    return QString::fromStdString(HistoryTextInChinese(text));
 }
 
 bool IsNone(const BookList& entries)
@@ -85,7 +92,7 @@ ListHistory::ListHistory(
         try {
             ShowLastGood();
         } catch (const std::exception& e) {
-            messages_.Show(window_, QString::fromUtf8(e.what()));
+            messages_.Show(window_, Chinese(e.what()));
         }
     });
 }
@@ -114,6 +121,8 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
     // The markers arrive after the rows were painted: the rows are painted again with them.
     connect(markers, &MovementDelegate::MovementChanged, book->viewport(), qOverload<>(&QWidget::update));
+    // So do fields found for the rows, which may name followed books.
+    connect(book->Items(), &EntryListModel::fieldsChanged, book->viewport(), qOverload<>(&QWidget::update));
     return holder;
 }
 
@@ -136,7 +145,7 @@ void ListHistory::QueueCheck()
             if (report.notice.empty())
                 return;
             QMetaObject::invokeMethod(
-                this, [this, notice = QString::fromStdString(report.notice)] { Tell(notice); }, Qt::QueuedConnection);
+                this, [this, notice = Chinese(report.notice)] { Tell(notice); }, Qt::QueuedConnection);
         } catch (...) {
             // No memory for the notice: the next check or the next recording says it.
         }
@@ -154,9 +163,9 @@ void ListHistory::ReadHistory(
             try {
                 const HistoryRead found
                     = shuhai::ReadHistory(dataRoot, [&](const History& history) { result = read(history); });
-                notice = QString::fromStdString(found.notice);
+                notice = Chinese(found.notice);
             } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
+                error = Chinese(e.what());
             }
             QMetaObject::invokeMethod(
                 this,
@@ -172,7 +181,7 @@ void ListHistory::ReadHistory(
     });
 }
 
-void ListHistory::SetFollowed(const std::function<bool(const std::string& entry)>& followed)
+void ListHistory::SetFollowed(const std::function<bool(const BookFields& book)>& followed)
 {
     followed_ = followed;
     for (Page& page : sitePages_)
@@ -182,7 +191,7 @@ void ListHistory::SetFollowed(const std::function<bool(const std::string& entry)
 void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)
 {
     if (!status.message.empty())
-        Tell(QString::fromStdString(status.message));
+        Tell(Chinese(status.message));
     // Only the rows that were recorded get the markers, not a list shown since.
     Page* page = PageOfSite(siteKey);
     if (page && page->left->SelectedRow() == index) {
@@ -217,8 +226,25 @@ void ListHistory::Refilled(size_t n)
                 page.lastGood = std::move(found);
                 ShowStatus();
             });
+    } else if (!page.book->Items()->Fields().Cover(page.book->Items()->Entries()) && page.left->SelectedRow() >= 0) {
+        TakeStoredFields(n, refill);
     }
     ShowStatus();
+}
+
+void ListHistory::TakeStoredFields(size_t n, uint64_t refill)
+{
+    const Page& page = sitePages_[n];
+    ReadHistory<std::optional<EntryFields>>(
+        [key = page.site->key, name = page.left->SelectedItem(), texts = page.book->Items()->SharedEntries()](
+            const History& history) { return history.FieldsOfTexts(key, name, *texts); },
+        [this, n, refill](std::optional<EntryFields> found, const QString&) {
+            // Without them (no such snapshot, a history that cannot be read) the fields
+            // stay those the texts show.
+            Page& page = sitePages_[n];
+            if (page.refills == refill && found)
+                page.book->Items()->SetFields(std::move(*found));
+        });
 }
 
 void ListHistory::ShowStatus()
@@ -293,7 +319,7 @@ void ListHistory::TellReadError(const QString& error)
     messages_.Show(window_, QStringLiteral("历史记录：\n") + error);
 }
 
-void ListHistory::FindBook(const std::string& entry)
+void ListHistory::FindBook(const BookFields& book)
 {
     if (!findDialog_) {
         findPanel_ = new FindPanel(
@@ -309,7 +335,7 @@ void ListHistory::FindBook(const std::string& entry)
         findDialog_ = SmallDialog(window_, "FindDialog", findPanel_->windowTitle(), findPanel_);
         findDialog_->resize(window_->width() * 3 / 4, window_->height() / 2);
         connect(findPanel_, &FindPanel::HitChosen, this,
-            [this](const QString& siteKey, const QByteArray& name, const QByteArray& entry) {
+            [this](const QString& siteKey, const QByteArray& name, const QByteArray& entry, int hit) {
                 const Page* page = PageOfSite(siteKey.toStdString());
                 if (!page)
                     return;
@@ -319,16 +345,16 @@ void ListHistory::FindBook(const std::string& entry)
                     return;
                 // The dialog steps aside for the list it opens; the menu brings it back.
                 findDialog_->hide();
-                emit BookChosen(page->site->page, static_cast<int>(row - lists.begin()), entry.toStdString());
+                emit BookChosen(page->site->page, static_cast<int>(row - lists.begin()), entry.toStdString(),
+                    findPanel_->Hits().at(static_cast<size_t>(hit)).book);
             });
     }
-    findPanel_->SearchFor(Shown(BookFieldsOf(entry).title));
+    findPanel_->SearchFor(Shown(book.title));
     Present(findDialog_);
 }
 
-void ListHistory::ShowTrend(const std::string& entry)
+void ListHistory::ShowTrend(const BookFields& book)
 {
-    const BookFields book = BookFieldsOf(entry);
     if (book.title.empty()) {
         messages_.Show(window_, QStringLiteral("请先选择一本书"));
         return;

@@ -16,6 +16,7 @@
 
 #include "app/message_box.h"
 #include "follow/follow_up.h"
+#include "history/book.h"
 #include "history/history.h"
 #include "history/recorder.h"
 #include "sites/site.h"
@@ -55,16 +56,16 @@ public:
     void CheckWhenIdle();
 
     // Whether the book of an entry is followed, for the ★ of every book list.
-    void SetFollowed(const std::function<bool(const std::string& entry)>& followed);
+    void SetFollowed(const std::function<bool(const BookFields& book)>& followed);
 
     // The popup's items for the book of `entry` (GBK bytes; empty when none is chosen).
-    void FindBook(const std::string& entry);
-    void ShowTrend(const std::string& entry);
+    void FindBook(const BookFields& book);
+    void ShowTrend(const BookFields& book);
 
 signals:
     // A hit double-clicked in the find dialog: the site page, the row of its list and
     // the entry (GBK bytes) of the book as the snapshot held it.
-    void BookChosen(int page, int row, const std::string& entry);
+    void BookChosen(int page, int row, const std::string& entry, const BookFields& book);
     // What recording a stored list said has reached the window (markers, message).
     void SnapshotTold();
     // The events of followed books a recorded list brought, or what kept them back.
@@ -97,6 +98,9 @@ private:
     void ReadHistory(std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done);
     void Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status);
     void Refilled(size_t n);
+    // A list shown from its stored file gets the fields of the snapshot that holds its
+    // texts, once the history has been read.
+    void TakeStoredFields(size_t n, uint64_t refill);
     void QueueCheck();
     void ShowStatus();
     void ShowLastGood();
@@ -123,7 +127,7 @@ private:
     uint64_t trends_ = 0; // only the newest book asked for is drawn
     QTimer* checkTimer_ = nullptr;
     QStringList untold_;
-    std::function<bool(const std::string&)> followed_;
+    std::function<bool(const BookFields&)> followed_;
     QStringList showing_; // what the open message box says
     HistoryRecorder recorder_; // last: it stops before the rest goes
 };

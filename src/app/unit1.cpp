@@ -40,10 +40,10 @@
 #include "follow/standings.h"
 #include "history/book.h"
 #include "scan/cache_file.h"
-#include "scan/data_root.h"
 #include "scan/encoding.h"
 #include "scan/files.h"
 #include "sites/batch_refresh.h"
+#include "sites/reasons_chinese.h"
 #include "sites/refresh.h"
 #include "sites/site_table.h"
 
@@ -73,8 +73,9 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
     , downloader_(std::make_unique<HttpClient>(HttpOptions { .useSystemProxy = true }))
     , job_(std::make_unique<BackgroundJob>())
 {
-    // The options are resolved once, before any control is built, and handed on as values.
-    DataRoot = ResolveDataRoot(options_.dataDir);
+    // The start-up resolved the options; what they give is settled before any control
+    // is built, and handed on as values.
+    DataRoot = options_.dataRoot;
     ReportSkippedSites();
     ResolveHosts();
     BuildControls();
@@ -85,7 +86,8 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
 
 TForm1::~TForm1()
 {
-    // Work still under way stops with job_, before what it uses goes.
+    // Work still under way is stopped and waited for before what it uses goes.
+    job_.reset();
 }
 
 void TForm1::BuildControls()
@@ -143,7 +145,7 @@ void TForm1::BuildControls()
     history_ = new ListHistory(DataRoot, pages, movementLine_, this, Messages());
     follows_ = new FollowsWindow(DataRoot, sites_, this, Messages());
     autoRefresh_ = new AutoRefresh(this);
-    history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
+    history_->SetFollowed([this](const BookFields& book) { return follows_->IsFollowed(book); });
 
     forumTab = new QWidget;
     forumTab->setObjectName(QStringLiteral("TabSheet1"));
@@ -304,8 +306,8 @@ void TForm1::BuildMenus()
     followsItem = item(bookMenu, "NFollows", QStringLiteral("关注…"), 0);
     exportItem = item(bookMenu, "NExport", QStringLiteral("导出榜单…"), 0);
     // The book chosen decides whether the item follows it or stops following it.
-    connect(bookMenu, &QMenu::aboutToShow, this,
-        [this] { followItem->setText(follows_->ToggleCaption(DetailMemoText())); });
+    connect(
+        bookMenu, &QMenu::aboutToShow, this, [this] { followItem->setText(follows_->ToggleCaption(ChosenBook())); });
 
     memoMenu = new QMenu(this);
     memoMenu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -360,11 +362,9 @@ void TForm1::BindEvents()
     bindItem(sendToReaderItem, &TForm1::SendToReader);
     bindItem(selectAllItem, &TForm1::SelectMemoText);
     bindItem(copyAllItem, &TForm1::CopyMemoText);
-    connect(
-        findBookItem, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(DetailMemoText()); }); });
-    connect(
-        trendItem, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(DetailMemoText()); }); });
-    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(DetailMemoText()); }); });
+    connect(findBookItem, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(ChosenBook()); }); });
+    connect(trendItem, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(ChosenBook()); }); });
+    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(ChosenBook()); }); });
     connect(followsItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
     connect(exportItem, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
     connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
@@ -375,7 +375,8 @@ void TForm1::BindEvents()
     connect(history_, &ListHistory::FollowedUp, follows_, &FollowsWindow::Told);
     // A notification clicked opens its list with the book selected.
     connect(follows_, &FollowsWindow::ListWanted, this,
-        [this](const std::string& siteKey, const std::string& listName, const std::string& entry) {
+        [this](
+            const std::string& siteKey, const std::string& listName, const std::string& entry, const BookFields& book) {
             const Site* site = sites_.Find(siteKey);
             if (site == nullptr)
                 return;
@@ -386,19 +387,20 @@ void TForm1::BindEvents()
             pages->setCurrentIndex(site->page);
             left->setCurrentIndex(left->model()->index(static_cast<int>(named - site->lists.begin()), 0));
             Guarded([&] { ShowChosenList(left); });
-            SelectBook(BookList(site->page), entry);
+            SelectBook(BookList(site->page), entry, book);
             raise();
             activateWindow();
         });
     // A hit chosen in the find dialog opens its list as a click on it would, with the
     // book selected.
-    connect(history_, &ListHistory::BookChosen, this, [this](int page, int row, const std::string& entry) {
-        ListBox* left = LeftList(page);
-        pages->setCurrentIndex(page);
-        left->setCurrentIndex(left->model()->index(row, 0));
-        Guarded([&] { ShowChosenList(left); });
-        SelectBook(BookList(page), entry);
-    });
+    connect(history_, &ListHistory::BookChosen, this,
+        [this](int page, int row, const std::string& entry, const BookFields& book) {
+            ListBox* left = LeftList(page);
+            pages->setCurrentIndex(page);
+            left->setCurrentIndex(left->model()->index(row, 0));
+            Guarded([&] { ShowChosenList(left); });
+            SelectBook(BookList(page), entry, book);
+        });
     bindItem(refreshSiteItem, &TForm1::RefreshSiteLists);
     bindItem(refreshAllItem, &TForm1::RefreshAllSites);
     connect(autoRefreshItem, &QAction::triggered, this, [this] {
@@ -463,7 +465,7 @@ void TForm1::ReportSkippedSites()
     if (const auto& skipped = sites_.skipped; !skipped.empty()) {
         QString text = QStringLiteral("以下网站文件有错，已跳过：");
         for (const std::string& line : skipped)
-            text += QLatin1Char('\n') + QString::fromStdString(line);
+            text += QLatin1Char('\n') + QString::fromStdString(SkippedLineInChinese(line));
         ShowMessage(text);
     }
 }
@@ -524,7 +526,7 @@ void TForm1::ExportShownList()
         this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
-    const ExportTable table = ExportTableOf(book->Items()->Entries());
+    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields());
     const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
     WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }
@@ -589,21 +591,31 @@ void TForm1::FillFromFile(ListBox* list, const std::string& path)
     list->Items()->SetEntries(LoadCacheFile(path));
 }
 
-void TForm1::SelectBook(ListBox* list, const std::string& entry)
+void TForm1::SelectBook(ListBox* list, const std::string& entry, const BookFields& book)
 {
-    // The stored list may name the book with other details than the snapshot did.
-    const BookFields book = BookFieldsOf(entry);
     const auto& entries = list->Items()->Entries();
     auto found = std::find(entries.begin(), entries.end(), entry);
-    if (found == entries.end() && !book.title.empty())
-        found = std::find_if(entries.begin(), entries.end(), [&book](const std::string& shown) {
-            const BookFields fields = BookFieldsOf(shown);
-            return fields.title == book.title && fields.author == book.author;
-        });
+    if (found == entries.end() && !book.title.empty()) {
+        // The stored list may name the book with other details than the snapshot did.
+        const ListBooks books(entries, list->Items()->Fields());
+        for (size_t i = 0; i < entries.size() && found == entries.end(); ++i)
+            if (books.Fields(i) == book)
+                found = entries.begin() + static_cast<std::ptrdiff_t>(i);
+    }
     if (found == entries.end() || !list->SelectRow(static_cast<int>(found - entries.begin())))
         return;
     list->setFocus();
     SetDetailMemoText(*found);
+}
+
+BookFields TForm1::ChosenBook() const
+{
+    const std::string memo = DetailMemoText();
+    const ListBox* list = BookList(pages->currentIndex());
+    if (list != nullptr && list->SelectedRow() >= 0 && list->SelectedItem() == memo)
+        return BookOf(list->Items()->Entries(), list->Items()->Fields(), static_cast<size_t>(list->SelectedRow()));
+    // A memo the reader has edited names the book its text shows.
+    return BookFieldsOf(memo);
 }
 
 void TForm1::ShowChosenBook(QObject* sender)
@@ -677,7 +689,7 @@ void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listN
         if (result.cancelled)
             return;
     } else {
-        book->Items()->SetEntries(result.entries);
+        book->Items()->SetEntries(result.entries, result.fields);
     }
     RecordStatus(site, index, result, refreshed.saved);
     ShowStatusOfPage(site.page);

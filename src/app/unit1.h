@@ -20,6 +20,7 @@
 #include "app/file_dialog.h"
 #include "app/message_box.h"
 #include "app/web_browser.h"
+#include "history/book.h"
 #include "scan/fetch.h"
 #include "scan/hosts.h"
 #include "sites/batch_refresh.h"
@@ -54,7 +55,7 @@ class StatusLine;
 inline constexpr int kForumPage = 0;
 
 struct FormOptions {
-    std::string dataDir; // empty: the default data folder
+    std::string dataRoot; // the data folder of the run, with a trailing "/"
     std::string hostsFile; // applied after DataRoot's hosts.ini; empty: none
     std::string demoHosts; // "Name=value" lines of the sample server, applied last
     BrowserFactory browser; // empty: the web engine view
@@ -124,6 +125,9 @@ public:
     // detailMemo's text as GBK bytes: exactly the entry that ShowChosenBook put there while
     // the text is unchanged, else the text as shown, converted.
     std::string DetailMemoText() const;
+    // The book the memo names: the fields of the selected row while the memo holds it,
+    // else those the memo's text shows.
+    BookFields ChosenBook() const;
     void SetDetailMemoText(const std::string& gbk);
 
     // The forum page of page 0.
@@ -160,8 +164,9 @@ public slots:
     void RefreshShownPage();
     void ShowChosenList(QObject* list);
     void ShowChosenBook(QObject* list);
-    // Selects the row of `list` that names the book of `entry` and shows it in the memo.
-    void SelectBook(ListBox* list, const std::string& entry);
+    // Selects the row of `list` that holds `entry`, else the first that names `book`, and
+    // shows it in the memo.
+    void SelectBook(ListBox* list, const std::string& entry, const BookFields& book);
     void SelectMemoText();
     void SendToReader();
     void CopyTitleOrSearchShop(QObject* item);
@@ -228,7 +233,6 @@ private:
     HostTable hosts_;
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
-    // After what its work uses: it stops and waits for the work before that goes.
     std::unique_ptr<BackgroundJob> job_;
     std::function<void(std::exception_ptr)> jobEnded_;
     std::unique_ptr<QWidget> refreshProgress_; // the single refresh's dialog

@@ -84,7 +84,7 @@ std::string ReaderLocation(TForm1& form)
 std::string ReaderAgain(TForm1& form, const std::string& location, const SpawnError& error)
 {
     const QString text = QStringLiteral("墨舟书房没有启动。\n%1\n位置：%2\n\n要重新指明墨舟书房的位置吗？")
-                             .arg(QString::fromUtf8(error.what()), QString::fromStdString(location));
+                             .arg(QString::fromStdString(error.chinese()), QString::fromStdString(location));
     if (!form.Messages().Ask(&form, text))
         return {};
     const ScratchMemoRestorer restorer(form.scratchMemo);

@@ -10,8 +10,9 @@
 namespace shuhai::cli {
 namespace {
 
-// Snapshot `text` (0 = newest) of the list; a CliError when there is none such or it failed.
-BookList SnapshotEntries(const Context& ctx, const Site& site, int index, const std::string& text)
+// Snapshot `text` (0 = newest) of the list with its fields; a CliError when there is none
+// such or it failed.
+BookList SnapshotEntries(const Context& ctx, const Site& site, int index, const std::string& text, EntryFields& fields)
 {
     const std::string& name = site.lists[static_cast<size_t>(index)];
     const std::optional<History> history = OpenHistory(ctx);
@@ -23,11 +24,29 @@ BookList SnapshotEntries(const Context& ctx, const Site& site, int index, const 
             + std::to_string(snapshots.size()) + " are)");
     if (!snapshots[n].failure.empty())
         throw CliError("snapshot " + text + " failed: " + snapshots[n].failure);
-    return history->Entries(snapshots[n].id);
+    return history->Entries(snapshots[n].id, &fields);
 }
 
-BookList StoredEntries(const Site& site, int index, const std::string& dataRoot)
+// The fields of the snapshot that holds the stored texts; without one, or without a
+// history that can be read, none: the texts show them.
+EntryFields StoredFields(const Context& ctx, const Site& site, int index, const BookList& entries)
 {
+    try {
+        if (const std::optional<History> history = OpenHistory(ctx))
+            if (auto found = history->FieldsOfTexts(site.key, site.lists[static_cast<size_t>(index)], entries))
+                return std::move(*found);
+    } catch (const CliError&) {
+        // A history that cannot be read: the stored list is exported all the same.
+    } catch (const sql::Error&) {
+        // The same for one that fails while it is read.
+    }
+    return {};
+}
+
+// The stored list, with the fields of the snapshot that holds its texts when there is one.
+BookList StoredEntries(const Context& ctx, const Site& site, int index, EntryFields& fields)
+{
+    const std::string& dataRoot = ctx.dataRoot;
     const RankingList list(site, index, dataRoot);
     std::optional<BookList> entries;
     try {
@@ -37,6 +56,7 @@ BookList StoredEntries(const Site& site, int index, const std::string& dataRoot)
     }
     if (!entries)
         throw CliError("no stored list at " + list.path() + " (run shuhai-cli refresh first)");
+    fields = StoredFields(ctx, site, index, *entries);
     return *entries;
 }
 
@@ -49,8 +69,10 @@ int RunExport(Context& ctx)
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
     ctx.ExpectArgs(2);
-    const BookList entries = at ? SnapshotEntries(ctx, site, index, *at) : StoredEntries(site, index, ctx.dataRoot);
-    const ExportTable table = ExportTableOf(entries);
+    EntryFields fields;
+    const BookList entries
+        = at ? SnapshotEntries(ctx, site, index, *at, fields) : StoredEntries(ctx, site, index, fields);
+    const ExportTable table = ExportTableOf(entries, fields);
     const std::string text = format == "csv" ? ExportCsv(table) : ExportJson(table);
     ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return 0;

@@ -140,7 +140,7 @@ std::string OptionalNumber(const std::optional<int>& n)
 std::string EventJson(const SiteRegistry& sites, const ListEvent& e)
 {
     const Site* site = sites.Find(e.siteKey);
-    const BookFields fields = BookFieldsOf(e.event.entry);
+    const BookFields& fields = e.event.book;
     return "{\"time\":" + JsonString(Rfc3339Time(e.time)) + ",\"site\":"
         + JsonString(site != nullptr ? SiteCaptionText(*site) : e.siteKey) + ",\"key\":" + JsonString(e.siteKey)
         + ",\"list\":" + JsonString(GbkToUtf8(e.listName)) + ",\"kind\":" + JsonString(EventKindName(e.event.kind))

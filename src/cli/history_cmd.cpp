@@ -71,7 +71,7 @@ std::string CsvField(const std::string& text)
 std::string FindJson(const SiteRegistry& sites, const FindHit& hit)
 {
     const Site* site = sites.Find(hit.siteKey);
-    const BookFields fields = BookFieldsOf(hit.entry);
+    const BookFields& fields = hit.book;
     return "{\"site\":" + JsonString(site != nullptr ? GbkToUtf8(site->caption) : hit.siteKey)
         + ",\"key\":" + JsonString(hit.siteKey) + ",\"list\":" + JsonString(GbkToUtf8(hit.listName))
         + ",\"rank\":" + std::to_string(hit.rank) + ",\"time\":" + JsonString(Rfc3339Time(hit.time))

@@ -32,16 +32,16 @@ std::optional<EventKind> MoveEvent(int rank, int previousRank, int riseAtLeast)
 
 } // namespace
 
-std::vector<BookEvent> DetectEvents(
-    const FollowMatcher& follows, const BookList& previous, const BookList& current, int riseAtLeast)
+std::vector<BookEvent> DetectEvents(const FollowMatcher& follows, const BookList& previous, const BookList& current,
+    int riseAtLeast, const EntryFields& previousFields, const EntryFields& currentFields)
 {
     std::vector<BookEvent> events;
     if (follows.empty() || !IsRanking(previous) || !IsRanking(current))
         return events;
     // The ranks each followed book held before, in rank order: taken one by one as its
     // occurrences on the new list are met; those left over dropped off.
-    const ListBooks previousBooks(previous, {});
-    const ListBooks currentBooks(current, {});
+    const ListBooks previousBooks(previous, previousFields);
+    const ListBooks currentBooks(current, currentFields);
     struct Ranks {
         std::vector<int> ranks;
         size_t taken = 0;
@@ -65,24 +65,27 @@ std::vector<BookEvent> DetectEvents(
         const int rank = static_cast<int>(i + 1);
         const auto it = before.find(key);
         if (it == before.end() || it->second.taken == it->second.ranks.size()) {
-            events.push_back({ EventKind::Entered, rank, std::nullopt, current[i] });
+            events.push_back({ EventKind::Entered, rank, std::nullopt, current[i], currentBooks.Fields(i) });
             continue;
         }
         const int previousRank = it->second.ranks[it->second.taken++];
         if (const auto kind = MoveEvent(rank, previousRank, riseAtLeast))
-            events.push_back({ *kind, rank, previousRank, current[i] });
+            events.push_back({ *kind, rank, previousRank, current[i], currentBooks.Fields(i) });
     }
     for (const BookKey& key : beforeOrder) {
         const Ranks& held = before[key];
-        for (size_t k = held.taken; k < held.ranks.size(); ++k)
-            events.push_back({ EventKind::Dropped, std::nullopt, held.ranks[k], previous[held.ranks[k] - 1] });
+        for (size_t k = held.taken; k < held.ranks.size(); ++k) {
+            const auto at = static_cast<size_t>(held.ranks[k] - 1);
+            events.push_back(
+                { EventKind::Dropped, std::nullopt, held.ranks[k], previous[at], previousBooks.Fields(at) });
+        }
     }
     return events;
 }
 
 std::string EventText(const BookEvent& event, std::string_view siteCaptionUtf8, std::string_view listNameUtf8)
 {
-    const BookFields fields = BookFieldsOf(event.entry);
+    const BookFields& fields = event.book;
     const std::string book = "『" + GbkToUtf8(fields.title.empty() ? event.entry : fields.title) + "』";
     const std::string where = std::string(siteCaptionUtf8) + " · " + std::string(listNameUtf8);
     const std::string rank = event.rank ? " 第 " + std::to_string(*event.rank) + " 名" : std::string();

@@ -8,6 +8,7 @@
 #include "follow/follows.h"
 #include "history/book_event.h"
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 
 namespace shuhai {
 
@@ -19,9 +20,10 @@ inline constexpr int kDefaultRiseAtLeast = 1;
 // more); and separately dropped for each followed book of `previous` that left. A book
 // listed twice is matched occurrence by occurrence in rank order. Nothing when either
 // list is no ranking: a failed refresh says nothing about where books stand, and a list
-// never seen with entries gives nothing to compare with.
-std::vector<BookEvent> DetectEvents(
-    const FollowMatcher& follows, const BookList& previous, const BookList& current, int riseAtLeast);
+// never seen with entries gives nothing to compare with. The books are read through the
+// lists' fields, or those their texts show where they have none.
+std::vector<BookEvent> DetectEvents(const FollowMatcher& follows, const BookList& previous, const BookList& current,
+    int riseAtLeast, const EntryFields& previousFields = {}, const EntryFields& currentFields = {});
 
 // The event as a reader is told it (UTF-8), e.g.
 // "『斗破苍穹』上升 3 名：小说520 · 总榜 第 5 名（原第 8 名）".

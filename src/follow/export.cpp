@@ -25,12 +25,13 @@ void AppendRow(std::string& csv, const std::vector<std::string_view>& cells)
 
 } // namespace
 
-ExportTable ExportTableOf(const BookList& entries)
+ExportTable ExportTableOf(const BookList& entries, const EntryFields& entryFields)
 {
     ExportTable table;
     table.fields = { "title", "author" };
+    const ListBooks books(entries, entryFields);
     for (size_t i = 0; i < entries.size(); ++i) {
-        const BookFields fields = BookFieldsOf(entries[i]);
+        const BookFields fields = books.Fields(i);
         table.rows.push_back({ static_cast<int>(i + 1),
             { GbkToUtf8(fields.title), fields.author ? GbkToUtf8(*fields.author) : std::string() },
             GbkToUtf8(entries[i]) });

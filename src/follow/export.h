@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 
 namespace shuhai {
 
@@ -20,9 +21,9 @@ struct ExportTable {
     std::vector<Row> rows;
 };
 
-// The table of a list's entries (GBK): the fields every entry text shows, title and
-// author.
-ExportTable ExportTableOf(const BookList& entries);
+// The table of a list's entries (GBK) with their fields (recovered from the texts when
+// they do not cover them): title and author, the fields every list has.
+ExportTable ExportTableOf(const BookList& entries, const EntryFields& fields);
 
 // A header row "rank", the fields, "entry", then one row a book: UTF-8 with a byte order
 // mark, CR LF after each row, a field quoted when it holds a comma, a quote or a line

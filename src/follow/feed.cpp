@@ -37,7 +37,7 @@ std::string PercentEncoded(std::string_view text)
 
 std::string ChangeLine(const BookEvent& change)
 {
-    const BookFields fields = BookFieldsOf(change.entry);
+    const BookFields& fields = change.book;
     std::string book = "『" + GbkToUtf8(fields.title.empty() ? change.entry : fields.title) + "』";
     if (fields.author)
         book += " " + GbkToUtf8(*fields.author);
@@ -75,9 +75,10 @@ std::string ChangeTitle(const FeedList& list, const ListChange& refresh)
 
 } // namespace
 
-std::vector<BookEvent> ListChanges(const BookList& previous, const BookList& current)
+std::vector<BookEvent> ListChanges(const BookList& previous, const BookList& current, const EntryFields& previousFields,
+    const EntryFields& currentFields)
 {
-    return DetectEvents(FollowMatcher::Everything(), previous, current, 1);
+    return DetectEvents(FollowMatcher::Everything(), previous, current, 1, previousFields, currentFields);
 }
 
 std::string Rfc3339Time(int64_t seconds)

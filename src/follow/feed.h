@@ -8,6 +8,7 @@
 
 #include "history/book_event.h"
 #include "scan/entry.h"
+#include "scan/entry_fields.h"
 
 namespace shuhai {
 
@@ -30,7 +31,8 @@ struct ListChange {
 
 // What changed for every book from `previous` to `current`; empty when either is no
 // ranking or nothing moved up, in or out.
-std::vector<BookEvent> ListChanges(const BookList& previous, const BookList& current);
+std::vector<BookEvent> ListChanges(const BookList& previous, const BookList& current,
+    const EntryFields& previousFields = {}, const EntryFields& currentFields = {});
 
 // The feed document: `refreshes` newest first, at most kFeedRefreshes of them;
 // `updated` is the time of the list's newest snapshot. Ids are made of the site key,

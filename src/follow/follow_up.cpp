@@ -25,9 +25,12 @@ NewSnapshot NewEvents(History& history, const FollowMatcher& follows, const Site
     if (!basis)
         return {};
     NewSnapshot found { false, basis->newest.time, {} };
-    if (basis->newest.failure.empty() && basis->previousGood && !follows.empty())
-        found.events = DetectEvents(
-            follows, history.Entries(basis->previousGood->id), history.Entries(basis->newest.id), riseAtLeast);
+    if (basis->newest.failure.empty() && basis->previousGood && !follows.empty()) {
+        EntryFields previousFields, newestFields;
+        const BookList previous = history.Entries(basis->previousGood->id, &previousFields);
+        const BookList newest = history.Entries(basis->newest.id, &newestFields);
+        found.events = DetectEvents(follows, previous, newest, riseAtLeast, previousFields, newestFields);
+    }
     found.fresh = RecordEvents(history, basis->newest.id, found.events);
     if (!found.fresh)
         found.events.clear();
@@ -58,13 +61,16 @@ std::string ListFeed(const History& history, const Site& site, int index, const 
     const std::vector<SnapshotInfo> good
         = GoodSnapshots(history, site.key, site.lists[static_cast<size_t>(index)], kFeedRefreshes + 1);
     std::vector<ListChange> refreshes;
-    BookList newer = good.empty() ? BookList {} : history.Entries(good.front().id);
+    EntryFields newerFields;
+    BookList newer = good.empty() ? BookList {} : history.Entries(good.front().id, &newerFields);
     for (size_t i = 0; i + 1 < good.size(); ++i) {
-        BookList older = history.Entries(good[i + 1].id);
-        std::vector<BookEvent> changes = ListChanges(older, newer);
+        EntryFields olderFields;
+        BookList older = history.Entries(good[i + 1].id, &olderFields);
+        std::vector<BookEvent> changes = ListChanges(older, newer, olderFields, newerFields);
         if (!changes.empty())
             refreshes.push_back({ good[i].time, std::move(changes) });
         newer = std::move(older);
+        newerFields = std::move(olderFields);
     }
     const FeedList list { site.key, SiteCaptionText(site), ListNameText(site, index),
         hosts != nullptr ? site.address(index, *hosts) : std::string() };

@@ -37,6 +37,17 @@ BookFields BookFieldsOf(std::string_view entry)
     return ListBooks(one, {}).Fields(0);
 }
 
+BookFields BookOf(const BookList& texts, const EntryFields& fields, size_t entry)
+{
+    if (!fields.Cover(texts))
+        return BookFieldsOf(texts[entry]);
+    const std::string_view text = texts[entry];
+    BookFields book { std::string(fields.Get(entry, text, fields.IndexOf(field::kTitle))), std::nullopt };
+    if (const auto author = fields.Find(entry, text, fields.IndexOf(field::kAuthor)))
+        book.author = std::string(*author);
+    return book;
+}
+
 size_t BookKeyHash::operator()(const BookKey& key) const
 {
     const std::hash<std::string_view> hash;

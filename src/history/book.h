@@ -14,10 +14,15 @@ namespace shuhai {
 struct BookFields {
     std::string title; // GBK; empty when the entry has none
     std::optional<std::string> author; // GBK, when the entry has an author field
+    bool operator==(const BookFields&) const = default;
 };
 
 // The title and author of a single entry known only by its text.
 BookFields BookFieldsOf(std::string_view entry);
+
+// The title and author of entry `entry` of a list: from its fields when they cover the
+// list, else from its text.
+BookFields BookOf(const BookList& texts, const EntryFields& fields, size_t entry);
 
 // Equal for two entries naming the same book: title plus author field, or the whole
 // entry when it carries no title. Views into the list, which must outlive it.

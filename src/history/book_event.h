@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "history/book.h"
+
 namespace shuhai {
 
 enum class EventKind { Entered, Top10, Rose, Dropped };
@@ -20,6 +22,7 @@ struct BookEvent {
     std::optional<int> rank; // 1 = top; none for a book that dropped off
     std::optional<int> previousRank; // none for a book new on the list
     std::string entry; // GBK bytes: of the new list, of the previous one for a drop
+    BookFields book {}; // the title and author fields of that entry
     bool operator==(const BookEvent&) const = default;
 };
 

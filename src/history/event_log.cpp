@@ -67,7 +67,7 @@ bool RecordEvents(History& history, int64_t snapshotId, const std::vector<BookEv
 INSERT INTO events(snapshot_id, kind, rank, previous_rank, title, author, bytes)
 VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
     for (const BookEvent& event : events) {
-        const BookFields fields = BookFieldsOf(event.entry);
+        const BookFields& fields = event.book;
         insert.Bind(1, snapshotId).Bind(2, EventKindName(event.kind));
         if (event.rank)
             insert.Bind(3, int64_t { *event.rank });
@@ -86,7 +86,7 @@ VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7))sql");
 std::vector<ListEvent> EventsSince(const History& history, int64_t since)
 {
     sql::Statement query(history.database(), R"sql(
-SELECT s.taken_at, l.site, l.name, e.kind, e.rank, e.previous_rank, e.bytes
+SELECT s.taken_at, l.site, l.name, e.kind, e.rank, e.previous_rank, e.bytes, e.title, e.author
 FROM events e JOIN snapshots s ON s.id = e.snapshot_id JOIN lists l ON l.id = s.list_id
 WHERE s.taken_at >= ?1 ORDER BY s.taken_at, e.id)sql");
     query.Bind(1, since);
@@ -95,8 +95,11 @@ WHERE s.taken_at >= ?1 ORDER BY s.taken_at, e.id)sql");
         const auto kind = EventKindNamed(query.Text(3));
         if (!kind)
             continue; // a kind of a newer program
+        BookFields book { Utf8ToGbk(query.Text(7)), std::nullopt };
+        if (!query.IsNull(8))
+            book.author = Utf8ToGbk(query.Text(8));
         events.push_back({ query.Int(0), query.Text(1), Utf8ToGbk(query.Text(2)),
-            BookEvent { *kind, OptionalInt(query, 4), OptionalInt(query, 5), query.Text(6) } });
+            BookEvent { *kind, OptionalInt(query, 4), OptionalInt(query, 5), query.Text(6), std::move(book) } });
     }
     return events;
 }

@@ -543,13 +543,37 @@ std::optional<SnapshotInfo> History::LastGood(std::string_view siteKey, std::str
     return SnapshotRow(query);
 }
 
+std::optional<EntryFields> History::FieldsOfTexts(
+    std::string_view siteKey, std::string_view listName, const BookList& texts) const
+{
+    // A stored list is nearly always the newest snapshot; a few older ones cover a
+    // snapshot skipped since, without reading a long history.
+    constexpr int kSnapshotsCompared = 5;
+    sql::Statement query(*db_,
+        std::string(kSnapshotsOfList)
+            + " AND s.failure IS NULL AND s.entry_count = ?3 ORDER BY s.taken_at DESC, s.id DESC LIMIT ?4");
+    query.Bind(1, siteKey)
+        .Bind(2, GbkToUtf8(listName))
+        .Bind(3, static_cast<int64_t>(texts.size()))
+        .Bind(4, int64_t { kSnapshotsCompared });
+    std::vector<int64_t> ids;
+    while (query.Step())
+        ids.push_back(query.Int(0));
+    for (const int64_t id : ids) {
+        EntryFields fields;
+        if (Entries(id, &fields) == texts)
+            return fields;
+    }
+    return std::nullopt;
+}
+
 std::vector<FindHit> History::Find(std::string_view utf8Text) const
 {
     // Only the newest good snapshot of each list is searched: the index on
     // (list_id, taken_at) finds it at once, so the cost follows the number of lists,
     // not the length of the history.
     sql::Statement query(*db_, R"sql(
-SELECT l.site, l.name, e.rank, s.taken_at, e.bytes
+SELECT l.site, l.name, e.rank, s.taken_at, e.bytes, e.title, e.author
 FROM lists l
 JOIN snapshots s ON s.id = (SELECT id FROM snapshots WHERE list_id = l.id AND failure IS NULL
                             ORDER BY taken_at DESC, id DESC LIMIT 1)
@@ -558,9 +582,13 @@ WHERE instr(e.title, ?1) > 0 OR instr(e.author, ?1) > 0
 ORDER BY e.rank, l.site, l.name)sql");
     query.Bind(1, utf8Text);
     std::vector<FindHit> hits;
-    while (query.Step())
-        hits.push_back(
-            { query.Text(0), Utf8ToGbk(query.Text(1)), static_cast<int>(query.Int(2)), query.Int(3), query.Text(4) });
+    while (query.Step()) {
+        BookFields book { Utf8ToGbk(query.Text(5)), std::nullopt };
+        if (!query.IsNull(6))
+            book.author = Utf8ToGbk(query.Text(6));
+        hits.push_back({ query.Text(0), Utf8ToGbk(query.Text(1)), static_cast<int>(query.Int(2)), query.Int(3),
+            query.Text(4), std::move(book) });
+    }
     return hits;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/book.h"
 #include "history/movement.h"
 #include "history/sqlite.h"
 #include "scan/entry.h"
@@ -59,6 +60,7 @@ struct FindHit {
     int rank = 0; // 1 = top
     int64_t time = 0;
     std::string entry; // GBK bytes
+    BookFields book {}; // the title and author fields the snapshot recorded
 };
 
 struct TrendPoint {
@@ -118,6 +120,11 @@ public:
     BookList Entries(int64_t snapshotId, EntryFields* fields = nullptr) const;
     // The newest snapshot that had entries.
     std::optional<SnapshotInfo> LastGood(std::string_view siteKey, std::string_view listName) const;
+    // The fields of a list stored with the texts `texts`: those of the list's newest
+    // snapshot with the same texts, among its last few with as many entries; nullopt
+    // when none has them.
+    std::optional<EntryFields> FieldsOfTexts(
+        std::string_view siteKey, std::string_view listName, const BookList& texts) const;
     // Every list whose newest snapshot with entries holds a title or author containing
     // `utf8Text`; best ranks first.
     std::vector<FindHit> Find(std::string_view utf8Text) const;

@@ -155,7 +155,7 @@ TEST_F(LaunchTest, BrowserListIsTriedInOrderUntilOneStarts)
         ADD_FAILURE() << "started";
     } catch (const BrowserError& e) {
         const std::string text = e.what();
-        EXPECT_NE(text.find(Path("missing") + "”：" + std::strerror(ENOENT)), std::string::npos) << text;
+        EXPECT_NE(text.find(Path("missing") + "”：没有这个文件"), std::string::npos) << text;
         EXPECT_NE(text.find("shuhai-no-such-browser”：在 PATH 中找不到"), std::string::npos) << text;
     }
     EXPECT_TRUE(NoChildLeft());
@@ -212,8 +212,8 @@ TEST_F(LaunchTest, BrowserThatCannotStartIsAnErrorWithItsReason)
         std::string reason;
     };
     const Case cases[] = {
-        { Path("missing"), std::strerror(ENOENT) },
-        { Path("not-a-program"), std::strerror(EACCES) },
+        { Path("missing"), "没有这个文件" },
+        { Path("not-a-program"), "没有执行权限" },
         { "shuhai-no-such-browser", "在 PATH 中找不到" },
     };
     for (const auto& c : cases) {
@@ -266,6 +266,7 @@ TEST_F(LaunchTest, ReaderThatDoesNotStartIsAnErrorNamingItsLocation)
             ADD_FAILURE() << location << " started";
         } catch (const SpawnError& e) {
             EXPECT_NE(std::string(e.what()).find(location), std::string::npos) << e.what();
+            EXPECT_NE(e.chinese().find(location), std::string::npos) << e.chinese();
         }
     }
     EXPECT_TRUE(NoChildLeft());

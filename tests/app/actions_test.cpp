@@ -246,7 +246,7 @@ TEST_F(ActionsTest, ReaderThatDoesNotStartIsToldAndCanBeChosenAgain)
     const QString text = messages.shown[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("墨舟书房没有启动。"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("位置：") + QString::fromStdString(missing))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("”：没有这个文件\n"))) << text.toStdString(); // the reason in Chinese
     EXPECT_EQ(ReadWholeFile(Path("path.txt")), missing + "\n");
 
     // Accepted: the dialog picks the reader, which is kept and started.

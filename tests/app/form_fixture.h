@@ -121,7 +121,7 @@ protected:
         WriteFileAtomic(DataRoot() + "hosts.ini", hosts);
         sites = LoadSites(SiteFolders(DataRoot(), {}));
         gui::FormOptions options;
-        options.dataDir = dir_.path().toStdString();
+        options.dataRoot = DataRoot();
         options.browser = [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
         if (!realMessageBoxes)
             options.messages = messages.Box();

@@ -35,6 +35,7 @@
 #include "support/damaged_file.h"
 #include "support/loopback_server.h"
 #include "support/moving_pages.h"
+#include "wait_until.h"
 
 namespace shuhai::testing {
 namespace {
@@ -231,6 +232,23 @@ TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry
     EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2")); // filtering is no refill
 }
 
+TEST_F(HistoryWindowTest, AListShownFromItsFileTakesTheFieldsOfItsSnapshot)
+{
+    Refresh(pages.second);
+    SelectList(kXs520, 1); // no stored copy
+    SelectList(kXs520, 0);
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    const gui::EntryListModel& items = *Book()->Items();
+    ASSERT_TRUE(WaitUntil([&] { return items.Fields().Cover(items.Entries()); }));
+    EntryFields recorded;
+    shuhai::History(HistoryFilePath(DataRoot())).Entries(Snapshots()[0].id, &recorded);
+    EXPECT_EQ(items.Fields().names(), recorded.names());
+    // The chapter is one of the parser's fields, not one the text alone gives.
+    Filter()->setText(QStringLiteral("楔子"));
+    EXPECT_EQ(Book()->model()->rowCount(), 1);
+    Filter()->clear();
+}
+
 TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
 {
     Refresh(pages.first);
@@ -354,11 +372,30 @@ TEST_F(HistoryWindowTest, ADamagedHistoryIsToldOnceAndTheRefreshStands)
     EXPECT_EQ(FileBytes(EntriesOf(Book())), list);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
-    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("damaged"))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("已损坏"))) << messages.Texts()[0].toStdString();
 
     Refresh(pages.second);
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+}
+
+TEST_F(HistoryWindowTest, AHistoryThatIsNoFileIsSaidSoByTheRecordingAndTheReads)
+{
+    std::filesystem::create_directory(HistoryFilePath(DataRoot()));
+    Refresh(pages.first);
+    EXPECT_EQ(Stored(), ReadFixture("xs520/00-wellformed.expected.txt"));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(
+        messages.Texts()[0], QStringLiteral("历史记录：\n这次的榜单没有记入历史记录：history.sqlite 不是普通文件"));
+
+    messages.shown.clear();
+    ClickRow(Book(), 1);
+    form->findBookItem->trigger();
+    auto* panel = form->findChild<gui::FindPanel*>();
+    ASSERT_NE(panel, nullptr);
+    AwaitRead([panel] { return !panel->Searching(); });
+    EXPECT_TRUE(panel->Hits().empty());
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { QStringLiteral("历史记录：\nhistory.sqlite 不是普通文件") });
 }
 
 TEST_F(HistoryWindowTest, ABusyHistoryNeverHoldsTheWindowAndIsToldOnce)
@@ -381,7 +418,8 @@ TEST_F(HistoryWindowTest, ABusyHistoryNeverHoldsTheWindowAndIsToldOnce)
     messages.onShow = [&](const QString&) { AwaitTold(told, 2); };
     AwaitTold(told);
     ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("busy"))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("正被另一个程序写入")))
+        << messages.Texts()[0].toStdString();
     AwaitTold(told, 2);
     EXPECT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(Markers()->MarkerAt(0), QString()); // nothing recorded, nothing compared
@@ -452,7 +490,7 @@ TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().empty(); }, 5000)) << "the window told nothing";
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
-    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("set aside"))) << messages.Texts()[0].toStdString();
+    EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("已改名为"))) << messages.Texts()[0].toStdString();
     EXPECT_EQ(History(path).SnapshotCount("xs520", SiteAt(kXs520).lists[0]), 0u); // a new history is started
 }
 

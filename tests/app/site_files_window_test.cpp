@@ -61,8 +61,10 @@ TEST_F(SiteFilesWindow, BadFilesAreListedInOneMessageAndTheSitesStay)
     MakeForm();
     ASSERT_EQ(messages.shown.size(), 1u);
     const std::string text = messages.shown[0].text.toStdString();
-    EXPECT_NE(text.find(DataRoot() + "sites/a.toml:3:10: the folder \"..\""), std::string::npos) << text;
-    EXPECT_NE(text.find(DataRoot() + "sites/b.toml:1:6: "), std::string::npos) << text;
+    EXPECT_TRUE(text.starts_with("以下网站文件有错，已跳过：\n")) << text;
+    EXPECT_NE(text.find(DataRoot() + "sites/a.toml:3:10：文件夹“..”不是安全的单个文件名"), std::string::npos) << text;
+    EXPECT_NE(text.find(DataRoot() + "sites/b.toml:1:6：有误："), std::string::npos) << text; // the TOML parser's words
+    EXPECT_EQ(text.find(" is not "), std::string::npos) << text;
     const SiteRegistry builtIn = LoadSites({});
     EXPECT_EQ(form->pages->count(), static_cast<int>(builtIn.sites.size()) + 2);
     const auto xs520 = std::find_if(

@@ -90,11 +90,12 @@ TEST(DetectEvents, NothingWithoutFollows)
 
 TEST(EventText, NamesBookListAndRanks)
 {
-    const BookEvent rose { EventKind::Rose, 5, 8, Book("斗破苍穹") };
+    const BookFields book { G("斗破苍穹"), G("某人") };
+    const BookEvent rose { EventKind::Rose, 5, 8, Book("斗破苍穹"), book };
     EXPECT_EQ(EventText(rose, "小说520", "总榜"), "『斗破苍穹』上升 3 名：小说520 · 总榜 第 5 名（原第 8 名）");
-    const BookEvent dropped { EventKind::Dropped, std::nullopt, 7, Book("斗破苍穹") };
+    const BookEvent dropped { EventKind::Dropped, std::nullopt, 7, Book("斗破苍穹"), book };
     EXPECT_EQ(EventText(dropped, "小说520", "总榜"), "『斗破苍穹』跌出：小说520 · 总榜（原第 7 名）");
-    const BookEvent entered { EventKind::Entered, 3, std::nullopt, Book("斗破苍穹") };
+    const BookEvent entered { EventKind::Entered, 3, std::nullopt, Book("斗破苍穹"), book };
     EXPECT_EQ(EventText(entered, "小说520", "总榜"), "『斗破苍穹』新上榜：小说520 · 总榜 第 3 名");
 }
 

@@ -5,6 +5,7 @@
 
 #include "follow/python_check.h"
 #include "scan/files.h"
+#include "support/gbk.h"
 #include "support/temp_dir.h"
 
 namespace shuhai {
@@ -62,6 +63,23 @@ for row in json.load(open(sys.argv[1], encoding='utf-8')):
         "['rank', 'title', 'author', 'entry'] 3 '@SUM(A1)' '\\rreturn'\n"
         "['rank', 'title', 'author', 'entry'] 4 '斗破苍穹' '『斗破苍穹』'\n");
     EXPECT_EQ(ExportJson({}), "[\n]\n");
+}
+
+TEST(ExportTableOf, TakesTitleAndAuthorFromTheFields)
+{
+    const BookList entries = { testing::G("1. 斗破苍穹 / 天蚕土豆"), testing::G("【仙侠】『仙逆』 作者:【耳根】") };
+    EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "author" }));
+    const std::string_view first = entries[0];
+    const std::string_view values[] = { first.substr(3, 8), first.substr(14) };
+    fields.Add(first, values);
+    fields.Add(entries[1], std::span<const std::string_view> {});
+    const ExportTable table = ExportTableOf(entries, fields);
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0].values, (std::vector<std::string> { "斗破苍穹", "天蚕土豆" }));
+    EXPECT_EQ(table.rows[1].values, (std::vector<std::string> { "", "" })); // none given
+    EXPECT_EQ(table.rows[1].entry, "【仙侠】『仙逆』 作者:【耳根】");
+    // Without fields, those the texts show.
+    EXPECT_EQ(ExportTableOf(entries, {}).rows[1].values, (std::vector<std::string> { "仙逆", "耳根" }));
 }
 
 } // namespace

@@ -27,10 +27,12 @@ std::string Book(const std::string& title)
 
 class FollowUpTest : public ::testing::Test {
 protected:
-    void Record(const BookList& entries, const std::string& fetchError = {})
+    void Record(const BookList& entries, const std::string& fetchError = {}, const EntryFields& fields = {})
     {
         now_ += 3600;
-        History(HistoryFilePath(dir_.root()), [this] { return now_; }).Record({ "xs520", list(), entries, fetchError });
+        History(HistoryFilePath(dir_.root()), [this] {
+            return now_;
+        }).Record({ "xs520", list(), entries, fetchError, fields });
     }
     FollowUpReport Follow()
     {
@@ -76,12 +78,46 @@ TEST_F(FollowUpTest, EventsOnceASnapshotRecordedAndFed)
     ASSERT_EQ(recorded.size(), 3u);
     EXPECT_EQ(recorded[0].time, 1'800'007'200);
     EXPECT_EQ(recorded[0].listName, this->list());
-    EXPECT_EQ(recorded[2].event, (BookEvent { EventKind::Dropped, std::nullopt, 1, Book("甲") }));
+    EXPECT_EQ(recorded[2].event,
+        (BookEvent { EventKind::Dropped, std::nullopt, 1, Book("甲"), BookFields { G("甲"), G("某人") } }));
     EXPECT_EQ(EventsSince(history, 1'800'007'201).size(), 1u);
 
     const std::string feed = ReadWholeFile(dir_.root() + "feeds/" + GbkToUtf8(site().folder) + "/" + list + ".xml");
     EXPECT_NE(feed.find("跌出 『甲』 某人（原第 1 名）"), std::string::npos) << feed;
     EXPECT_NE(feed.find("<updated>2027-01-15T12:00:00Z</updated>"), std::string::npos) << feed;
+}
+
+// Entries whose text shows no title the usual way: the book is named by the fields its
+// parser gave, in the event, its record and the feed.
+TEST_F(FollowUpTest, EventsNameTheBookByItsFields)
+{
+    SaveFollows(FollowsFilePath(dir_.root()), { BookFollow("天下』第一", "某人") });
+    const auto listed = [](const std::vector<std::string>& books) {
+        BookList texts;
+        EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "author" }));
+        for (size_t i = 0; i < books.size(); ++i)
+            texts.push_back(std::to_string(i + 1) + ". " + G(books[i]) + " / " + G("某人"));
+        for (size_t i = 0; i < books.size(); ++i) {
+            const std::string_view text = texts[i];
+            const size_t slash = text.find(" / ");
+            const std::string_view values[] = { text.substr(3, slash - 3), text.substr(slash + 3) };
+            fields.Add(text, values);
+        }
+        return std::pair(texts, fields);
+    };
+    const auto [before, beforeFields] = listed({ "乙", "丙", "天下』第一" });
+    Record(before, {}, beforeFields);
+    Follow();
+    const auto [after, afterFields] = listed({ "天下』第一", "乙" });
+    Record(after, {}, afterFields);
+    const std::string list = GbkToUtf8(this->list());
+    EXPECT_EQ(Texts(Follow()),
+        (std::vector<std::string> { "『天下』第一』上升 2 名：小说520 · " + list + " 第 1 名（原第 3 名）" }));
+    const std::vector<ListEvent> recorded = EventsSince(History(HistoryFilePath(dir_.root())), 0);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].event.book, (BookFields { G("天下』第一"), G("某人") }));
+    const std::string feed = ReadWholeFile(dir_.root() + "feeds/" + GbkToUtf8(site().folder) + "/" + list + ".xml");
+    EXPECT_NE(feed.find("上升 第 1 名 『天下』第一』 某人（原第 3 名）"), std::string::npos) << feed;
 }
 
 TEST_F(FollowUpTest, ABadFollowsFileIsAProblemNotAFailure)

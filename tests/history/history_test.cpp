@@ -425,6 +425,40 @@ TEST(History, EntriesOfTheSameTextsWithOtherFieldsAreHeldAgain)
     EXPECT_EQ(fields.Get(0, entries[0], 2), "http://example.invalid/book");
 }
 
+TEST(History, AStoredListTakesTheFieldsOfTheNewestSnapshotWithItsTexts)
+{
+    TempDir dir;
+    History history(HistoryFilePath(dir.root()), Minutes());
+    const BookList entries { G("【玄幻】『天下』第一』   作者:【某人】 最新章节：【第一章】") };
+    ListSnapshot older = Good("总点击榜", entries);
+    older.fields = ParsedFields(entries, { { G("天下"), G("某人") } });
+    ListSnapshot newer = older;
+    newer.fields = ParsedFields(entries, { { G("天下』第一"), G("某人") } });
+    history.Record(older);
+    history.Record(newer);
+    history.Record({ "xs520", G("总点击榜"), { std::string(kNoneEntry) }, "HTTP 500" });
+    history.Record(Good("总点击榜", kDay2)); // other texts, since
+
+    const auto fields = history.FieldsOfTexts("xs520", G("总点击榜"), entries);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->Get(0, entries[0], fields->IndexOf("title")), G("天下』第一"));
+    EXPECT_EQ(fields->Get(0, entries[0], fields->IndexOf("url")), "http://example.invalid/book");
+    // Texts no snapshot of that list held, or another list's, have none.
+    BookList edited = entries;
+    edited[0] += ' ';
+    EXPECT_FALSE(history.FieldsOfTexts("xs520", G("总点击榜"), edited));
+    EXPECT_FALSE(history.FieldsOfTexts("xs520", G("周点击榜"), entries));
+    EXPECT_FALSE(history.FieldsOfTexts("xs520", G("总点击榜"), { std::string(kNoneEntry) }));
+
+    // A hit names its book by the fields recorded, which its text alone would not give.
+    history.Record(older);
+    const std::vector<FindHit> hits = history.Find("天下");
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].book, (BookFields { G("天下"), G("某人") }));
+    EXPECT_EQ(BookOf(entries, older.fields, 0), hits[0].book);
+    EXPECT_EQ(BookOf(entries, {}, 0).title, G("天下』第一"));
+}
+
 // A snapshot of the schema before fields, whose title column was cut at the first "』",
 // and a new snapshot of the same entry with its parser's fields name one book: it is
 // not new after the upgrade, and its trend runs through both.

@@ -1,6 +1,7 @@
 // The site-file loader: each fault a small file with its place and reason, the
 // defaults of a new site, a mend of a built-in site, and the site folders.
 #include <filesystem>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "scan/files.h"
+#include "sites/reasons_chinese.h"
 #include "sites/site_file.h"
 #include "sites/site_table.h"
 #include "support/built_in_sites.h"
@@ -253,17 +255,17 @@ entry = "『{title}』 {url}"
         { "jsonp not a truth value", With(json, "jsonp = true", "jsonp = 1"),
             "novel.toml:13:9: \"jsonp\" must be true or false" },
     };
-    for (const BadFile& c : kinds) {
-        const SiteFileResult result = Load(c.text);
-        EXPECT_FALSE(result.site.has_value()) << c.what;
-        ASSERT_FALSE(result.errors.empty()) << c.what;
-        EXPECT_EQ(result.errors.front().substr(0, c.error.size()), c.error) << c.what;
-    }
-    for (const BadFile& c : cases) {
-        const SiteFileResult result = Load(c.text);
-        EXPECT_FALSE(result.site.has_value()) << c.what;
-        ASSERT_FALSE(result.errors.empty()) << c.what;
-        EXPECT_EQ(result.errors.front().substr(0, c.error.size()), c.error) << c.what;
+    for (const auto& table : { std::span<const BadFile>(kinds), std::span<const BadFile>(cases) }) {
+        for (const BadFile& c : table) {
+            const SiteFileResult result = Load(c.text);
+            EXPECT_FALSE(result.site.has_value()) << c.what;
+            ASSERT_FALSE(result.errors.empty()) << c.what;
+            EXPECT_EQ(result.errors.front().substr(0, c.error.size()), c.error) << c.what;
+            // The window says each in Chinese; only the TOML parser's own words stay as they are.
+            const bool parsed = std::string_view(c.what) != "syntax";
+            for (const std::string& error : result.errors)
+                EXPECT_EQ(SkippedLineInChinese(error).find("有误：") == std::string::npos, parsed) << error;
+        }
     }
 }
 
@@ -549,6 +551,8 @@ TEST_F(SiteFolders, BadFilesAreSkippedAndNamedAndTheBuiltInSitesStay)
         }));
     EXPECT_EQ(registry.skippedKeys,
         (std::vector<std::string> { "novel", "cwj", "novel", "novel", "other", "third", "fourth" }));
+    for (const std::string& line : registry.skipped)
+        EXPECT_EQ(SkippedLineInChinese(line).find("有误："), std::string::npos) << line;
 }
 
 // Every site and list of the table: names unique within a site and safe as file

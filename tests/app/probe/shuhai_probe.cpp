@@ -164,7 +164,7 @@ std::unique_ptr<TForm1> ShownForm(QApplication& app, const shuhai::SiteRegistry&
     // The lists chosen between the runs have no stored copy; their message is not shown.
     shuhai::gui::FormOptions options;
     options.messages = shuhai::gui::MessageBox([](QWidget*, const QString&, const QString&) {}, {});
-    options.dataDir = root;
+    options.dataRoot = root;
     options.browser = [](QWidget* parent) { return new NoBrowser(parent); };
     auto form = std::make_unique<TForm1>(sites, std::move(options));
     form->show();

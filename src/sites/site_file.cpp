@@ -846,8 +846,8 @@ std::vector<Section> ReadSections(Loader& load, const toml::table& page)
             for (const toml::node& line : *lines) {
                 const std::string& utf8 = line.as_string()->get();
                 // Each line is one entry, and a stored list holds one entry a line.
-                if (utf8.find_first_of("\r\n") != std::string::npos)
-                    load.Error(line.source(), "a header line holds no line break");
+                if (utf8.empty() || utf8.find_first_of("\r\n") != std::string::npos)
+                    load.Error(line.source(), "a header line is neither empty nor holds a line break");
                 else if (auto text = load.Gbk(line.source(), utf8, "a header line"))
                     section.header.push_back(std::move(*text));
             }

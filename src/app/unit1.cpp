@@ -145,7 +145,7 @@ void TForm1::BuildControls()
     history_ = new ListHistory(DataRoot, pages, movementLine_, this, Messages());
     follows_ = new FollowsWindow(DataRoot, sites_, this, Messages());
     autoRefresh_ = new AutoRefresh(this);
-    history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
+    history_->SetFollowed([this](const BookFields& book) { return follows_->IsFollowed(book); });
 
     forumTab = new QWidget;
     forumTab->setObjectName(QStringLiteral("TabSheet1"));
@@ -306,8 +306,8 @@ void TForm1::BuildMenus()
     followsItem = item(bookMenu, "NFollows", QStringLiteral("关注…"), 0);
     exportItem = item(bookMenu, "NExport", QStringLiteral("导出榜单…"), 0);
     // The book chosen decides whether the item follows it or stops following it.
-    connect(bookMenu, &QMenu::aboutToShow, this,
-        [this] { followItem->setText(follows_->ToggleCaption(DetailMemoText())); });
+    connect(
+        bookMenu, &QMenu::aboutToShow, this, [this] { followItem->setText(follows_->ToggleCaption(ChosenBook())); });
 
     memoMenu = new QMenu(this);
     memoMenu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -364,7 +364,7 @@ void TForm1::BindEvents()
     bindItem(copyAllItem, &TForm1::CopyMemoText);
     connect(findBookItem, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(ChosenBook()); }); });
     connect(trendItem, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(ChosenBook()); }); });
-    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(DetailMemoText()); }); });
+    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(ChosenBook()); }); });
     connect(followsItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
     connect(exportItem, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
     connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {

@@ -221,8 +221,19 @@ void CliHistory::Told(const StoredList& list, const RecordStatus& status)
     const std::lock_guard lock(lock_);
     last_ = status;
     stored_.push_back({ &list.site, list.index });
-    if (!status.message.empty() && said_.insert(status.message).second)
-        err_ << "shuhai-cli: history: " << status.message << '\n';
+    TellLocked(status.message);
+}
+
+void CliHistory::Tell(const std::string& message)
+{
+    const std::lock_guard lock(lock_);
+    TellLocked(message);
+}
+
+void CliHistory::TellLocked(const std::string& message)
+{
+    if (!message.empty() && said_.insert(message).second)
+        err_ << "shuhai-cli: history: " << message << '\n';
 }
 
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement)

@@ -25,6 +25,8 @@ public:
     explicit CliHistory(std::ostream& err);
 
     ListRecorder& recorder() { return recorder_; }
+    // Says a message of the history on `err`, unless it was said before.
+    void Tell(const std::string& message);
 
     // What recording the newest stored list said; nullopt before the first.
     std::optional<RecordStatus> Last() const;
@@ -33,6 +35,7 @@ public:
 
 private:
     void Told(const StoredList& list, const RecordStatus& status);
+    void TellLocked(const std::string& message);
 
     std::ostream& err_;
     mutable std::mutex lock_; // a batch stores on its own thread

@@ -51,6 +51,8 @@ int RunRefresh(Context& ctx)
         ctx.err << "shuhai-cli: " << EnglishText(result.failure) << '\n';
     if (!refreshed.saveError.empty())
         throw CliError(refreshed.saveError);
+    if (ctx.history && refreshed.saved.snapshot.fate == SnapshotFate::Skipped)
+        ctx.history->Tell(refreshed.saved.snapshot.why);
     if (refreshed.saved.kept) {
         const int64_t listed = refreshed.saved.snapshot.lastGoodTime.value_or(refreshed.saved.keptSince);
         ctx.err << "shuhai-cli: the stored list of " << FormatTime(listed) << " was kept (" << list.path() << ")\n";

@@ -105,7 +105,9 @@ private:
     std::vector<EntryPiece> entry_;
     std::vector<std::string> fieldNames_;
     std::shared_ptr<const FieldNames> sharedNames_; // the same, for the lists it parses
-    std::vector<bool> firstShowing_; // beside entry_: the piece is the first to show its field
+    // Beside entry_: the piece is the first to show its field. Bytes, not bits: it is read
+    // for every piece of every row.
+    std::vector<uint8_t> firstShowing_;
     size_t literalSize_ = 0; // the entry's literal bytes
     size_t ownedCount_ = 0; // steps that change their field
     bool rowScoped_ = false; // some step searches its row only

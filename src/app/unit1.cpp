@@ -527,7 +527,11 @@ void TForm1::ExportShownList()
         this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
-    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields());
+    // The columns are the fields the site's page gives for the list shown.
+    const Site* site = sites_.OnPage(page);
+    const int index = left->SelectedRow();
+    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields(),
+        site != nullptr && index >= 0 ? site->parser(index).fieldNames() : nullptr);
     const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
     WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }

@@ -45,7 +45,8 @@ const std::vector<Command>& Commands()
             &RunParse },
         { "refresh", "SITE INDEX [--changes] [--raw] | SITE all | all",
             "fetch, parse and store list INDEX of SITE, then print it (--changes: each entry after its move since "
-            "the last good snapshot, then the books that dropped off); with all, store every list of SITE or of "
+            "the last good snapshot, then the books that dropped off; a refresh that fails prints 没有, keeps a "
+            "stored list with entries and exits 1); with all, store every list of SITE or of "
             "every site without printing them and print a summary (exit 1 when some list gave 没有; Ctrl-C or "
             "SIGTERM cancels, keeping what is stored: exit 130 or 143)",
             &RunRefresh },

@@ -25,14 +25,14 @@ void PrintHelp(std::ostream& out, const shuhai::SiteRegistry& sites)
     out << "\nSITE is a site key (" << shuhai::cli::SiteKeys(sites) << "; any case) or a page index 1 to "
         << sites.sites.size()
         << ".\nINDEX is the 0-based position of the list.\n"
-           "Output is UTF-8, one entry a line; --raw writes GBK bytes with CR LF, for parse,\n"
-           "refresh and show exactly the stored list file.\n"
+           "Output is UTF-8, one entry a line; --raw writes GBK bytes with CR LF: for show exactly\n"
+           "the stored list file, for parse and refresh what the page gave.\n"
            "Options anywhere: --data-dir DIR (default: the build folder when run from it, else\n"
            "$XDG_DATA_HOME/shuhai/), --hosts FILE (lines HostName=value, applied after DIR/hosts.ini),\n"
            "--sites DIR (site files *.toml, read after DIR/sites; a bad one is named on stderr and\n"
            "skipped), --demo (every site served with invented books by a server inside the program;\n"
            "lists stored under DIR/demo/).\n"
-           "Exit status: 0 done, 1 nothing stored, 2 error, 3 empty text (title).\n";
+           "Exit status: 0 done, 1 nothing stored or a refresh that failed, 2 error, 3 empty text (title).\n";
 }
 
 } // namespace

@@ -32,10 +32,9 @@ QString Utf8(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// The follow of an entry's book: its title and its author, when it shows one.
-Follow FollowOf(const std::string& entry)
+// The follow of a book: its title and its author, when it has one.
+Follow FollowOf(const BookFields& fields)
 {
-    const BookFields fields = BookFieldsOf(entry);
     return BookFollow(GbkToUtf8(fields.title),
         fields.author ? std::optional(GbkToUtf8(*fields.author)) : std::optional<std::string>());
 }
@@ -71,23 +70,22 @@ void FollowsWindow::Reload()
     emit FollowsChanged();
 }
 
-bool FollowsWindow::IsFollowed(const std::string& entry) const
+bool FollowsWindow::IsFollowed(const BookFields& book) const
 {
-    return matcher_.MatchesEntry(entry);
+    return matcher_.MatchesBook(book);
 }
 
-QString FollowsWindow::ToggleCaption(const std::string& entry) const
+QString FollowsWindow::ToggleCaption(const BookFields& book) const
 {
-    return IsFollowed(entry) ? QStringLiteral("取消关注") : QStringLiteral("关注此书");
+    return IsFollowed(book) ? QStringLiteral("取消关注") : QStringLiteral("关注此书");
 }
 
-void FollowsWindow::Toggle(const std::string& entry)
+void FollowsWindow::Toggle(const BookFields& book)
 {
     Reload(); // shuhai-cli may have changed the file meanwhile
-    const BookFields book = BookFieldsOf(entry);
     if (book.title.empty())
         return;
-    if (IsFollowed(entry)) {
+    if (IsFollowed(book)) {
         // Every book follow naming this book goes; a keyword stays, and may still mark it.
         const std::string title = GbkToUtf8(book.title);
         const std::optional<std::string> author
@@ -95,7 +93,7 @@ void FollowsWindow::Toggle(const std::string& entry)
         std::erase_if(follows_,
             [&](const Follow& f) { return !f.isKeyword() && f.title == title && (!f.author || f.author == author); });
     } else {
-        follows_.push_back(FollowOf(entry));
+        follows_.push_back(FollowOf(book));
     }
     SaveFollows(FollowsFilePath(dataRoot_), follows_);
     matcher_ = FollowMatcher(follows_);

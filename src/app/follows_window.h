@@ -37,12 +37,12 @@ public:
 
     // Reads follows.toml anew; a file that cannot be read is said in a message box.
     void Reload();
-    // True when a follow names the book of `entry` (GBK bytes).
-    bool IsFollowed(const std::string& entry) const;
+    // True when a follow names `book`.
+    bool IsFollowed(const BookFields& book) const;
     // "关注此书", or "取消关注" for a followed book.
-    QString ToggleCaption(const std::string& entry) const;
-    // Follows the book of `entry`, or stops following it; throws FileError.
-    void Toggle(const std::string& entry);
+    QString ToggleCaption(const BookFields& book) const;
+    // Follows `book`, or stops following it; throws FileError.
+    void Toggle(const BookFields& book);
     // Opens the "关注" dialog, filled from the follows and the history.
     void ShowDialog();
     QDialog* dialog() const { return dialog_; }

@@ -121,6 +121,8 @@ QWidget* ListHistory::AddSitePage(const Site& site, ListBox* left, ListBox* book
     connect(markers, &MovementDelegate::MovementChanged, this, &ListHistory::ShowStatus);
     // The markers arrive after the rows were painted: the rows are painted again with them.
     connect(markers, &MovementDelegate::MovementChanged, book->viewport(), qOverload<>(&QWidget::update));
+    // So do fields found for the rows, which may name followed books.
+    connect(book->Items(), &EntryListModel::fieldsChanged, book->viewport(), qOverload<>(&QWidget::update));
     return holder;
 }
 
@@ -179,7 +181,7 @@ void ListHistory::ReadHistory(
     });
 }
 
-void ListHistory::SetFollowed(const std::function<bool(const std::string& entry)>& followed)
+void ListHistory::SetFollowed(const std::function<bool(const BookFields& book)>& followed)
 {
     followed_ = followed;
     for (Page& page : sitePages_)

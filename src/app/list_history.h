@@ -56,7 +56,7 @@ public:
     void CheckWhenIdle();
 
     // Whether the book of an entry is followed, for the ★ of every book list.
-    void SetFollowed(const std::function<bool(const std::string& entry)>& followed);
+    void SetFollowed(const std::function<bool(const BookFields& book)>& followed);
 
     // The popup's items for the book of `entry` (GBK bytes; empty when none is chosen).
     void FindBook(const BookFields& book);
@@ -127,7 +127,7 @@ private:
     uint64_t trends_ = 0; // only the newest book asked for is drawn
     QTimer* checkTimer_ = nullptr;
     QStringList untold_;
-    std::function<bool(const std::string&)> followed_;
+    std::function<bool(const BookFields&)> followed_;
     QStringList showing_; // what the open message box says
     HistoryRecorder recorder_; // last: it stops before the rest goes
 };

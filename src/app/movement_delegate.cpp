@@ -31,10 +31,11 @@ int SourceRow(const QModelIndex& index)
 
 } // namespace
 
-MovementDelegate::MovementDelegate(QAbstractItemModel* model, QObject* parent)
+MovementDelegate::MovementDelegate(EntryListModel* items, QObject* parent)
     : RowDelegate(parent)
+    , items_(items)
 {
-    connect(model, &QAbstractItemModel::modelReset, this, &MovementDelegate::Clear);
+    connect(items, &QAbstractItemModel::modelReset, this, &MovementDelegate::Clear);
 }
 
 void MovementDelegate::SetMovement(const std::optional<Movement>& movement)
@@ -66,14 +67,17 @@ QString MovementDelegate::MarkerAt(int row) const
     return QString::fromStdString(MarkerText(moves_[static_cast<size_t>(row)]));
 }
 
-void MovementDelegate::SetFollowed(std::function<bool(const std::string&)> followed)
+void MovementDelegate::SetFollowed(std::function<bool(const BookFields&)> followed)
 {
     followed_ = std::move(followed);
 }
 
 bool MovementDelegate::FollowedAt(const QModelIndex& index) const
 {
-    return followed_ && followed_(index.data(EntryListModel::kBytesRole).toByteArray().toStdString());
+    const int row = SourceRow(index);
+    const BookList& entries = items_->Entries();
+    return followed_ && row >= 0 && row < static_cast<int>(entries.size())
+        && followed_(BookOf(entries, items_->Fields(), static_cast<size_t>(row)));
 }
 
 void MovementDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -10,9 +10,8 @@
 #include <QString>
 
 #include "app/controls.h"
+#include "history/book.h"
 #include "history/movement.h"
-
-class QAbstractItemModel;
 
 namespace shuhai::gui {
 
@@ -20,8 +19,8 @@ class MovementDelegate final : public RowDelegate {
     Q_OBJECT
 
 public:
-    // Clears the markers whenever `model` is emptied or filled again.
-    explicit MovementDelegate(QAbstractItemModel* model, QObject* parent = nullptr);
+    // Clears the markers whenever `items` is emptied or filled again.
+    explicit MovementDelegate(EntryListModel* items, QObject* parent = nullptr);
 
     // The markers of the list's rows in source order; std::nullopt removes them.
     void SetMovement(const std::optional<Movement>& movement);
@@ -33,9 +32,9 @@ public:
     // The dropped books' entries as UTF-8 lines, for the summary's tooltip.
     const QString& DroppedText() const { return dropped_; }
 
-    // Whether the book of an entry (GBK bytes) is followed: such rows get a ★ beside
-    // their marker.
-    void SetFollowed(std::function<bool(const std::string& entry)> followed);
+    // Whether a book is followed: rows naming one, by their fields, get a ★ beside their
+    // marker.
+    void SetFollowed(std::function<bool(const BookFields& book)> followed);
     // True when the source row's book is followed.
     bool FollowedAt(const QModelIndex& index) const;
 
@@ -45,8 +44,9 @@ signals:
     void MovementChanged();
 
 private:
+    const EntryListModel* items_;
     std::vector<EntryMove> moves_;
-    std::function<bool(const std::string&)> followed_;
+    std::function<bool(const BookFields&)> followed_;
     QString summary_;
     QString dropped_;
 };

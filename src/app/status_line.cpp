@@ -44,12 +44,19 @@ QString BatchSummaryText(const BatchReport& report, const HostTable& hosts)
                        .arg(report.total)
                        .arg(report.stored - report.failed.size())
                        .arg(report.failed.size());
-    if (reasons.empty())
-        return text;
-    QStringList counted;
-    for (const auto& [reason, count] : reasons)
-        counted << QString::fromStdString(reason) + QStringLiteral(" ×") + QString::number(count);
-    return text + QStringLiteral("（") + counted.join(QStringLiteral("；")) + QStringLiteral("）");
+    if (!reasons.empty()) {
+        QStringList counted;
+        for (const auto& [reason, count] : reasons)
+            counted << QString::fromStdString(reason) + QStringLiteral(" ×") + QString::number(count);
+        text += QStringLiteral("（") + counted.join(QStringLiteral("；")) + QStringLiteral("）");
+    }
+    const auto kept = std::count_if(
+        report.failed.begin(), report.failed.end(), [](const FailedList& failed) { return failed.kept; });
+    if (kept > 0)
+        text += QStringLiteral("，%1 个保留原有榜单").arg(kept);
+    if (!report.skipped.empty())
+        text += QStringLiteral("，%1 个未记入历史（下次更新时记入）").arg(report.skipped.size());
+    return text;
 }
 
 StatusLine::StatusLine(QWidget* parent)

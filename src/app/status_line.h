@@ -25,8 +25,8 @@ QString RefreshStatusText(const ListResult& result, const std::string& host, con
     const std::optional<QDateTime>& shownListOf = std::nullopt);
 
 // How a batch ended, as the command line sums it up: "更新完成：12 / 12 个榜单，10 个有书，
-// 2 个失败（127.0.0.1:80 服务器回应 404 ×2）", the reasons counted in the order first met;
-// "更新已取消：…" for a cancelled one.
+// 2 个失败（127.0.0.1:80 服务器回应 404 ×2），1 个保留原有榜单", the reasons counted in the
+// order first met, then the snapshots not recorded; "更新已取消：…" for a cancelled one.
 QString BatchSummaryText(const BatchReport& report, const HostTable& hosts);
 
 class StatusLine final : public QLabel {

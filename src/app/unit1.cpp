@@ -86,7 +86,8 @@ TForm1::TForm1(const SiteRegistry& sites, FormOptions options, QWidget* parent)
 
 TForm1::~TForm1()
 {
-    // Work still under way stops with job_, before what it uses goes.
+    // Work still under way is stopped and waited for before what it uses goes.
+    job_.reset();
 }
 
 void TForm1::BuildControls()
@@ -144,7 +145,7 @@ void TForm1::BuildControls()
     history_ = new ListHistory(DataRoot, pages, movementLine_, this, Messages());
     follows_ = new FollowsWindow(DataRoot, sites_, this, Messages());
     autoRefresh_ = new AutoRefresh(this);
-    history_->SetFollowed([this](const std::string& entry) { return follows_->IsFollowed(entry); });
+    history_->SetFollowed([this](const BookFields& book) { return follows_->IsFollowed(book); });
 
     forumTab = new QWidget;
     forumTab->setObjectName(QStringLiteral("TabSheet1"));
@@ -305,8 +306,8 @@ void TForm1::BuildMenus()
     followsItem = item(bookMenu, "NFollows", QStringLiteral("关注…"), 0);
     exportItem = item(bookMenu, "NExport", QStringLiteral("导出榜单…"), 0);
     // The book chosen decides whether the item follows it or stops following it.
-    connect(bookMenu, &QMenu::aboutToShow, this,
-        [this] { followItem->setText(follows_->ToggleCaption(DetailMemoText())); });
+    connect(
+        bookMenu, &QMenu::aboutToShow, this, [this] { followItem->setText(follows_->ToggleCaption(ChosenBook())); });
 
     memoMenu = new QMenu(this);
     memoMenu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -363,7 +364,7 @@ void TForm1::BindEvents()
     bindItem(copyAllItem, &TForm1::CopyMemoText);
     connect(findBookItem, &QAction::triggered, this, [this] { Guarded([this] { history_->FindBook(ChosenBook()); }); });
     connect(trendItem, &QAction::triggered, this, [this] { Guarded([this] { history_->ShowTrend(ChosenBook()); }); });
-    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(DetailMemoText()); }); });
+    connect(followItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->Toggle(ChosenBook()); }); });
     connect(followsItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
     connect(exportItem, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
     connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
@@ -525,7 +526,11 @@ void TForm1::ExportShownList()
         this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
-    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields());
+    // The columns are the fields the site's page gives for the list shown.
+    const Site* site = sites_.OnPage(page);
+    const int index = left->SelectedRow();
+    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields(),
+        site != nullptr && index >= 0 ? site->parser(index).fieldNames() : nullptr);
     const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
     WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }

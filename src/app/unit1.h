@@ -233,7 +233,6 @@ private:
     HostTable hosts_;
     std::unique_ptr<HttpClient> client_;
     std::unique_ptr<HttpClient> downloader_;
-    // After what its work uses: it stops and waits for the work before that goes.
     std::unique_ptr<BackgroundJob> job_;
     std::function<void(std::exception_ptr)> jobEnded_;
     std::unique_ptr<QWidget> refreshProgress_; // the single refresh's dialog

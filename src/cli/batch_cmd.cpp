@@ -96,6 +96,20 @@ void PrintSummary(const Context& ctx, const BatchReport& report, const HostTable
     }
 }
 
+// The lists whose snapshots the history did not take, on one line; why was said as it
+// happened.
+void PrintSkipped(const Context& ctx, const BatchReport& report)
+{
+    if (report.skipped.empty())
+        return;
+    for (const SkippedSnapshot& skipped : report.skipped)
+        ctx.history->Tell(skipped.why);
+    ctx.err << "shuhai-cli: history: " << report.skipped.size() << " snapshots not recorded (";
+    for (size_t i = 0; i < report.skipped.size(); ++i)
+        ctx.err << (i == 0 ? "" : ", ") << report.skipped[i].list.site->key << ' ' << report.skipped[i].list.index;
+    ctx.err << "); the next refresh of those lists records them\n";
+}
+
 int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
 {
     const HostTable hosts = ctx.Hosts();
@@ -130,9 +144,7 @@ int RefreshBatch(Context& ctx, const std::vector<BatchList>& lists)
     if (terminal)
         ctx.err << "\r\033[K" << std::flush;
     PrintSummary(ctx, report, hosts);
-    if (!report.skipped.empty())
-        ctx.err << "shuhai-cli: history: " << report.skipped.size()
-                << " snapshots not recorded; the next refresh of those lists records them\n";
+    PrintSkipped(ctx, report);
     for (const std::string& warning : warnings)
         ctx.err << "shuhai-cli: warning: " << warning << '\n';
     FollowUpRefresh(ctx, hosts);

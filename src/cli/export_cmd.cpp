@@ -15,32 +15,37 @@ namespace {
 BookList SnapshotEntries(const Context& ctx, const Site& site, int index, const std::string& text, EntryFields& fields)
 {
     const std::string& name = site.lists[static_cast<size_t>(index)];
-    const std::optional<History> history = OpenHistory(ctx);
-    const auto snapshots = history ? history->Snapshots(site.key, name) : std::vector<SnapshotInfo> {};
-    size_t n = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (error != std::errc() || end != text.data() + text.size() || n >= snapshots.size())
-        throw CliError("snapshot \"" + text + "\" of " + site.key + " " + GbkToUtf8(name) + " is not recorded ("
-            + std::to_string(snapshots.size()) + " are)");
-    if (!snapshots[n].failure.empty())
-        throw CliError("snapshot " + text + " failed: " + snapshots[n].failure);
-    return history->Entries(snapshots[n].id, &fields);
+    BookList entries;
+    const auto read = [&](const History& history) {
+        const std::vector<SnapshotInfo> snapshots = history.Snapshots(site.key, name);
+        size_t n = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (error != std::errc() || end != text.data() + text.size() || n >= snapshots.size())
+            throw CliError("snapshot \"" + text + "\" of " + site.key + " " + GbkToUtf8(name) + " is not recorded ("
+                + std::to_string(snapshots.size()) + " are)");
+        if (!snapshots[n].failure.empty())
+            throw CliError("snapshot " + text + " failed: " + snapshots[n].failure);
+        entries = history.Entries(snapshots[n].id, &fields);
+    };
+    if (!ReadCliHistory(ctx, read))
+        throw CliError("snapshot \"" + text + "\" of " + site.key + " " + GbkToUtf8(name) + " is not recorded (0 are)");
+    return entries;
 }
 
 // The fields of the snapshot that holds the stored texts; without one, or without a
 // history that can be read, none: the texts show them.
 EntryFields StoredFields(const Context& ctx, const Site& site, int index, const BookList& entries)
 {
+    EntryFields fields;
     try {
-        if (const std::optional<History> history = OpenHistory(ctx))
-            if (auto found = history->FieldsOfTexts(site.key, site.lists[static_cast<size_t>(index)], entries))
-                return std::move(*found);
+        ReadCliHistory(ctx, [&](const History& history) {
+            if (auto found = history.FieldsOfTexts(site.key, site.lists[static_cast<size_t>(index)], entries))
+                fields = std::move(*found);
+        });
     } catch (const CliError&) {
         // A history that cannot be read: the stored list is exported all the same.
-    } catch (const sql::Error&) {
-        // The same for one that fails while it is read.
     }
-    return {};
+    return fields;
 }
 
 // The stored list, with the fields of the snapshot that holds its texts when there is one.
@@ -72,7 +77,7 @@ int RunExport(Context& ctx)
     EntryFields fields;
     const BookList entries
         = at ? SnapshotEntries(ctx, site, index, *at, fields) : StoredEntries(ctx, site, index, fields);
-    const ExportTable table = ExportTableOf(entries, fields);
+    const ExportTable table = ExportTableOf(entries, fields, site.parser(index).fieldNames());
     const std::string text = format == "csv" ? ExportCsv(table) : ExportJson(table);
     ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return 0;

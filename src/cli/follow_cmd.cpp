@@ -78,14 +78,16 @@ int FollowList(Context& ctx)
 {
     ctx.ExpectArgs(1);
     const std::vector<Follow> follows = ReadFollows(ctx);
-    const std::optional<History> history = OpenHistory(ctx);
-    std::optional<StandingFinder> standingsOf;
-    if (history)
-        standingsOf.emplace(*history);
+    std::vector<std::vector<Standing>> standingsOf(follows.size());
+    ReadCliHistory(ctx, [&](const History& history) {
+        StandingFinder finder(history);
+        for (size_t i = 0; i < follows.size(); ++i)
+            standingsOf[i] = finder.Of(follows[i]);
+    });
     BookList lines;
     for (size_t i = 0; i < follows.size(); ++i) {
         lines.push_back(Utf8ToGbk(std::to_string(i + 1) + '\t' + FollowText(follows[i])));
-        const std::vector<Standing> standings = history ? standingsOf->Of(follows[i]) : std::vector<Standing> {};
+        const std::vector<Standing>& standings = standingsOf[i];
         if (standings.empty())
             lines.push_back(Utf8ToGbk("\ton no list"));
         for (const Standing& s : standings) {
@@ -217,8 +219,8 @@ int RunEvents(Context& ctx)
     const bool json = TakeFormat(ctx, { "text", "json" }) == "json";
     ctx.ExpectArgs(0);
     const int64_t from = since ? ParseTimeArg(*since) : 0;
-    const std::optional<History> history = OpenHistory(ctx);
-    const std::vector<ListEvent> events = history ? EventsSince(*history, from) : std::vector<ListEvent> {};
+    std::vector<ListEvent> events;
+    ReadCliHistory(ctx, [&](const History& history) { events = EventsSince(history, from); });
     BookList lines;
     for (const ListEvent& e : events)
         lines.push_back(Utf8ToGbk(json ? EventJson(ctx.Sites(), e) : EventLine(ctx.Sites(), e)));
@@ -232,13 +234,16 @@ int RunFeed(Context& ctx)
     const int index = ListIndexArg(ctx, 1, site);
     ctx.ExpectArgs(2);
     const HostTable hosts = ctx.Hosts();
-    const std::optional<History> history = OpenHistory(ctx);
-    if (!history || GoodSnapshots(*history, site.key, site.lists[static_cast<size_t>(index)], 1).empty()) {
+    std::optional<std::string> feed;
+    ReadCliHistory(ctx, [&](const History& history) {
+        if (!GoodSnapshots(history, site.key, site.lists[static_cast<size_t>(index)], 1).empty())
+            feed = ListFeed(history, site, index, &hosts);
+    });
+    if (!feed) {
         ctx.err << "shuhai-cli: no snapshot of " << site.key << ' ' << ListNameText(site, index) << " had entries\n";
         return 1;
     }
-    const std::string feed = ListFeed(*history, site, index, &hosts);
-    ctx.out.write(feed.data(), static_cast<std::streamsize>(feed.size()));
+    ctx.out.write(feed->data(), static_cast<std::streamsize>(feed->size()));
     return 0;
 }
 

@@ -1,6 +1,5 @@
 // shuhai-cli history / find / trend, and what a refresh records: the memory of every list.
 #include <charconv>
-#include <filesystem>
 
 #include "cli/command.h"
 #include "cli/history_record.h"
@@ -14,22 +13,6 @@
 
 namespace shuhai::cli {
 
-std::optional<History> OpenHistory(const Context& ctx)
-{
-    const std::string path = HistoryFilePath(ctx.dataRoot);
-    if (!std::filesystem::exists(path))
-        return std::nullopt;
-    try {
-        return std::optional<History>(std::in_place, path, SystemClock, History::kBusyTimeoutMs, HistoryAccess::Read);
-    } catch (const sql::Error& e) {
-        throw CliError(std::string("history: ") + e.what());
-    }
-}
-
-namespace {
-
-// Runs `read` on the history opened for reading; false when there is none: no file yet,
-// or a damaged one, which is set aside and named on stderr.
 bool ReadCliHistory(const Context& ctx, const std::function<void(const History&)>& read)
 {
     try {
@@ -41,6 +24,8 @@ bool ReadCliHistory(const Context& ctx, const std::function<void(const History&)
         throw CliError(std::string("history: ") + e.what());
     }
 }
+
+namespace {
 
 int SnapshotNumberArg(const std::string& text, size_t count)
 {
@@ -236,8 +221,19 @@ void CliHistory::Told(const StoredList& list, const RecordStatus& status)
     const std::lock_guard lock(lock_);
     last_ = status;
     stored_.push_back({ &list.site, list.index });
-    if (!status.message.empty() && said_.insert(status.message).second)
-        err_ << "shuhai-cli: history: " << status.message << '\n';
+    TellLocked(status.message);
+}
+
+void CliHistory::Tell(const std::string& message)
+{
+    const std::lock_guard lock(lock_);
+    TellLocked(message);
+}
+
+void CliHistory::TellLocked(const std::string& message)
+{
+    if (!message.empty() && said_.insert(message).second)
+        err_ << "shuhai-cli: history: " << message << '\n';
 }
 
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement)

@@ -2,6 +2,7 @@
 // movement of a refreshed list printed.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -24,6 +25,8 @@ public:
     explicit CliHistory(std::ostream& err);
 
     ListRecorder& recorder() { return recorder_; }
+    // Says a message of the history on `err`, unless it was said before.
+    void Tell(const std::string& message);
 
     // What recording the newest stored list said; nullopt before the first.
     std::optional<RecordStatus> Last() const;
@@ -32,6 +35,7 @@ public:
 
 private:
     void Told(const StoredList& list, const RecordStatus& status);
+    void TellLocked(const std::string& message);
 
     std::ostream& err_;
     mutable std::mutex lock_; // a batch stores on its own thread
@@ -50,9 +54,10 @@ bool PrintHistoryCheck(const Context& ctx, bool sayNone);
 // markers stay empty when there was nothing to compare with.
 void PrintChanges(const Context& ctx, const BookList& entries, const std::optional<Movement>& movement);
 
-// The history under the data folder opened for reading, or nothing when no refresh has
-// written one yet. Throws CliError when it cannot be opened.
-std::optional<History> OpenHistory(const Context& ctx);
+// Runs `read` on the history under the data folder opened for reading; false when there
+// is none: no refresh has written one yet, or it was damaged, which is set aside and named
+// on stderr. Throws CliError when it cannot be read.
+bool ReadCliHistory(const Context& ctx, const std::function<void(const History&)>& read);
 
 // The follow-up of the lists the verb stored: their events found and recorded, feeds
 // written, each event on stderr after what the verb printed and handed to the desktop's

@@ -12,11 +12,12 @@ int RunParse(Context& ctx)
     const std::string contentType = TakeOption(ctx, "--content-type").value_or("");
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
-    const FileBytes page = PageFileArg(ctx, 2);
+    FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
     const HostTable hosts = ctx.Hosts();
     LinePrinter printer = ctx.Printer();
-    const FrameCheck ended = ParseBody(site, index, page.view(), printer, site.address(index, hosts), contentType);
+    const FrameCheck ended
+        = ParseOwnedBody(site, index, page.bytes(), printer, site.address(index, hosts), contentType);
     printer.Flush();
     ctx.PrintNotes(printer);
     ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, hosts)));
@@ -51,6 +52,8 @@ int RunRefresh(Context& ctx)
         ctx.err << "shuhai-cli: " << EnglishText(result.failure) << '\n';
     if (!refreshed.saveError.empty())
         throw CliError(refreshed.saveError);
+    if (ctx.history && refreshed.saved.snapshot.fate == SnapshotFate::Skipped)
+        ctx.history->Tell(refreshed.saved.snapshot.why);
     if (refreshed.saved.kept) {
         const int64_t listed = refreshed.saved.snapshot.lastGoodTime.value_or(refreshed.saved.keptSince);
         ctx.err << "shuhai-cli: the stored list of " << FormatTime(listed) << " was kept (" << list.path() << ")\n";

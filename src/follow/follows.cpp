@@ -166,9 +166,8 @@ FollowMatcher::~FollowMatcher() = default;
 FollowMatcher::FollowMatcher(FollowMatcher&&) noexcept = default;
 FollowMatcher& FollowMatcher::operator=(FollowMatcher&&) noexcept = default;
 
-bool FollowMatcher::MatchesEntry(std::string_view entry) const
+bool FollowMatcher::MatchesBook(const BookFields& book) const
 {
-    const BookFields book = BookFieldsOf(entry);
     return Matches(book.title, book.author ? std::optional<std::string_view>(*book.author) : std::nullopt);
 }
 

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "history/book.h"
+
 namespace shuhai {
 
 // A follows file that cannot be read, or a keyword that is no valid pattern; what() says
@@ -64,8 +66,8 @@ public:
     // True when a follow names the book: a followed title (with its author, when the
     // follow gives one), or a keyword found in the title or the author.
     bool Matches(std::string_view gbkTitle, std::optional<std::string_view> gbkAuthor) const;
-    // The same for the book an entry's text names (GBK).
-    bool MatchesEntry(std::string_view entry) const;
+    // The same for a book by its fields.
+    bool MatchesBook(const BookFields& book) const;
 
 private:
     // A plain word (UTF-8) or a pattern over the characters of the text.

@@ -21,7 +21,7 @@ std::vector<Standing> StandingFinder::Of(const Follow& follow)
     const FollowMatcher matcher({ follow });
     std::vector<Standing> standings;
     for (FindHit& hit : history_.Find(text)) {
-        if (!matcher.MatchesEntry(hit.entry))
+        if (!matcher.MatchesBook(hit.book))
             continue;
         std::string marker = Marker(hit.siteKey, hit.listName, hit.rank);
         standings.push_back({ std::move(hit.siteKey), std::move(hit.listName), hit.rank, std::move(marker) });
@@ -34,8 +34,12 @@ std::string StandingFinder::Marker(const std::string& siteKey, const std::string
     auto [it, added] = movements_.try_emplace({ siteKey, listName });
     if (added) {
         const auto good = GoodSnapshots(history_, siteKey, listName, 2);
-        if (good.size() == 2)
-            it->second = CompareRankings(history_.Entries(good[1].id), history_.Entries(good[0].id));
+        if (good.size() == 2) {
+            EntryFields olderFields, newerFields;
+            const BookList older = history_.Entries(good[1].id, &olderFields);
+            const BookList newer = history_.Entries(good[0].id, &newerFields);
+            it->second = CompareRankings(older, olderFields, newer, newerFields);
+        }
     }
     const std::optional<Movement>& movement = it->second;
     if (!movement || rank < 1 || rank > static_cast<int>(movement->moves.size()))
@@ -53,7 +57,7 @@ std::vector<std::pair<std::string, std::string>> FollowedLists(
     for (const Follow& follow : follows) {
         const FollowMatcher matcher({ follow });
         for (FindHit& hit : history.Find(follow.title)) {
-            const bool followed = matcher.MatchesEntry(hit.entry);
+            const bool followed = matcher.MatchesBook(hit.book);
             std::pair<std::string, std::string> list { std::move(hit.siteKey), std::move(hit.listName) };
             if (followed && std::find(lists.begin(), lists.end(), list) == lists.end())
                 lists.push_back(std::move(list));

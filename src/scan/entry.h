@@ -2,7 +2,7 @@
 #pragma once
 
 #include <algorithm>
-#include <cassert>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -193,6 +193,20 @@ inline constexpr std::string_view kTitleClose = "\xA1\xBB   "; // "』   "
 inline constexpr std::string_view kTitleCloseOneSpace = "\xA1\xBB "; // "』 "
 } // namespace label
 
+// Labels that stand side by side in an entry, joined at compile time, so that a form copies
+// them as one piece: JoinedLabels<label::kClose, label::kTitleOpen> is "】『".
+template <const std::string_view&... Parts> struct JoinedLabelBytes {
+    static constexpr auto bytes = [] {
+        std::array<char, (Parts.size() + ...)> joined {};
+        size_t at = 0;
+        ((std::copy(Parts.begin(), Parts.end(), joined.begin() + at), at += Parts.size()), ...);
+        return joined;
+    }();
+};
+template <const std::string_view&... Parts>
+inline constexpr std::string_view JoinedLabels { JoinedLabelBytes<Parts...>::bytes.data(),
+    JoinedLabelBytes<Parts...>::bytes.size() };
+
 // Copies `n` bytes where the room is known to be there. Entry pieces are mostly a few
 // bytes: two overlapping fixed-size moves copy those without a call to memcpy, whose
 // start-up costs more than the copy.
@@ -234,30 +248,25 @@ inline std::string Compose(std::initializer_list<std::string_view> pieces)
 }
 
 // Composes an entry from its pieces, like Compose, and adds it to `out` with its fields:
-// field i is the piece `fieldPieces[i]`, as its place in the entry.
-inline void AddComposed(
-    EntrySink& out, std::initializer_list<std::string_view> pieces, std::span<const int> fieldPieces)
+// field i is the piece `fieldPieces[i]`, as its place in the entry. The counts are the
+// call's own, so that no array of a fixed bound is cleared for every row.
+template <size_t Pieces, size_t Fields>
+void AddComposed(EntrySink& out, const std::string_view (&pieces)[Pieces], const int (&fieldPieces)[Fields])
 {
-    constexpr size_t kMostPieces = 32; // the built-in forms compose at most 15
-    assert(pieces.size() <= kMostPieces && fieldPieces.size() <= 16);
-    size_t at[kMostPieces + 1] = {};
-    size_t n = 0;
-    for (auto p : pieces) {
-        at[n + 1] = at[n] + p.size();
-        ++n;
-    }
-    std::string entry(at[n], '\0');
-    n = 0;
-    for (auto p : pieces)
-        CopyPiece(entry.data() + at[n++], p.data(), p.size());
-    constexpr size_t kMostFields = 16;
-    std::string_view fields[kMostFields];
+    size_t at[Pieces + 1];
+    at[0] = 0;
+    for (size_t p = 0; p < Pieces; ++p)
+        at[p + 1] = at[p] + pieces[p].size();
+    std::string entry(at[Pieces], '\0');
+    for (size_t p = 0; p < Pieces; ++p)
+        CopyPiece(entry.data() + at[p], pieces[p].data(), pieces[p].size());
+    std::string_view fields[Fields];
     const std::string_view text = entry;
-    for (size_t f = 0; f < fieldPieces.size(); ++f) {
+    for (size_t f = 0; f < Fields; ++f) {
         const auto piece = static_cast<size_t>(fieldPieces[f]);
         fields[f] = text.substr(at[piece], at[piece + 1] - at[piece]);
     }
-    out.Add(std::move(entry), std::span<const std::string_view>(fields, fieldPieces.size()));
+    out.Add(std::move(entry), std::span<const std::string_view>(fields));
 }
 
 } // namespace shuhai

@@ -3,7 +3,6 @@
 #include "scan/entry_fields.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "scan/scan.h"
 
@@ -66,28 +65,37 @@ EntryFields::Ref EntryFields::Place(std::string_view text, std::optional<std::st
 {
     if (!value)
         return {};
-    const auto size = static_cast<uint32_t>(value->size());
-    // Compared as addresses: a view of the text itself is a place in it.
-    const std::less_equal<const char*> notAfter;
-    if (notAfter(text.data(), value->data()) && notAfter(value->data() + value->size(), text.data() + text.size()))
-        return { static_cast<uint32_t>(value->data() - text.data()), size };
+    return Place(text, *value);
+}
+
+EntryFields::Ref EntryFields::Store(std::string_view value)
+{
     const auto at = static_cast<uint32_t>(stored_.size());
-    stored_.append(*value);
-    return { at | kStored, size };
+    stored_.append(value);
+    return { at | kStored, static_cast<uint32_t>(value.size()) };
+}
+
+template <typename Value> void EntryFields::AddValues(std::string_view text, std::span<const Value> values)
+{
+    // One resize an entry, the refs written in place: a list of many rows adds its fields
+    // without a growth check per field.
+    const size_t count = names().size();
+    const size_t first = refs_.size();
+    refs_.resize(first + count);
+    Ref* out = refs_.data() + first;
+    const size_t given = std::min(count, values.size());
+    for (size_t i = 0; i < given; ++i)
+        out[i] = Place(text, values[i]);
 }
 
 void EntryFields::Add(std::string_view text, std::span<const std::optional<std::string_view>> values)
 {
-    const size_t count = names().size();
-    for (size_t i = 0; i < count; ++i)
-        refs_.push_back(i < values.size() ? Place(text, values[i]) : Ref {});
+    AddValues(text, values);
 }
 
 void EntryFields::Add(std::string_view text, std::span<const std::string_view> values)
 {
-    const size_t count = names().size();
-    for (size_t i = 0; i < count; ++i)
-        refs_.push_back(i < values.size() ? Place(text, values[i]) : Ref {});
+    AddValues(text, values);
 }
 
 void EntryFields::Reserve(size_t moreEntries)

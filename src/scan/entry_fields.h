@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -62,7 +63,18 @@ private:
     static constexpr uint32_t kStored = 0x80000000u;
     static constexpr uint32_t kMissing = 0xFFFFFFFFu;
 
+    // A value that lies inside the text is kept as its place there, any other in `stored_`.
+    Ref Place(std::string_view text, std::string_view value)
+    {
+        // Compared as addresses: a view of the text itself is a place in it.
+        const std::less_equal<const char*> notAfter;
+        if (notAfter(text.data(), value.data()) && notAfter(value.data() + value.size(), text.data() + text.size()))
+            return { static_cast<uint32_t>(value.data() - text.data()), static_cast<uint32_t>(value.size()) };
+        return Store(value);
+    }
     Ref Place(std::string_view text, std::optional<std::string_view> value);
+    Ref Store(std::string_view value);
+    template <typename Value> void AddValues(std::string_view text, std::span<const Value> values);
 
     std::shared_ptr<const FieldNames> names_;
     std::vector<Ref> refs_; // names_->size() a entry

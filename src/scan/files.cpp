@@ -16,6 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "scan/large_text.h"
 
 namespace shuhai {
@@ -26,9 +30,22 @@ std::string Reason(const std::string& what, const std::string& path, int error)
     return what + " \"" + path + "\": " + std::strerror(error);
 }
 
-// The first CR, LF or NUL from `p`, or `end`; eight bytes at a time.
+// The first CR, LF or NUL from `p`, or `end`; sixteen bytes at a time where the
+// processor has the instructions, else eight.
 const char* FindLineBreakOrNul(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(breaks, _mm_cmpeq_epi8(bytes, nul))));
+        if (mask != 0)
+            return p + __builtin_ctz(mask);
+    }
+#endif
     constexpr uint64_t kOnes = 0x0101010101010101u;
     constexpr uint64_t kHigh = 0x8080808080808080u;
     const auto hasByte = [](uint64_t word, uint8_t byte) {

@@ -11,9 +11,18 @@ namespace shuhai {
 
 namespace {
 
-// True when the `n` bytes at `a` and `b` are equal; markers are short, so no call.
+// True when the `n` bytes at `a` and `b` are equal; markers are short, so no call: eight
+// bytes a compare, then one at a time.
 inline bool SameBytes(const char* a, const char* b, size_t n)
 {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y)
+            return false;
+    }
     for (size_t i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
@@ -22,32 +31,33 @@ inline bool SameBytes(const char* a, const char* b, size_t n)
 
 } // namespace
 
-Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
+namespace detail {
+
+Offset FindByteFrom(char byte, std::string_view text, size_t from)
 {
-    if (marker.empty())
-        return kNotFound;
-    const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
-    const size_t n = marker.size();
-    if (from >= text.size() || text.size() - from < n)
-        return kNotFound;
     const char* base = text.data();
     const char* p = base + from;
-    if (n == 1) {
-        const char* end = base + text.size();
+    const char* end = base + text.size();
 #if defined(__SSE2__)
-        // The next byte is mostly close by (a field's closing quote): a look at the
-        // next 64 bytes before memchr, whose start-up costs more than that.
-        const __m128i wanted = _mm_set1_epi8(marker[0]);
-        for (const char* near = end - p > 64 ? p + 64 : end; near - p >= 16; p += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-            if (mask != 0)
-                return static_cast<Offset>(p + __builtin_ctz(mask) - base);
-        }
-#endif
-        const void* hit = std::memchr(p, marker[0], static_cast<size_t>(end - p));
-        return hit == nullptr ? kNotFound : static_cast<Offset>(static_cast<const char*>(hit) - base);
+    // The next byte is mostly close by (a field's closing quote): a look at the
+    // next 64 bytes before memchr, whose start-up costs more than that.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (const char* near = end - p > 64 ? p + 64 : end; near - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        if (mask != 0)
+            return static_cast<Offset>(p + __builtin_ctz(mask) - base);
     }
+#endif
+    const void* hit = std::memchr(p, byte, static_cast<size_t>(end - p));
+    return hit == nullptr ? kNotFound : static_cast<Offset>(static_cast<const char*>(hit) - base);
+}
+
+Offset FindLongerFrom(std::string_view marker, std::string_view text, size_t from)
+{
+    const size_t n = marker.size();
+    const char* base = text.data();
+    const char* p = base + from;
     // The same result as the plain scan, found faster: a position is a candidate only
     // when both its first and its last byte match, which in HTML (where the first byte
     // is often "<" or a quote) rules out nearly every position without a compare.
@@ -84,15 +94,38 @@ Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
     return kNotFound;
 }
 
-std::string_view TakeBetweenView(std::string_view text, std::string_view open, std::string_view close, Offset& cursor)
+} // namespace detail
+
+size_t FindEach(char byte, std::string_view text, size_t from, std::span<size_t> found)
 {
-    const Offset o = FindMarker(open, text, cursor);
-    const Offset s = o + static_cast<Offset>(open.size());
-    const Offset c = FindMarker(close, text, s);
-    cursor = c;
-    if (c == kNotFound || s < 0 || s >= c)
-        return {};
-    return text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s));
+    size_t count = 0;
+    size_t at = from;
+#if defined(__SSE2__)
+    // Sixteen bytes a load, every match of a load taken from its mask.
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (; at + 16 <= text.size() && count < found.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+             mask != 0 && count < found.size(); mask &= mask - 1)
+            found[count++] = at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; at < text.size() && count < found.size(); ++at)
+        if (text[at] == byte)
+            found[count++] = at;
+    return count;
+}
+
+bool FindQuotedRun(std::string_view text, size_t open, std::span<size_t> quotes)
+{
+    if (FindEach('\'', text, open, quotes) < quotes.size() || quotes[0] != open)
+        return false;
+    for (size_t next = 2; next < quotes.size(); next += 2) {
+        const size_t close = quotes[next - 1];
+        if (quotes[next] != close + 2 || text[close + 1] != ',')
+            return false;
+    }
+    return true;
 }
 
 std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close, Offset& cursor)

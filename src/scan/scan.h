@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,37 @@ namespace shuhai {
 using Offset = int32_t;
 inline constexpr Offset kNotFound = -1;
 
+namespace detail {
+// FindMarker's two searches, for a marker of one byte and of more, called with a start
+// where the marker fits: the bounds are tested inline, the scans are not.
+Offset FindByteFrom(char byte, std::string_view text, size_t from);
+Offset FindLongerFrom(std::string_view marker, std::string_view text, size_t from);
+} // namespace detail
+
 // Smallest offset at or after `start` where `marker` lies wholly inside `text`;
 // a start below 0 behaves as 0; an empty marker matches nowhere.
-Offset FindMarker(std::string_view marker, std::string_view text, Offset start);
+inline Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
+{
+    const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
+    if (marker.empty() || from >= text.size() || text.size() - from < marker.size())
+        return kNotFound;
+    return marker.size() == 1 ? detail::FindByteFrom(marker[0], text, from)
+                              : detail::FindLongerFrom(marker, text, from);
+}
+
+// The offsets of the next found.size() bytes `byte` at or after `from`, in one pass; the
+// number found, fewer when the text ends first.
+size_t FindEach(char byte, std::string_view text, size_t from, std::span<size_t> found);
+
+// A run of quoted arguments "'a','b','c'" whose first quote is at `open`, read in one pass
+// over its quotes: true when it holds quotes.size() / 2 arguments, each closed by the next
+// quote and followed, after one comma, by the next one's opening quote. Argument k then
+// lies between quotes[2k] and quotes[2k + 1] (QuotedArgument).
+bool FindQuotedRun(std::string_view text, size_t open, std::span<size_t> quotes);
+inline std::string_view QuotedArgument(std::string_view text, std::span<const size_t> quotes, size_t k)
+{
+    return text.substr(quotes[2 * k] + 1, quotes[2 * k + 1] - quotes[2 * k] - 1);
+}
 
 // Cuts the bytes between the next `open` and the following `close`. The cursor
 // ends on the closing marker itself (or -1 when it is missing). A missing `open`
@@ -21,7 +50,17 @@ Offset FindMarker(std::string_view marker, std::string_view text, Offset start);
 std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close, Offset& cursor);
 
 // TakeBetween without the copy: the field as a view into `text`.
-std::string_view TakeBetweenView(std::string_view text, std::string_view open, std::string_view close, Offset& cursor);
+inline std::string_view TakeBetweenView(
+    std::string_view text, std::string_view open, std::string_view close, Offset& cursor)
+{
+    const Offset o = FindMarker(open, text, cursor);
+    const Offset s = o + static_cast<Offset>(open.size());
+    const Offset c = FindMarker(close, text, s);
+    cursor = c;
+    if (c == kNotFound || s < 0 || s >= c)
+        return {};
+    return text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s));
+}
 
 // Replaces every `old` by `replacement`, searching again from the start after each
 // replacement. `replacement` must not contain `old`.

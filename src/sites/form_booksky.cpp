@@ -29,7 +29,32 @@ constexpr ValueMarkers kValues[kValueCount] = {
 };
 
 // The places of the values in an entry, in the order of the values.
-constexpr int kFieldPieces[kValueCount] = { 4, 7, 13, 1, 10 }; // title, author, chapter, lead, popularity
+constexpr int kFieldPieces[kValueCount] = { 3, 5, 9, 1, 7 }; // title, author, chapter, lead, popularity
+
+// The values of a row whose four quoted values are a plain run ("'a','b','c','d'"), read
+// in one pass over their quotes, and its popularity as the value-by-value reading takes
+// it; false, and the cursor unmoved, for any other row and when the popularity's close
+// does not lie after the last quote. Such a row only moves the cursor forward, so the
+// guard holds for each of its values.
+bool ReadRegularRow(RowCursor& row, std::string_view (&values)[kValueCount], Offset& accepted)
+{
+    const std::string_view page = row.page();
+    const Offset argument = row.Find(kQuotedOpen);
+    size_t quotes[2 * kPopularityValue];
+    if (argument == kNotFound || !FindQuotedRun(page, static_cast<size_t>(argument) + 1, quotes))
+        return false;
+    const auto lastQuote = static_cast<Offset>(quotes[2 * kPopularityValue - 1]);
+    RowCursor last(page, lastQuote);
+    const std::string_view popularity = last.Take(kLastOpen, kLastClose);
+    if (last.at() < lastQuote)
+        return false;
+    for (size_t v = 0; v < kPopularityValue; ++v)
+        values[v] = QuotedArgument(page, quotes, v);
+    values[kPopularityValue] = popularity;
+    row.Advance(last.at() - row.at());
+    accepted = row.at();
+    return true;
+}
 
 } // namespace
 
@@ -46,16 +71,19 @@ void ParseBookSkyValues(std::string_view page, EntrySink& entries, FrameCheck* e
     Offset accepted = region.first;
     for (;;) {
         std::string_view values[kValueCount];
-        for (int v = 0; v < kValueCount; ++v) {
-            values[v] = row.Take(kValues[v].open, kValues[v].close);
-            if (row.at() < accepted)
-                return;
-            accepted = row.at();
+        if (!ReadRegularRow(row, values, accepted)) {
+            for (int v = 0; v < kValueCount; ++v) {
+                values[v] = row.Take(kValues[v].open, kValues[v].close);
+                if (row.at() < accepted)
+                    return;
+                accepted = row.at();
+            }
         }
         using namespace label;
         AddComposed(entries,
-            { kFieldOpen, values[kLeadValue], kClose, kTitleOpen, values[kTitleValue], kTitleCloseOneSpace, kAuthor,
-                values[kAuthorValue], kCloseSpace, kPopularity, values[kPopularityValue], kClose, kLatestChapter,
+            { kFieldOpen, values[kLeadValue], JoinedLabels<kClose, kTitleOpen>, values[kTitleValue],
+                JoinedLabels<kTitleCloseOneSpace, kAuthor>, values[kAuthorValue],
+                JoinedLabels<kCloseSpace, kPopularity>, values[kPopularityValue], JoinedLabels<kClose, kLatestChapter>,
                 values[kChapterValue], kClose },
             kFieldPieces);
         // The next row is searched from the popularity's ");"; the accepted offset stays.

@@ -12,45 +12,36 @@ constexpr std::string_view kArgument = ",'"; // the start of a quoted argument
 constexpr std::string_view kQuote = "'";
 
 // The fields of the script page, in the order its entries are given.
-constexpr int kFieldPieces[] = { 1, 4, 7, 10, 13 }; // category, title, author, chapter, time
+constexpr int kFieldPieces[] = { 1, 3, 5, 7, 9 }; // category, title, author, chapter, time
 
 void AddQidianEntry(EntrySink& out, std::string_view category, std::string_view title, std::string_view author,
     std::string_view chapter, std::string_view time)
 {
     using namespace label;
     AddComposed(out,
-        { kFieldOpen, category, kCloseSpace, kTitleOpen, title, kTitleClose, kAuthor, author, kCloseSpace,
-            kLatestChapter, chapter, kCloseSpace, kUpdateTime, time, kClose },
+        { kFieldOpen, category, JoinedLabels<kCloseSpace, kTitleOpen>, title, JoinedLabels<kTitleClose, kAuthor>,
+            author, JoinedLabels<kCloseSpace, kLatestChapter>, chapter, JoinedLabels<kCloseSpace, kUpdateTime>, time,
+            kClose },
         kFieldPieces);
 }
 
 // The quoted arguments 2 to 12 of a call that is a plain run of them, one comma apart
-// and without a quote inside, in one pass; false (and the cursor unmoved) otherwise.
-// The pass ends where the steps would.
+// and without a quote inside, in one pass over the call's quotes; false (and the cursor
+// unmoved) otherwise. The pass ends where the steps would.
 bool ReadRegularCall(RowCursor& row, EntrySink& out)
 {
-    constexpr int kQuoted = 11;
+    constexpr size_t kQuoted = 11;
     const std::string_view page = row.page();
     const Offset argument = row.Find(kArgument);
     if (argument == kNotFound)
         return false;
-    std::string_view values[kQuoted];
-    size_t open = static_cast<size_t>(argument) + 1;
-    for (int k = 0; k < kQuoted; ++k) {
-        const size_t close = page.find('\'', open + 1);
-        if (close == std::string_view::npos)
-            return false;
-        values[k] = page.substr(open + 1, close - open - 1);
-        if (k == kQuoted - 1) {
-            row.Advance(static_cast<Offset>(close) - row.at());
-            AddQidianEntry(out, values[9], values[0], values[2], values[5], values[10]);
-            return true;
-        }
-        if (close + 2 >= page.size() || page[close + 1] != ',' || page[close + 2] != '\'')
-            return false;
-        open = close + 2;
-    }
-    return false;
+    size_t quotes[2 * kQuoted];
+    if (!FindQuotedRun(page, static_cast<size_t>(argument) + 1, quotes))
+        return false;
+    const auto value = [&](size_t k) { return QuotedArgument(page, quotes, k); };
+    row.Advance(static_cast<Offset>(quotes[2 * kQuoted - 1]) - row.at());
+    AddQidianEntry(out, value(9), value(0), value(2), value(5), value(10));
+    return true;
 }
 
 // One row. On a call whose arguments after the first are all quoted and separated by

@@ -153,6 +153,23 @@ TEST_F(BatchWindowTest, EveryListOfTheSiteIsStoredAndTheSelectedOneShown)
     EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(BatchWindowTest, SummaryCountsTheStoredListsKept)
+{
+    MakeFormOn79wx("MinIntervalMs=0\n");
+    ASSERT_TRUE(MakeFolders(DataRoot() + "79文学网"));
+    const std::string stored = G("『旧的一本』") + "\r\n";
+    WriteFileAtomic(StoredPath(kWx79, 3), stored);
+    SelectList(kWx79, 3);
+    Trigger(form->refreshSiteItem);
+    const QString host = QString::fromStdString(site.server.host());
+    EXPECT_EQ(Progress(),
+        QStringLiteral("更新完成：12 / 12 个榜单，10 个有书，2 个失败（") + host
+            + QStringLiteral(" 服务器回应 404 ×1；") + host
+            + QStringLiteral(" 页面已改版：找不到榜单开头 ×1），1 个保留原有榜单"));
+    EXPECT_EQ(ReadWholeFile(StoredPath(kWx79, 3)), stored);
+    EXPECT_EQ(EntriesOf(form->BookList(kWx79)), BookList { G("『旧的一本』") });
+}
+
 TEST_F(BatchWindowTest, StatusLineSaysWhyAndComesBackWithTheList)
 {
     MakeFormOn79wx("MinIntervalMs=0\n");
@@ -281,6 +298,17 @@ TEST_F(BatchWindowTest, CloseFromTheWindowManagerCancelsTheBatchAndCloses)
     EXPECT_FALSE(form->Refreshing());
     EXPECT_EQ(StoredLists(), 2);
     EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(BatchWindowTest, AWindowDestroyedDuringABatchStopsIt)
+{
+    MakeFormOn79wx("MinIntervalMs=0\nMaxPerHost=1\n");
+    ShowPage(kWx79);
+    site.Hold(2);
+    form->refreshSiteItem->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return site.Asked(2); }));
+    form.reset();
+    EXPECT_EQ(StoredLists(), 2);
 }
 
 TEST(BatchWindowDemo, EverySiteIsStoredFromTheSampleServer)

@@ -75,6 +75,26 @@ TEST(MovementDelegate, MarkersAtTheRightEdgeLeaveTheEntriesAlone)
     EXPECT_EQ(delegate.Summary(), QString());
 }
 
+TEST(MovementDelegate, AFollowedBookIsKnownByItsRowsFields)
+{
+    const BookList texts = { G("1. 斗破苍穹 / 天蚕土豆"), G("2. 仙逆 / 耳根") };
+    EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "author" }));
+    for (const std::string& text : texts) {
+        const std::string_view t = text;
+        const size_t slash = t.find(" / ");
+        const std::string_view values[] = { t.substr(3, slash - 3), t.substr(slash + 3) };
+        fields.Add(t, values);
+    }
+    EntryListModel model;
+    MovementDelegate delegate(&model);
+    delegate.SetFollowed([](const BookFields& book) { return book.title == G("仙逆") && book.author == G("耳根"); });
+    model.SetEntries(texts); // no fields yet: the texts show no title
+    EXPECT_FALSE(delegate.FollowedAt(model.index(1)));
+    model.SetFields(fields);
+    EXPECT_TRUE(delegate.FollowedAt(model.index(1)));
+    EXPECT_FALSE(delegate.FollowedAt(model.index(0)));
+}
+
 TEST(ListFilter, NarrowsTheShownRowsLiveAndFollowsARefill)
 {
     EntryListModel model;

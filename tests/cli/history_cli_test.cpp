@@ -196,16 +196,22 @@ TEST_F(HistoryCli, ReadVerbsAnswerFromAFolderThatCannotBeWritten)
 
 TEST_F(HistoryCli, ReadVerbsSetDamageAsideAndNameAHistoryThatIsNoFile)
 {
-    ASSERT_EQ(Cli({ "refresh", "xs520", "0" }).status, 0);
     const std::string path = HistoryFilePath(dir.root());
-    testing::NoiseAfterFirstPage(path, 1 << 20);
-    auto r = Cli({ "trend", "斗破苍穹" });
+    const std::vector<std::vector<std::string>> reads
+        = { { "trend", "斗破苍穹" }, { "find", "斗破" }, { "history", "xs520", "0", "--at", "0" }, { "events" },
+              { "feed", "xs520", "0" }, { "export", "xs520", "0", "--at", "0", "--format", "csv" } };
+    for (const auto& verb : reads) {
+        SCOPED_TRACE(verb[0]);
+        ASSERT_EQ(Cli({ "refresh", "xs520", "0" }).status, 0);
+        testing::NoiseAfterFirstPage(path, 1 << 20);
+        const auto r = Cli(verb);
+        EXPECT_NE(r.err.find("history: history file " + path + " is damaged"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("set aside"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("malformed\n"), std::string::npos) << r.err; // said once, as set aside
+    }
+    auto r = Cli({ "history", "xs520", "0" });
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("history: history file " + path + " is damaged"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("set aside"), std::string::npos) << r.err;
-    r = Cli({ "history", "xs520", "0" });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "shuhai-cli: no snapshot of xs520 总点击榜 is recorded\n");
+    EXPECT_EQ(r.err, "shuhai-cli: no snapshot of xs520 总点击榜 is recorded\n"); // a new history
 
     for (const auto& file : testing::FolderNames(dir.path().string()))
         if (file.starts_with("history.sqlite"))

@@ -1,4 +1,6 @@
 // The scanning primitives, on the cases where byte-exact behaviour matters.
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "scan/scan.h"
@@ -20,15 +22,25 @@ TEST(FindMarker, FindsTheFirstWholeMatchAtOrAfterStart)
 {
     const FindCase cases[] = {
         { "ab<tr>c<tr>", "<tr>", 0, 2 }, // an 11-byte text with rows at 2 and 7
-        { "ab<tr>c<tr>", "<tr>", 3, 7 }, { "ab<tr>c<tr>", "<tr>", 8, -1 },
+        { "ab<tr>c<tr>", "<tr>", 3, 7 },
+        { "ab<tr>c<tr>", "<tr>", 8, -1 },
         { "ab<tr>c<tr>", "<tr>", -1, 2 }, // below 0 behaves as 0
-        { "ab<tr>c<tr>", "<tr>", -50, 2 }, { "ab<tr>c<tr>", "<tr>", 11, -1 }, // at the end
-        { "ab<tr>c<tr>", "<tr>", 99, -1 }, { "abc<t", "<tr>", 0, -1 }, // a match may not run past the end
-        { "abc<tr", "<tr>", 0, -1 }, { "abc", "", 0, -1 }, // an empty marker matches nowhere
-        { "", "<", 0, -1 }, { "<tr>", "<tr>", 0, 0 },
+        { "ab<tr>c<tr>", "<tr>", -50, 2 },
+        { "ab<tr>c<tr>", "<tr>", 11, -1 }, // at the end
+        { "ab<tr>c<tr>", "<tr>", 99, -1 },
+        { "abc<t", "<tr>", 0, -1 }, // a match may not run past the end
+        { "abc<tr", "<tr>", 0, -1 },
+        { "abc", "", 0, -1 }, // an empty marker matches nowhere
+        { "", "<", 0, -1 },
+        { "<tr>", "<tr>", 0, 0 },
         { "aaab", "aab", 0, 1 }, // a failed partial match does not skip a real one
         { std::string_view("a\0<b", 4), "<b", 0, 2 }, // NUL is an ordinary byte
         { "<TR><tr>", "<tr>", 0, 4 }, // case-sensitive
+        // Markers longer than a word are compared a word at a time, then byte by byte: a
+        // difference in the first word, in the tail, and a match after both.
+        { "<span class=X><span class='n'>", "<span class='n'>", 0, 14 },
+        { "<span class='m'><span class='n'>", "<span class='n'>", 0, 16 },
+        { "<span class='n'", "<span class='n'>", 0, -1 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindMarker(c.marker, c.text, c.start), c.want)
@@ -77,6 +89,46 @@ TEST(TakeBetween, SameOpenAndCloseReusesTheClosingQuote)
     // The closing quote of "a" opens the next field.
     EXPECT_EQ(TakeBetween(text, "'", "'", cursor), ",");
     EXPECT_EQ(cursor, 6);
+}
+
+TEST(FindQuotedRun, ReadsAPlainRunOfQuotedArgumentsOrRefusesIt)
+{
+    const struct {
+        const char* what;
+        std::string_view text;
+        std::vector<std::string_view> want; // empty: not a plain run of three
+    } cases[] = {
+        { "a plain run", "f(1,'a','','ccc',9)", { "a", "", "ccc" } },
+        { "a longer run read as its first three", "f('a','b','c','d')", { "a", "b", "c" } },
+        { "a quote inside an argument", "f('a','b'b','c')", {} },
+        { "a blank after the comma", "f('a', 'b','c')", {} },
+        { "two commas", "f('a',,'b','c')", {} },
+        { "the text ends first", "f('a','b','c", {} },
+    };
+    for (const auto& c : cases) {
+        const size_t open = c.text.find('\'');
+        size_t quotes[6];
+        const bool plain = FindQuotedRun(c.text, open, quotes);
+        EXPECT_EQ(plain, !c.want.empty()) << c.what;
+        for (size_t k = 0; plain && k < c.want.size(); ++k)
+            EXPECT_EQ(QuotedArgument(c.text, quotes, k), c.want[k]) << c.what;
+    }
+    size_t quotes[2];
+    EXPECT_FALSE(FindQuotedRun("f(x'a')", 2, quotes)) << "the run must open at its first quote";
+}
+
+TEST(FindEach, FindsEveryByteAcrossLoadsAndStopsWhenFull)
+{
+    // Quotes on both sides of a 16-byte load and in the tail after the last whole load.
+    const std::string text = "'" + std::string(14, 'x') + "''" + std::string(20, 'y') + "'z'";
+    size_t found[8];
+    ASSERT_EQ(FindEach('\'', text, 0, found), 5u);
+    EXPECT_EQ(std::vector<size_t>(found, found + 5), (std::vector<size_t> { 0, 15, 16, 37, 39 }));
+    size_t two[2];
+    ASSERT_EQ(FindEach('\'', text, 1, two), 2u);
+    EXPECT_EQ(two[0], 15u);
+    EXPECT_EQ(two[1], 16u);
+    EXPECT_EQ(FindEach('\'', text, text.size(), found), 0u);
 }
 
 TEST(ReplaceAll, ReplacesEveryOccurrenceSearchingFromTheStartAgain)

@@ -61,6 +61,12 @@ TEST(BookSkyPage, ScanEndsAtTheFirstValueBeforeTheLastAcceptedOffset)
         // page and found before the first row: no entry at all, and no "没有" either.
         { "first row failing the first test", "<a href='/'>" + kHead + "list(1,\"仙逆\",\"耳根\");\n", {} },
         { "no further row", kHead + kRow1 + "</script>", { kEntry1 } },
+        // Values that are not a plain quoted run are read one by one, each from where the
+        // one before ended: here the blank hides the author's opening, so the next values
+        // shift and the popularity runs on into the next row.
+        { "a row whose values are not a plain run", kHead + kRow1 + "list(3,'甲', '乙','丙','丁',5);\n" + kRow2,
+            { kEntry1, G("【盘龙】『甲』 作者:【丙】 人气：【'番茄','第二十章','玄幻',998】最新章节：【丁】") } },
+        { "a popularity whose close lies before its comma", kHead + kRow1 + "list(3,'甲','乙','丙','丁'", { kEntry1 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.page), c.want) << c.what;

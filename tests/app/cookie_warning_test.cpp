@@ -5,7 +5,6 @@
 #include "app/status_line.h"
 #include "form_fixture.h"
 #include "support/loopback_server.h"
-#include "wait_until.h"
 
 namespace shuhai::testing {
 namespace {

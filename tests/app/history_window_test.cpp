@@ -155,21 +155,6 @@ TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
     EXPECT_EQ(form->detailMemo->toPlainText().toStdString(), GbkToUtf8(kMoved[1]));
 }
 
-TEST_F(HistoryWindowTest, ABatchGivesTheShownListItsMarkersAndSummary)
-{
-    Refresh(pages.first);
-    page.Set(pages.second);
-    form->refreshSiteItem->trigger();
-    AwaitRefreshed();
-    ASSERT_EQ(EntriesOf(Book()), kMoved);
-    ASSERT_TRUE(WaitUntil([&] { return !Markers()->MarkerAt(0).isEmpty(); }));
-    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
-    EXPECT_EQ(Markers()->MarkerAt(1), QStringLiteral("↓1"));
-    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
-    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
-    EXPECT_TRUE(messages.shown.empty());
-}
-
 // Pixels in the marker colour of rising and new books at the right end of each shown
 // row of the book list, read from what the window last painted: the screen's copy of
 // its backing store, which nothing repaints for the test.
@@ -202,6 +187,26 @@ TEST_F(HistoryWindowTest, MarkersArePaintedAsSoonAsTheRecordingTellsThem)
     EXPECT_GT(ink[0], 0) << "↑2 is not painted";
     EXPECT_EQ(ink[1], 0) << "a falling book's marker is green";
     EXPECT_GT(ink[2], 0) << "新 is not painted";
+}
+
+TEST_F(HistoryWindowTest, ABatchGivesTheShownListItsMarkersAndSummary)
+{
+    Refresh(pages.first);
+    page.Set(pages.second);
+    form->refreshSiteItem->trigger();
+    AwaitRefreshed();
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    ASSERT_TRUE(WaitUntil([&] { return !Markers()->MarkerAt(0).isEmpty(); }));
+    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
+    EXPECT_EQ(Markers()->MarkerAt(1), QStringLiteral("↓1"));
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    QCoreApplication::processEvents();
+    const std::vector<int> ink = PaintedMarkerInk(*form, *Book());
+    ASSERT_EQ(ink.size(), 3u);
+    EXPECT_GT(ink[0], 0) << "↑2 is not painted";
+    EXPECT_GT(ink[2], 0) << "新 is not painted";
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry)

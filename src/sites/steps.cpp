@@ -8,7 +8,8 @@
 namespace shuhai {
 
 StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regionEnd, std::string row,
-    std::vector<Step> steps, std::vector<EntryPiece> entry, std::vector<std::string> fieldNames)
+    std::vector<Step> steps, std::vector<EntryPiece> entry, std::vector<std::string> fieldNames,
+    std::vector<Section> sections)
     : anchor_(std::move(anchor))
     , regionEnd_(std::move(regionEnd))
     , row_(std::move(row))
@@ -16,6 +17,7 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     , steps_(std::move(steps))
     , entry_(std::move(entry))
     , fieldNames_(std::move(fieldNames))
+    , sections_(std::move(sections))
     , sharedNames_(std::make_shared<const FieldNames>(fieldNames_))
 {
     layout_.anchor = anchor_;
@@ -203,22 +205,66 @@ void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
     out.Add(std::move(entry), state.values);
 }
 
+void StepParser::WalkSections(
+    std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const
+{
+    Offset previousEnd = layout_.start;
+    if (!anchor_.empty()) {
+        previousEnd = FindMarker(anchor_, page, layout_.start);
+        if (previousEnd == kNotFound && layout_.anchorMissing != OnMissing::NotTested) {
+            if (layout_.anchorMissing == OnMissing::NoneEntry)
+                out.Add(kNoneEntry);
+            if (endedBy)
+                *endedBy = FrameCheck::Anchor;
+            return;
+        }
+    }
+    for (const Section& section : sections_) {
+        // Each block is sought from the end of the block before, not from where that
+        // block's rows left the cursor; a block without its end ends the list.
+        const Offset blockStart = FindMarker(section.from, page, previousEnd);
+        if (blockStart == kNotFound)
+            return;
+        const Offset blockEnd = FindMarker(section.to, page, blockStart);
+        if (blockEnd == kNotFound)
+            return;
+        for (const std::string& line : section.header)
+            out.Add(std::string_view(line));
+        ScanRows(page, row_, FindMarker(row_, page, blockStart), blockEnd, readRow, out);
+        previousEnd = blockEnd;
+    }
+}
+
+void StepParser::Walk(std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const
+{
+    if (endedBy)
+        *endedBy = FrameCheck::None;
+    if (sections_.empty())
+        ScanFrame(page, layout_, readRow, out, endedBy);
+    else
+        WalkSections(page, readRow, out, endedBy);
+}
+
 void StepParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
 {
     RowState state = NewRowState();
-    ScanFrame(
-        page, layout_, [this, &state](RowCursor& row, EntrySink& sink) { AddRow(row, state, sink); }, out, endedBy);
+    Walk(
+        page, [this, &state](RowCursor& row, EntrySink& sink) { AddRow(row, state, sink); }, out, endedBy);
 }
 
 BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tracer) const
 {
     RowState state = NewRowState();
     int rowNumber = 0;
-    return ScanFrame(page, layout_, [&](RowCursor& row) {
-        const int number = rowNumber++;
-        if (number < rows)
-            return ReadRow<true>(row, state, number, &tracer);
-        return ReadRow<false>(row, state, number, nullptr);
+    return CollectEntries([&](EntrySink& out) {
+        Walk(
+            page,
+            [&](RowCursor& row, EntrySink& sink) {
+                const int number = rowNumber++;
+                sink.Add(number < rows ? ReadRow<true>(row, state, number, &tracer)
+                                       : ReadRow<false>(row, state, number, nullptr));
+            },
+            out, nullptr);
     });
 }
 

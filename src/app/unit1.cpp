@@ -373,6 +373,7 @@ void TForm1::BindEvents()
                 book->viewport()->update();
     });
     connect(history_, &ListHistory::FollowedUp, follows_, &FollowsWindow::Told);
+    connect(history_, &ListHistory::FailureRecorded, this, &TForm1::DateKeptList);
     // A notification clicked opens its list with the book selected.
     connect(follows_, &FollowsWindow::ListWanted, this,
         [this](
@@ -526,7 +527,11 @@ void TForm1::ExportShownList()
         this, QStringLiteral("导出榜单"), suggested, QStringLiteral("CSV 表格 (*.csv);;JSON (*.json)"));
     if (path.isEmpty())
         return;
-    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields());
+    // The columns are the fields the site's page gives for the list shown.
+    const Site* site = sites_.OnPage(page);
+    const int index = left->SelectedRow();
+    const ExportTable table = ExportTableOf(book->Items()->Entries(), book->Items()->Fields(),
+        site != nullptr && index >= 0 ? site->parser(index).fieldNames() : nullptr);
     const bool json = path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive);
     WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }
@@ -730,11 +735,38 @@ void TForm1::EnableRefreshing(bool enabled)
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     std::optional<QDateTime> shownListOf;
-    if (saved.kept)
-        shownListOf = QDateTime::fromSecsSinceEpoch(saved.snapshot.lastGoodTime.value_or(saved.keptSince));
-    statusLine->Record(site.page, index,
-        RefreshStatusText(result, ListHost(site, index, hosts_), QDateTime::currentDateTime(), shownListOf));
+    const std::pair<int, int> list { site.page, index };
+    if (saved.kept) {
+        // Dated by its file until the history tells when it last recorded the list.
+        int64_t listed = saved.snapshot.lastGoodTime.value_or(saved.keptSince);
+        if (const auto told = toldLastGood_.find(list); told != toldLastGood_.end())
+            listed = told->second;
+        shownListOf = QDateTime::fromSecsSinceEpoch(listed);
+        keptLists_[list] = KeptList { result, now };
+    } else {
+        keptLists_.erase(list);
+    }
+    toldLastGood_.erase(list);
+    statusLine->Record(site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), now, shownListOf));
+}
+
+void TForm1::DateKeptList(const std::string& siteKey, int index, int64_t lastGood)
+{
+    const Site* site = sites_.Find(siteKey);
+    if (site == nullptr)
+        return;
+    const auto kept = keptLists_.find({ site->page, index });
+    if (kept == keptLists_.end()) {
+        toldLastGood_[{ site->page, index }] = lastGood; // the refresh is shown later
+        return;
+    }
+    statusLine->Record(site->page, index,
+        RefreshStatusText(kept->second.result, ListHost(*site, index, hosts_), kept->second.at,
+            QDateTime::fromSecsSinceEpoch(lastGood)));
+    if (site->page == pages->currentIndex())
+        ShowStatusOfPage(site->page);
 }
 
 void TForm1::ShowStatusOfPage(int page)

@@ -77,7 +77,7 @@ int RunExport(Context& ctx)
     EntryFields fields;
     const BookList entries
         = at ? SnapshotEntries(ctx, site, index, *at, fields) : StoredEntries(ctx, site, index, fields);
-    const ExportTable table = ExportTableOf(entries, fields);
+    const ExportTable table = ExportTableOf(entries, fields, site.parser(index).fieldNames());
     const std::string text = format == "csv" ? ExportCsv(table) : ExportJson(table);
     ctx.out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return 0;

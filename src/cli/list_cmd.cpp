@@ -12,11 +12,12 @@ int RunParse(Context& ctx)
     const std::string contentType = TakeOption(ctx, "--content-type").value_or("");
     const Site& site = SiteArg(ctx, 0);
     const int index = ListIndexArg(ctx, 1, site);
-    const FileBytes page = PageFileArg(ctx, 2);
+    FileBytes page = PageFileArg(ctx, 2);
     ctx.ExpectArgs(3);
     const HostTable hosts = ctx.Hosts();
     LinePrinter printer = ctx.Printer();
-    const FrameCheck ended = ParseBody(site, index, page.view(), printer, site.address(index, hosts), contentType);
+    const FrameCheck ended
+        = ParseOwnedBody(site, index, page.bytes(), printer, site.address(index, hosts), contentType);
     printer.Flush();
     ctx.PrintNotes(printer);
     ctx.PrintFailure(FrameFailure(ended, ListHost(site, index, hosts)));

@@ -25,16 +25,21 @@ void AppendRow(std::string& csv, const std::vector<std::string_view>& cells)
 
 } // namespace
 
-ExportTable ExportTableOf(const BookList& entries, const EntryFields& entryFields)
+ExportTable ExportTableOf(
+    const BookList& entries, const EntryFields& entryFields, const std::shared_ptr<const FieldNames>& columns)
 {
+    const EntryFields fields = FieldsOf(entries, entryFields);
     ExportTable table;
-    table.fields = { "title", "author" };
-    const ListBooks books(entries, entryFields);
+    table.fields = columns ? *columns : fields.names();
+    std::vector<int> at;
+    for (const std::string& name : table.fields)
+        at.push_back(fields.IndexOf(name));
+    table.rows.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const BookFields fields = books.Fields(i);
-        table.rows.push_back({ static_cast<int>(i + 1),
-            { GbkToUtf8(fields.title), fields.author ? GbkToUtf8(*fields.author) : std::string() },
-            GbkToUtf8(entries[i]) });
+        ExportTable::Row row { static_cast<int>(i + 1), {}, GbkToUtf8(entries[i]) };
+        for (const int f : at)
+            row.values.push_back(GbkToUtf8(fields.Get(i, entries[i], f)));
+        table.rows.push_back(std::move(row));
     }
     return table;
 }

@@ -1,6 +1,7 @@
 // A list as a table for other tools: CSV as spreadsheets read it, or JSON.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct ExportTable {
 };
 
 // The table of a list's entries (GBK) with their fields (recovered from the texts when
-// they do not cover them): title and author, the fields every list has.
-ExportTable ExportTableOf(const BookList& entries, const EntryFields& fields);
+// they do not cover them): one column a name of `columns`, the site's fields in the order
+// its page takes them (none: the names of the fields the entries carry); a column the
+// entry has no such field for is empty.
+ExportTable ExportTableOf(
+    const BookList& entries, const EntryFields& fields, const std::shared_ptr<const FieldNames>& columns);
 
 // A header row "rank", the fields, "entry", then one row a book: UTF-8 with a byte order
 // mark, CR LF after each row, a field quoted when it holds a comma, a quote or a line

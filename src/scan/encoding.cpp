@@ -11,6 +11,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "scan/big5_table.h"
 #include "scan/gbk_tables.h"
 #include "scan/large_text.h"
@@ -303,7 +307,24 @@ template <size_t Growth, typename Convert> std::string PageToGbk(std::string_vie
     return out;
 }
 
-std::ptrdiff_t Utf8CharacterToGbk(const char* p, const char* end, char*& d)
+// The first byte from `p` that is not ASCII, or `end`.
+const char* AsciiRunEnd(const char* p, const char* end)
+{
+#if defined(__SSE2__)
+    for (; end - p >= 16; p += 16) {
+        // The high bit of each byte, which only a byte beyond ASCII has.
+        const auto high
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+        if (high != 0)
+            return p + __builtin_ctz(high);
+    }
+#endif
+    while (p < end && Byte(p) < 0x80)
+        ++p;
+    return p;
+}
+
+inline std::ptrdiff_t Utf8CharacterToGbk(const char* p, const char* end, char*& d)
 {
     if (const uint32_t cp = ThreeByteCodePoint(p, end)) {
         d = PutGbk(d, cp);
@@ -425,6 +446,51 @@ std::string Utf8ToGbk(std::string_view utf8)
 {
     // Two bytes of UTF-8 may become a four-byte sequence.
     return PageToGbk<2>(utf8, Utf8CharacterToGbk);
+}
+
+std::string_view Utf8ToGbkInPlace(std::span<char> utf8, std::string& held)
+{
+    char* const start = utf8.data();
+    const char* p = start;
+    const char* const end = start + utf8.size();
+    char* d = start;
+    while (p < end) {
+        // Once the text written lies a whole run behind the bytes still to read, it is
+        // written as PageToGbk writes it: what a step writes stays clear of them.
+        const bool clear = p - d >= static_cast<std::ptrdiff_t>(kRun);
+        if (Byte(p) < 0x80) {
+            if (clear) {
+                CopyAscii(p, end, d);
+                continue;
+            }
+            // An ASCII run stays as it is; it moves only once some character has shrunk.
+            const char* const run = p;
+            p = AsciiRunEnd(p, end);
+            if (d != run)
+                std::memmove(d, run, static_cast<size_t>(p - run));
+            d += p - run;
+            continue;
+        }
+        // Closer than that, a character's stored form is made aside and checked first.
+        char form[4];
+        char* const at = clear ? d : form;
+        char* f = at;
+        const std::ptrdiff_t used = Utf8CharacterToGbk(p, end, f);
+        const std::ptrdiff_t size = f - at;
+        if (!clear) {
+            if (d + size > p + used) {
+                // The stored form would run over bytes not yet read: the rest is
+                // converted beside the page, after what the page already holds.
+                held.assign(start, static_cast<size_t>(d - start));
+                held += Utf8ToGbk(std::string_view(p, static_cast<size_t>(end - p)));
+                return held;
+            }
+            std::memcpy(d, form, static_cast<size_t>(size));
+        }
+        d += size;
+        p += used;
+    }
+    return { start, static_cast<size_t>(d - start) };
 }
 
 std::string Gb18030ToGbk(std::string_view gb18030)

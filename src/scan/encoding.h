@@ -6,6 +6,7 @@
 // sequence CP936 leaves undefined, so that text written with GBK alone reads as it did.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ char* WriteGbkAsUtf8(char* out, std::string_view gbk);
 // could still have become a character, else one byte) one "?" in its place. The few
 // private-use characters that neither GBK nor GB18030 can hold become "?" too.
 std::string Utf8ToGbk(std::string_view utf8);
+// The same, written over the bytes of `utf8`, which the caller needs no more: the text is
+// a view into them, or of `held` where a character's stored form is longer than what had
+// been read (a rare character outside GBK after text whose forms saved no room).
+std::string_view Utf8ToGbkInPlace(std::span<char> utf8, std::string& held);
 
 // A GB18030 page to the stored text: each character in its stored form (which differs
 // from the page's bytes only where GBK has a form GB18030 does not use, the euro sign),

@@ -3,6 +3,7 @@
 // stored before.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,8 @@ public:
 
     ~FileBytes();
     std::string_view view() const { return view_; }
+    // The same bytes, to be written over by a reader that needs them only once.
+    std::span<char> bytes() { return { room_ != nullptr ? static_cast<char*>(room_) : read_.data(), view_.size() }; }
 
 private:
     std::string read_; // the bytes of a pipe or a device

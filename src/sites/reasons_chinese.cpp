@@ -97,6 +97,11 @@ constexpr TextPattern kPatterns[] = {
     { "\"kind\" must be \"markers\", \"html\" or \"json\"", "“kind”必须是“markers”“html”或“json”" },
     { "a page with a \"form\" has no \"{}\"", "有“form”的页面不能有“{0}”" },
     { "\"steps\" must be an array of tables", "“steps”必须是表的数组" },
+    { "\"sections\" must be an array of tables, one a section", "“sections”必须是表的数组，每个表一段" },
+    { "a page with \"sections\" has no \"{}\"", "有“sections”的页面不能有“{0}”" },
+    { "\"header\" must be an array of lines", "“header”必须是行的数组" },
+    { "a header line is neither empty nor holds a line break", "标题行不能为空，也不能有换行" },
+    { "a header line holds \"{}\", which has no GBK or GB18030 form", "标题行中的“{0}”没有 GBK 或 GB18030 编码" },
     { "[pages.{}] must be a table", "[pages.{0}] 必须是表" },
     // What a selector or a path does wrong.
     { "the selector does not compile", "选择器无法编译" },
@@ -120,6 +125,7 @@ constexpr TextPattern kPatterns[] = {
     { "a take step", "take 步骤" },
     { "a skip step", "skip 步骤" },
     { "an advance step", "advance 步骤" },
+    { "a section", "sections 中的一段" },
     { "the file", "文件顶层" },
     // The file as a whole, and the sites it meets.
     { "missing [site]", "缺少 [site]" },

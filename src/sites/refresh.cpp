@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "scan/cache_file.h"
+#include "scan/encoding.h"
 #include "scan/files.h"
 #include "scan/list_lock.h"
 #include "scan/page_encoding.h"
@@ -66,17 +67,35 @@ std::string PageText(const Site& site, std::string_view body, std::string_view c
     return OwnedText(PageTextView(site, body, contentType, held), held);
 }
 
-FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
-    std::string_view contentType)
+namespace {
+
+// The parser of list `index` on the page's text; "没有" for an empty page-file text.
+FrameCheck ParseText(const Site& site, int index, std::string_view text, EntrySink& out, std::string_view address)
 {
-    std::string held;
-    const std::string_view text = PageTextView(site, body, contentType, held);
     FrameCheck endedBy = FrameCheck::None;
     if (site.route == PageRoute::PageFile && text.empty())
         out.Add(kNoneEntry);
     else
         site.parse(text, index, out, &endedBy, address);
     return endedBy;
+}
+
+} // namespace
+
+FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
+    std::string_view contentType)
+{
+    std::string held;
+    return ParseText(site, index, PageTextView(site, body, contentType, held), out, address);
+}
+
+FrameCheck ParseOwnedBody(const Site& site, int index, std::span<char> body, EntrySink& out, std::string_view address,
+    std::string_view contentType)
+{
+    if (site.route != PageRoute::Utf8)
+        return ParseBody(site, index, std::string_view(body.data(), body.size()), out, address, contentType);
+    std::string held;
+    return ParseText(site, index, Utf8ToGbkInPlace(body, held), out, address);
 }
 
 BookList ParseBody(

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySi
 // The same, as a list.
 BookList ParseBody(const Site& site, int index, std::string_view body, std::string_view address = {},
     std::string_view contentType = {});
+// ParseBody of a body its caller needs no more: a page in UTF-8 becomes its text over its
+// own bytes, without a page-sized copy.
+FrameCheck ParseOwnedBody(const Site& site, int index, std::span<char> body, EntrySink& out,
+    std::string_view address = {}, std::string_view contentType = {});
 
 // The fetch of list `index` alone: the page, or the page-file download (whose body
 // has been through the route already). `page`: the number of the page of a list over

@@ -116,8 +116,10 @@ TEST_F(FollowWindowTest, ExportWritesTheShownListAsTheFileNameAsks)
         Action("NExport")->trigger();
     }
     EXPECT_TRUE(ReadWholeFile(DataRoot() + "list.csv")
-                    .starts_with("\xEF\xBB\xBFrank,title,author,entry\r\n1,斗破苍穹,天蚕土豆,【玄幻】『斗破苍穹』"));
-    EXPECT_TRUE(ReadWholeFile(DataRoot() + "list.json").starts_with("[\n{\"rank\":1,\"title\":\"斗破苍穹\""));
+                    .starts_with("\xEF\xBB\xBFrank,category,title,chapter,author,date,status,entry\r\n"
+                                 "1,玄幻,斗破苍穹,"));
+    EXPECT_TRUE(ReadWholeFile(DataRoot() + "list.json")
+                    .starts_with("[\n{\"rank\":1,\"category\":\"玄幻\",\"title\":\"斗破苍穹\""));
     fileDialogs.SetNextFileName(QString()); // cancelled: nothing written, nothing said
     Action("NExport")->trigger();
     EXPECT_TRUE(messages.shown.empty());

@@ -104,12 +104,13 @@ TEST_F(FollowCli, ExportGivesTheListOrASnapshotAsATable)
     ASSERT_EQ(Cli({ "refresh", "xs520", "0" }).status, 0);
     auto r = Cli({ "export", "xs520", "0", "--format", "csv" });
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("\xEF\xBB\xBFrank,title,author,entry\r\n1,大唐,甲,"
+    EXPECT_TRUE(r.out.starts_with("\xEF\xBB\xBFrank,category,title,chapter,author,date,status,entry\r\n"
+                                  "1,历史,大唐,楔子,甲,,连载,"
                                   "【历史】『大唐』   作者:【甲】 最新章节：【楔子】更新日期：【】状态：【连载】\r\n"))
         << r.out;
     r = Cli({ "export", "xs520", "0", "--at", "1", "--format", "json" });
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("[\n{\"rank\":1,\"title\":\"斗破苍穹\",\"author\":\"天蚕土豆\",\"entry\":")) << r.out;
+    EXPECT_TRUE(r.out.starts_with("[\n{\"rank\":1,\"category\":\"玄幻\",\"title\":\"斗破苍穹\",\"chapter\":")) << r.out;
     EXPECT_EQ(Cli({ "export", "xs520", "0", "--at", "2", "--format", "json" }).status, 2);
     EXPECT_EQ(Cli({ "export", "xs520", "0", "--format", "xls" }).status, 2);
     EXPECT_EQ(Cli({ "export", "xs520", "1" }).status, 2) << "no stored list";

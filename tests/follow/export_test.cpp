@@ -65,21 +65,26 @@ for row in json.load(open(sys.argv[1], encoding='utf-8')):
     EXPECT_EQ(ExportJson({}), "[\n]\n");
 }
 
-TEST(ExportTableOf, TakesTitleAndAuthorFromTheFields)
+TEST(ExportTableOf, OneColumnAFieldOfTheSiteInItsOrder)
 {
     const BookList entries = { testing::G("1. 斗破苍穹 / 天蚕土豆"), testing::G("【仙侠】『仙逆』 作者:【耳根】") };
-    EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "author" }));
+    const auto names = std::make_shared<const FieldNames>(FieldNames { "title", "author", "url" });
+    EntryFields fields(names);
     const std::string_view first = entries[0];
-    const std::string_view values[] = { first.substr(3, 8), first.substr(14) };
+    const std::optional<std::string_view> values[] = { first.substr(3, 8), first.substr(14), "http://x.invalid/1" };
     fields.Add(first, values);
     fields.Add(entries[1], std::span<const std::string_view> {});
-    const ExportTable table = ExportTableOf(entries, fields);
+    const auto columns = std::make_shared<const FieldNames>(FieldNames { "url", "title", "category" });
+    const ExportTable table = ExportTableOf(entries, fields, columns);
+    EXPECT_EQ(table.fields, *columns);
     ASSERT_EQ(table.rows.size(), 2u);
-    EXPECT_EQ(table.rows[0].values, (std::vector<std::string> { "斗破苍穹", "天蚕土豆" }));
-    EXPECT_EQ(table.rows[1].values, (std::vector<std::string> { "", "" })); // none given
+    EXPECT_EQ(table.rows[0].values, (std::vector<std::string> { "http://x.invalid/1", "斗破苍穹", "" }));
+    EXPECT_EQ(table.rows[1].values, (std::vector<std::string> { "", "", "" })); // none given
     EXPECT_EQ(table.rows[1].entry, "【仙侠】『仙逆』 作者:【耳根】");
+    EXPECT_EQ(ExportTableOf(entries, fields, nullptr).fields, *names);
     // Without fields, those the texts show.
-    EXPECT_EQ(ExportTableOf(entries, {}).rows[1].values, (std::vector<std::string> { "仙逆", "耳根" }));
+    const ExportTable shown = ExportTableOf(entries, {}, columns);
+    EXPECT_EQ(shown.rows[1].values, (std::vector<std::string> { "", "仙逆", "仙侠" }));
 }
 
 } // namespace

@@ -137,6 +137,31 @@ TEST(StoredText, RandomUtf8TextsConvertAsTheRuleSays)
         const std::string want = reference::Utf8ToStored(text);
         ASSERT_EQ(Utf8ToGbk(text), want) << Hex(text);
         ASSERT_EQ(IsUtf8(text), want.find('?') == std::string::npos) << Hex(text);
+        std::string page = text;
+        std::string held;
+        ASSERT_EQ(Utf8ToGbkInPlace(page, held), want) << Hex(text);
+    }
+}
+
+TEST(StoredText, InPlaceConversionMovesBesideThePageWhereAFormWouldOvertakeIt)
+{
+    // 한 (three bytes) takes four: at the start nothing has been saved yet, after 书 (three
+    // bytes, two stored) one byte has.
+    const struct {
+        std::string utf8;
+        bool inPlace;
+    } cases[] = {
+        { "\xED\x95\x9C<p>", false }, { "\xE4\xB9\xA6\xED\x95\x9C<p>", true },
+        { "\xE4\xB9\xA6\xED\x95\x9C\xED\x95\x9C<p>", false },
+        { std::string(40, 'a') + "\xE4\xB9\xA6" + std::string(20, 'b') + "\xC2\x80", false },
+        { std::string(20, '\xE4'), true }, // malformed bytes, one "?" each
+    };
+    for (const auto& c : cases) {
+        std::string page = c.utf8;
+        std::string held;
+        const std::string_view text = Utf8ToGbkInPlace(page, held);
+        EXPECT_EQ(text, Utf8ToGbk(c.utf8)) << Hex(c.utf8);
+        EXPECT_EQ(text.data() == page.data(), c.inPlace) << Hex(c.utf8);
     }
 }
 

@@ -58,6 +58,10 @@ TEST_P(SiteFixture, ParsesToTheExpectedStoredList)
     const std::string want = ReadWholeFile(c.expected);
     EXPECT_EQ(GbkToUtf8(got), GbkToUtf8(want)) << c.page;
     EXPECT_EQ(got, want) << "bytes differ: " << c.page;
+    // The same page read over its own bytes, as shuhai-cli parse reads a file.
+    std::string owned = ReadWholeFile(c.page);
+    const BookList overOwnBytes = CollectEntries([&](EntrySink& out) { ParseOwnedBody(*site, c.index, owned, out); });
+    EXPECT_EQ(FormatCacheText(overOwnBytes), want) << "read over its own bytes: " << c.page;
 }
 
 // The fields a parser gives beside the texts name the same book as the text shows, for

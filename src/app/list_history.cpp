@@ -202,6 +202,8 @@ void ListHistory::Recorded(const std::string& siteKey, int index, const BookList
             page->early = Page::Told { index, entries, status.movement };
         }
     }
+    if (status.recorded && status.lastGoodTime && IsNone(entries))
+        emit FailureRecorded(siteKey, index, *status.lastGoodTime);
     emit SnapshotTold();
 }
 

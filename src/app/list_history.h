@@ -68,6 +68,9 @@ signals:
     void BookChosen(int page, int row, const std::string& entry, const BookFields& book);
     // What recording a stored list said has reached the window (markers, message).
     void SnapshotTold();
+    // A failed refresh of list `index` was recorded; the list's newest snapshot with
+    // entries was taken at `lastGood` (seconds since the epoch).
+    void FailureRecorded(const std::string& siteKey, int index, int64_t lastGood);
     // The events of followed books a recorded list brought, or what kept them back.
     void FollowedUp(const FollowUpReport& report);
 

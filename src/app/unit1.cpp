@@ -373,6 +373,7 @@ void TForm1::BindEvents()
                 book->viewport()->update();
     });
     connect(history_, &ListHistory::FollowedUp, follows_, &FollowsWindow::Told);
+    connect(history_, &ListHistory::FailureRecorded, this, &TForm1::DateKeptList);
     // A notification clicked opens its list with the book selected.
     connect(follows_, &FollowsWindow::ListWanted, this,
         [this](
@@ -405,7 +406,7 @@ void TForm1::BindEvents()
     bindItem(refreshAllItem, &TForm1::RefreshAllSites);
     connect(autoRefreshItem, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (!autoRefresh_->Ask(this))
+            if (!autoRefresh_->Ask(this, HasTray()))
                 return;
             SaveWindowState();
             UpdateTray();
@@ -734,11 +735,38 @@ void TForm1::EnableRefreshing(bool enabled)
 
 void TForm1::RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved)
 {
+    const QDateTime now = QDateTime::currentDateTime();
     std::optional<QDateTime> shownListOf;
-    if (saved.kept)
-        shownListOf = QDateTime::fromSecsSinceEpoch(saved.snapshot.lastGoodTime.value_or(saved.keptSince));
-    statusLine->Record(site.page, index,
-        RefreshStatusText(result, ListHost(site, index, hosts_), QDateTime::currentDateTime(), shownListOf));
+    const std::pair<int, int> list { site.page, index };
+    if (saved.kept) {
+        // Dated by its file until the history tells when it last recorded the list.
+        int64_t listed = saved.snapshot.lastGoodTime.value_or(saved.keptSince);
+        if (const auto told = toldLastGood_.find(list); told != toldLastGood_.end())
+            listed = told->second;
+        shownListOf = QDateTime::fromSecsSinceEpoch(listed);
+        keptLists_[list] = KeptList { result, now };
+    } else {
+        keptLists_.erase(list);
+    }
+    toldLastGood_.erase(list);
+    statusLine->Record(site.page, index, RefreshStatusText(result, ListHost(site, index, hosts_), now, shownListOf));
+}
+
+void TForm1::DateKeptList(const std::string& siteKey, int index, int64_t lastGood)
+{
+    const Site* site = sites_.Find(siteKey);
+    if (site == nullptr)
+        return;
+    const auto kept = keptLists_.find({ site->page, index });
+    if (kept == keptLists_.end()) {
+        toldLastGood_[{ site->page, index }] = lastGood; // the refresh is shown later
+        return;
+    }
+    statusLine->Record(site->page, index,
+        RefreshStatusText(kept->second.result, ListHost(*site, index, hosts_), kept->second.at,
+            QDateTime::fromSecsSinceEpoch(lastGood)));
+    if (site->page == pages->currentIndex())
+        ShowStatusOfPage(site->page);
 }
 
 void TForm1::ShowStatusOfPage(int page)
@@ -802,9 +830,14 @@ void TForm1::AutoRefreshDue()
         RefreshLists(lists);
 }
 
+bool TForm1::HasTray() const
+{
+    return options_.hasTray ? options_.hasTray() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void TForm1::UpdateTray()
 {
-    const bool wanted = autoRefresh_->settings().closeToTray && QSystemTrayIcon::isSystemTrayAvailable();
+    const bool wanted = autoRefresh_->settings().closeToTray && HasTray();
     if (!wanted) {
         delete std::exchange(tray_, nullptr);
         return;

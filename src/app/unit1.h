@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <QDateTime>
 #include <QWidget>
 
 #include "actions/browser.h"
@@ -64,6 +65,8 @@ struct FormOptions {
     DesktopBrowser* desktop = nullptr; // where addresses open; nullptr: xdg-open
     FileDialogs* fileDialogs = nullptr; // nullptr: the toolkit's dialogs
     int progressDelayMs = 500;
+    // Whether the desktop has a tray to close to; empty: as the toolkit says.
+    std::function<bool()> hasTray;
 };
 
 class TForm1 final : public QWidget {
@@ -152,6 +155,7 @@ public:
     void AutoRefreshDue();
     // The tray icon while "关闭时最小化到托盘" is set and the desktop has a tray.
     void UpdateTray();
+    bool HasTray() const;
 
     // Fills the search-engine table; the search page's own source provides it.
     void InitSearchEngines();
@@ -211,6 +215,8 @@ private:
 
     void FillFromFile(ListBox* list, const std::string& path);
     void RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved);
+    // The status of a kept list, dated now by the newest snapshot with entries.
+    void DateKeptList(const std::string& siteKey, int index, int64_t lastGood);
     void ShowStatusOfPage(int page);
 
     // Runs `work` on the worker; `ended` gets what it threw, on this thread, unless the
@@ -224,6 +230,16 @@ private:
     void EnableRefreshing(bool enabled);
 
     const SiteRegistry& sites_;
+    // The failed refreshes of this run that kept their stored lists, by page and index:
+    // what the status line says of them.
+    struct KeptList {
+        ListResult result;
+        QDateTime at;
+    };
+    std::map<std::pair<int, int>, KeptList> keptLists_;
+    // When the history last recorded with entries a list whose failure it told before
+    // the refresh was shown.
+    std::map<std::pair<int, int>, int64_t> toldLastGood_;
     FormOptions options_;
     // The desktop's browser and the toolkit's dialogs, where the options give none.
     std::unique_ptr<DesktopBrowser> ownDesktop_;

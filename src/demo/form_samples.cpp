@@ -52,23 +52,6 @@ std::string BookSkyPage(const std::vector<SampleBook>& books)
         + "</script>" + kPageTail;
 }
 
-// 小说阅读网 top page: two blocks of rows after the notice anchor, the week's and the
-// total ranking, half the books each.
-std::string XsydTwoSectionsPage(const std::vector<SampleBook>& books)
-{
-    const auto row = [](const SampleBook& b) {
-        return "<li class=\"r\"><div class=\"t\"><a href=\"/novel/" + std::to_string(b.rank)
-            + ".html\" target=\"_blank\">" + b.title + "</a></div><div class=\"a\">" + b.author
-            + "</div><div class=\"c\">" + b.category + "</div><div class=\"n\">" + b.clicks + "</div></li>\r\n";
-    };
-    const size_t half = books.size() / 2;
-    const std::vector<SampleBook> week(books.begin(), books.begin() + static_cast<std::ptrdiff_t>(half));
-    const std::vector<SampleBook> total(books.begin() + static_cast<std::ptrdiff_t>(half), books.end());
-    const std::string block = "<div class=\"box\"><ulclass=\"top\">\r\n";
-    return PageHead(kAnchorSearchStart) + "<div class=\"notice\">" + Utf8ToGbk("<!--站内公告-->") + "</div>\r\n" + block
-        + Rows(week, row) + "</ul></div>\r\n" + block + Rows(total, row) + "</ul></div>" + kPageTail;
-}
-
 struct FormSample {
     std::string_view form;
     std::string (*page)(const std::vector<SampleBook>&);
@@ -77,7 +60,6 @@ struct FormSample {
 const FormSample kFormSamples[] = {
     { "qidian-script", QidianScriptPage },
     { "booksky-values", BookSkyPage },
-    { "xsyd-two-sections", XsydTwoSectionsPage },
 };
 
 } // namespace

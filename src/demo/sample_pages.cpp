@@ -44,8 +44,17 @@ std::string StepsPage(const PageSteps& steps, const std::vector<SampleBook>& boo
 {
     std::string page = PageHead(steps.start);
     page += steps.anchor + "\r\n";
-    for (const SampleBook& book : books)
-        AppendRow(page, steps, book);
+    if (steps.sections.empty()) {
+        for (const SampleBook& book : books)
+            AppendRow(page, steps, book);
+    }
+    const size_t blocks = steps.sections.size();
+    for (size_t b = 0; b < blocks; ++b) {
+        page += steps.sections[b].first + "\r\n";
+        for (size_t i = books.size() * b / blocks; i < books.size() * (b + 1) / blocks; ++i)
+            AppendRow(page, steps, books[i]);
+        page += steps.sections[b].second + "\r\n";
+    }
     page += steps.regionEnd;
     page += kPageTail;
     return page;

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "demo/catalogue.h"
@@ -30,11 +31,15 @@ struct PageSteps {
     std::string regionEnd; // empty: none
     std::string row;
     std::vector<SampleStep> steps;
+    // The blocks of a page of sections, each its opening and closing marker; none for a
+    // page of one list.
+    std::vector<std::pair<std::string, std::string>> sections;
 };
 
 // The page text (GBK) of `books` laid out as `steps` reads it: a head up to the start
 // offset, the anchor, one row a book (the row marker, then for each step its opening
 // marker, the value and its closing marker, or the marker skipped to), the region end.
+// A page of sections shares the books out among its blocks in their order.
 std::string StepsPage(const PageSteps& steps, const std::vector<SampleBook>& books);
 
 // The page text (GBK) of `books` in the built-in page form `formName`; empty when no

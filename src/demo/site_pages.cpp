@@ -49,9 +49,12 @@ PageSteps PageStepsOf(const StepParser& parser)
         .anchor = std::string(layout.anchor),
         .regionEnd = std::string(layout.regionEnd),
         .row = std::string(layout.row),
-        .steps = {} };
+        .steps = {},
+        .sections = {} };
     for (const Step& step : parser.steps())
         page.steps.push_back(SampleStepOf(step, parser.fieldNames()));
+    for (const Section& section : parser.sections())
+        page.sections.emplace_back(section.from, section.to);
     return page;
 }
 

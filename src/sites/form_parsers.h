@@ -11,6 +11,5 @@ namespace shuhai {
 
 void ParseQidianScript(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 void ParseBookSkyValues(std::string_view page, EntrySink& out, FrameCheck* endedBy);
-void ParseXsydTwoSections(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 
 } // namespace shuhai

@@ -11,7 +11,6 @@ const std::vector<NamedForm>& BuiltInForms()
     static const std::vector<NamedForm> forms = {
         { "qidian-script", ParseQidianScript, names({ "category", "title", "author", "chapter", "time" }) },
         { "booksky-values", ParseBookSkyValues, names({ "title", "author", "chapter", "lead", "popularity" }) },
-        { "xsyd-two-sections", ParseXsydTwoSections, names({ "title", "author", "lead", "clicks" }) },
     };
     return forms;
 }

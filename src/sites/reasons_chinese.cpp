@@ -1,5 +1,5 @@
-// Every reason of the site-file loader and the site table as a pattern, each {} a name or
-// value it quotes, beside its Chinese text.
+// Every reason of the site-file loader and the site table, and every warning of a refresh,
+// as a pattern, each {} a name or value it quotes, beside its Chinese text.
 #include "sites/reasons_chinese.h"
 
 #include <regex>
@@ -97,6 +97,11 @@ constexpr TextPattern kPatterns[] = {
     { "\"kind\" must be \"markers\", \"html\" or \"json\"", "“kind”必须是“markers”“html”或“json”" },
     { "a page with a \"form\" has no \"{}\"", "有“form”的页面不能有“{0}”" },
     { "\"steps\" must be an array of tables", "“steps”必须是表的数组" },
+    { "\"sections\" must be an array of tables, one a section", "“sections”必须是表的数组，每个表一段" },
+    { "a page with \"sections\" has no \"{}\"", "有“sections”的页面不能有“{0}”" },
+    { "\"header\" must be an array of lines", "“header”必须是行的数组" },
+    { "a header line is neither empty nor holds a line break", "标题行不能为空，也不能有换行" },
+    { "a header line holds \"{}\", which has no GBK or GB18030 form", "标题行中的“{0}”没有 GBK 或 GB18030 编码" },
     { "[pages.{}] must be a table", "[pages.{0}] 必须是表" },
     // What a selector or a path does wrong.
     { "the selector does not compile", "选择器无法编译" },
@@ -120,6 +125,7 @@ constexpr TextPattern kPatterns[] = {
     { "a take step", "take 步骤" },
     { "a skip step", "skip 步骤" },
     { "an advance step", "advance 步骤" },
+    { "a section", "sections 中的一段" },
     { "the file", "文件顶层" },
     // The file as a whole, and the sites it meets.
     { "missing [site]", "缺少 [site]" },
@@ -139,6 +145,11 @@ constexpr TextPattern kPatterns[] = {
     { "the host setting {} is declared by site {}", "主机设置 {0} 已由网站 {1} 声明" },
 };
 
+// The warnings a refresh gives whatever came of the list.
+constexpr TextPattern kWarnings[] = {
+    { "{} holds a login and others may read it: chmod 600 it", "{0} 存有登录信息，别人也能读取：请执行 chmod 600" },
+};
+
 } // namespace
 
 std::optional<std::string> ReasonInChinese(std::string_view reason)
@@ -156,6 +167,12 @@ std::string SkippedLineInChinese(std::string_view line)
         return text;
     const std::string reason = parts[2].str();
     return parts[1].str() + "：" + ReasonInChinese(reason).value_or("有误：" + reason);
+}
+
+std::string WarningInChinese(std::string_view warning)
+{
+    static const TextPatterns patterns(kWarnings);
+    return patterns.Translate(warning).value_or(std::string(warning));
 }
 
 } // namespace shuhai

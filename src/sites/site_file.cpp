@@ -815,6 +815,51 @@ void ReadMissingRule(Loader& load, const toml::table& table, std::string_view ke
     }
 }
 
+// The keys of the frame that a page of sections has no use for: each section ends at
+// its own block end, and a block without rows gives its header lines only.
+constexpr std::string_view kFrameKeysBesideSections[]
+    = { "region_end", "region_end_missing", "first_row_missing", "first_row_beyond_end" };
+
+// A page's `sections`: several lists in blocks of one page, each table a block marker,
+// its end, and the lines written before its rows.
+std::vector<Section> ReadSections(Loader& load, const toml::table& page)
+{
+    std::vector<Section> sections;
+    const toml::node* node = page.get("sections");
+    const toml::array* array = node->as_array();
+    if (array == nullptr || array->empty() || !array->is_homogeneous(toml::node_type::table)) {
+        load.Error(node->source(), "\"sections\" must be an array of tables, one a section");
+        return sections;
+    }
+    for (const toml::node& item : *array) {
+        const toml::table& table = *item.as_table();
+        load.CheckKeys(table, { "header", "from", "to" }, "a section");
+        Section section;
+        section.from = load.Marker(table, "from", true).value_or("");
+        section.to = load.Marker(table, "to", true).value_or("");
+        if (const toml::node* header = table.get("header")) {
+            const toml::array* lines = header->as_array();
+            if (lines == nullptr || !lines->is_homogeneous(toml::node_type::string)) {
+                load.Error(header->source(), "\"header\" must be an array of lines");
+                continue;
+            }
+            for (const toml::node& line : *lines) {
+                const std::string& utf8 = line.as_string()->get();
+                // Each line is one entry, and a stored list holds one entry a line.
+                if (utf8.empty() || utf8.find_first_of("\r\n") != std::string::npos)
+                    load.Error(line.source(), "a header line is neither empty nor holds a line break");
+                else if (auto text = load.Gbk(line.source(), utf8, "a header line"))
+                    section.header.push_back(std::move(*text));
+            }
+        }
+        sections.push_back(std::move(section));
+    }
+    for (const std::string_view key : kFrameKeysBesideSections)
+        if (const toml::node* beside = page.get(key))
+            load.Error(beside->source(), "a page with \"sections\" has no \"" + std::string(key) + "\"");
+    return sections;
+}
+
 // The place of byte `at` of a one-line string value: its column plus the characters
 // before it (exact for a string without escapes).
 toml::source_region PlaceInside(const toml::node& value, std::string_view text, size_t at)
@@ -990,14 +1035,14 @@ PageParser ReadPage(Loader& load, const toml::table& table, std::string_view whe
     }
     load.CheckKeys(table,
         { "form", "start", "anchor", "region_end", "row", "anchor_missing", "region_end_missing", "first_row_missing",
-            "first_row_beyond_end", "steps", "entry", "scope", "decode", "strip_tags", "trim", "kind" },
+            "first_row_beyond_end", "steps", "entry", "scope", "decode", "strip_tags", "trim", "kind", "sections" },
         where);
     PageParser parser;
     if (auto form = load.String(table, "form")) {
         parser.form = FindForm(*form);
         if (parser.form == nullptr)
             load.Error(table.get("form")->source(), "no built-in form \"" + *form + "\"");
-        for (const auto key : { "anchor", "region_end", "row", "steps", "entry" })
+        for (const auto key : { "anchor", "region_end", "row", "steps", "entry", "sections" })
             if (table.contains(key))
                 load.Error(table.get(key)->source(), "a page with a \"form\" has no \"" + std::string(key) + "\"");
         return parser;
@@ -1030,10 +1075,13 @@ PageParser ReadPage(Loader& load, const toml::table& table, std::string_view whe
     std::optional<std::vector<EntryPiece>> entry;
     if (auto text = load.String(table, "entry", true))
         entry = ReadEntry(load, *table.get("entry"), *text, fields);
+    std::vector<Section> sections;
+    if (table.contains("sections"))
+        sections = ReadSections(load, table);
     if (!row || !entry || !load.errors.empty())
         return parser;
     parser.steps = std::make_shared<const StepParser>(
-        layout, anchor, regionEnd, *row, std::move(steps), std::move(*entry), std::move(fields));
+        layout, anchor, regionEnd, *row, std::move(steps), std::move(*entry), std::move(fields), std::move(sections));
     return parser;
 }
 

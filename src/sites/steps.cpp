@@ -8,7 +8,8 @@
 namespace shuhai {
 
 StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regionEnd, std::string row,
-    std::vector<Step> steps, std::vector<EntryPiece> entry, std::vector<std::string> fieldNames)
+    std::vector<Step> steps, std::vector<EntryPiece> entry, std::vector<std::string> fieldNames,
+    std::vector<Section> sections)
     : anchor_(std::move(anchor))
     , regionEnd_(std::move(regionEnd))
     , row_(std::move(row))
@@ -16,6 +17,7 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     , steps_(std::move(steps))
     , entry_(std::move(entry))
     , fieldNames_(std::move(fieldNames))
+    , sections_(std::move(sections))
     , sharedNames_(std::make_shared<const FieldNames>(fieldNames_))
 {
     layout_.anchor = anchor_;
@@ -27,7 +29,7 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
         const bool first = piece.field >= 0 && !shown[static_cast<size_t>(piece.field)];
         if (first)
             shown[static_cast<size_t>(piece.field)] = true;
-        firstShowing_.push_back(first);
+        composed_.push_back({ piece.literal, piece.field, first });
     }
     for (Step& step : steps_) {
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
@@ -171,7 +173,7 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     if (rowScoped_)
         row.AtLeast(rowStart + 1);
     size_t size = literalSize_;
-    for (const EntryPiece& piece : entry_)
+    for (const ComposedPiece& piece : composed_)
         if (piece.field >= 0)
             size += fields[piece.field].size();
     // A template that repeats a long field is composed only up to a little past the
@@ -180,11 +182,10 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
     size_t room = entry.size();
-    for (size_t p = 0; p < entry_.size(); ++p) {
-        const EntryPiece& piece = entry_[p];
+    for (const ComposedPiece& piece : composed_) {
         const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
         const size_t n = std::min(bytes.size(), room);
-        if (firstShowing_[p])
+        if (piece.firstShowing)
             state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
         CopyPiece(out, bytes.data(), n);
         out += n;
@@ -204,22 +205,66 @@ void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
     out.Add(std::move(entry), state.values);
 }
 
+void StepParser::WalkSections(
+    std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const
+{
+    Offset previousEnd = layout_.start;
+    if (!anchor_.empty()) {
+        previousEnd = FindMarker(anchor_, page, layout_.start);
+        if (previousEnd == kNotFound && layout_.anchorMissing != OnMissing::NotTested) {
+            if (layout_.anchorMissing == OnMissing::NoneEntry)
+                out.Add(kNoneEntry);
+            if (endedBy)
+                *endedBy = FrameCheck::Anchor;
+            return;
+        }
+    }
+    for (const Section& section : sections_) {
+        // Each block is sought from the end of the block before, not from where that
+        // block's rows left the cursor; a block without its end ends the list.
+        const Offset blockStart = FindMarker(section.from, page, previousEnd);
+        if (blockStart == kNotFound)
+            return;
+        const Offset blockEnd = FindMarker(section.to, page, blockStart);
+        if (blockEnd == kNotFound)
+            return;
+        for (const std::string& line : section.header)
+            out.Add(std::string_view(line));
+        ScanRows(page, row_, FindMarker(row_, page, blockStart), blockEnd, readRow, out);
+        previousEnd = blockEnd;
+    }
+}
+
+void StepParser::Walk(std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const
+{
+    if (endedBy)
+        *endedBy = FrameCheck::None;
+    if (sections_.empty())
+        ScanFrame(page, layout_, readRow, out, endedBy);
+    else
+        WalkSections(page, readRow, out, endedBy);
+}
+
 void StepParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
 {
     RowState state = NewRowState();
-    ScanFrame(
-        page, layout_, [this, &state](RowCursor& row, EntrySink& sink) { AddRow(row, state, sink); }, out, endedBy);
+    Walk(
+        page, [this, &state](RowCursor& row, EntrySink& sink) { AddRow(row, state, sink); }, out, endedBy);
 }
 
 BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tracer) const
 {
     RowState state = NewRowState();
     int rowNumber = 0;
-    return ScanFrame(page, layout_, [&](RowCursor& row) {
-        const int number = rowNumber++;
-        if (number < rows)
-            return ReadRow<true>(row, state, number, &tracer);
-        return ReadRow<false>(row, state, number, nullptr);
+    return CollectEntries([&](EntrySink& out) {
+        Walk(
+            page,
+            [&](RowCursor& row, EntrySink& sink) {
+                const int number = rowNumber++;
+                sink.Add(number < rows ? ReadRow<true>(row, state, number, &tracer)
+                                       : ReadRow<false>(row, state, number, nullptr));
+            },
+            out, nullptr);
     });
 }
 

@@ -53,6 +53,15 @@ struct EntryPiece {
     int field = -1;
 };
 
+// One of several lists on one page, each in its own block: the rows between `from`
+// (sought from the end of the block before, or from the anchor) and the next `to`,
+// read with the page's steps, after the lines of `header`.
+struct Section {
+    std::vector<std::string> header; // whole entries written before the rows
+    std::string from;
+    std::string to;
+};
+
 // What a step found, for `site try --trace`: its index, the offset of its marker (-1
 // when not found), and the cursor after it.
 struct StepTrace {
@@ -67,7 +76,7 @@ class StepParser {
 public:
     // The strings of `layout` are owned here; the frame views them.
     StepParser(FrameLayout layout, std::string anchor, std::string regionEnd, std::string row, std::vector<Step> steps,
-        std::vector<EntryPiece> entry, std::vector<std::string> fieldNames);
+        std::vector<EntryPiece> entry, std::vector<std::string> fieldNames, std::vector<Section> sections = {});
     StepParser(const StepParser&) = delete;
     StepParser& operator=(const StepParser&) = delete;
 
@@ -78,11 +87,11 @@ public:
 
     const FrameLayout& layout() const { return layout_; }
     const std::vector<Step>& steps() const { return steps_; }
+    const std::vector<Section>& sections() const { return sections_; }
     const std::vector<std::string>& fieldNames() const { return fieldNames_; }
     const std::shared_ptr<const FieldNames>& sharedFieldNames() const { return sharedNames_; }
 
 private:
-    // What one parse reuses from row to row: the fields and the buffers of changed ones.
     // What one parse reuses from row to row: the fields, the buffers of changed ones, where
     // the entry's text shows each field (-1: it does not) and the values given with it.
     struct RowState {
@@ -96,6 +105,9 @@ private:
     std::string ReadRow(RowCursor& row, RowState& state, int rowNumber, const StepTracer* tracer) const;
     // The row's entry with its fields: each shown field as its place in the text.
     void AddRow(RowCursor& row, RowState& state, EntrySink& out) const;
+    // The frame, or the sections when the page has them, with `readRow` for every row.
+    void Walk(std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const;
+    void WalkSections(std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const;
 
     std::string anchor_;
     std::string regionEnd_;
@@ -104,10 +116,16 @@ private:
     std::vector<Step> steps_;
     std::vector<EntryPiece> entry_;
     std::vector<std::string> fieldNames_;
+    std::vector<Section> sections_;
     std::shared_ptr<const FieldNames> sharedNames_; // the same, for the lists it parses
-    // Beside entry_: the piece is the first to show its field. Bytes, not bits: it is read
-    // for every piece of every row.
-    std::vector<uint8_t> firstShowing_;
+    // The pieces of entry_ as every row composes them: the literal as a view, and whether
+    // the piece is the first to show its field.
+    struct ComposedPiece {
+        std::string_view literal;
+        int field;
+        bool firstShowing;
+    };
+    std::vector<ComposedPiece> composed_;
     size_t literalSize_ = 0; // the entry's literal bytes
     size_t ownedCount_ = 0; // steps that change their field
     bool rowScoped_ = false; // some step searches its row only

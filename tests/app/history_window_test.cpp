@@ -3,6 +3,7 @@
 // keeps the stored list shown (and offers the last good list where none is stored), and
 // every refresh is recorded; the entries, the memo and
 // the stored file keep their bytes throughout.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -303,28 +304,42 @@ TEST_F(HistoryWindowTest, FindAndTrendOfTheChosenBookAndDoubleClickOpensItsList)
 
 TEST_F(HistoryWindowTest, AFailedRefreshKeepsShowingTheStoredListAndSaysOfWhen)
 {
+    // The status line of a kept list: the failure, now, and when the list shown was fetched.
+    const auto keptOf = [this](const QString& listed) {
+        const QString status = form->statusLine->text();
+        const QString pattern
+            = QStringLiteral("^更新失败：[^ ]+ .*500.* · \\d\\d:\\d\\d · 显示 %1 的榜单$").arg(listed);
+        EXPECT_TRUE(QRegularExpression(pattern).match(status).hasMatch()) << status.toStdString();
+    };
+    // Stored two days ago, by no refresh the history knows: the file's time, with its date.
+    const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+    const auto age = [](const std::string& path, const QDateTime& when) {
+        const timespec times[2] = { { when.toSecsSinceEpoch(), 0 }, { when.toSecsSinceEpoch(), 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const std::string planted = G("【玄幻】『斗破苍穹』   作者:【天蚕土豆】") + "\r\n";
+    WriteFileAtomic(StoredPath(kXs520, 0), planted);
+    age(StoredPath(kXs520, 0), twoDaysAgo);
+    Refresh(""); // the site answers 500
+    EXPECT_EQ(Stored(), planted);
+    keptOf(twoDaysAgo.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+
+    // Fetched today and recorded: the time of its snapshot, whatever the file says.
     Refresh(pages.first);
     const BookList good = EntriesOf(Book());
     const std::string stored = Stored();
-    struct stat file { };
-    ASSERT_EQ(::stat(StoredPath(kXs520, 0).c_str(), &file), 0);
-    Refresh(""); // the site answers 500
+    age(StoredPath(kXs520, 0), twoDaysAgo);
+    Refresh("");
     EXPECT_EQ(EntriesOf(Book()), good);
     EXPECT_EQ(Stored(), stored);
-    const QString listed = QDateTime::fromSecsSinceEpoch(file.st_mtime).toString(QStringLiteral("HH:mm"));
-    const QString status = form->statusLine->text();
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^更新失败：[^ ]+ .*500.* · \\d\\d:\\d\\d · 显示 %1 的榜单$").arg(listed))
-            .match(status)
-            .hasMatch())
-        << status.toStdString();
+    const auto snapshots = Snapshots();
+    ASSERT_EQ(snapshots.size(), 3u);
+    EXPECT_FALSE(snapshots[0].failure.empty()); // the history still records the failure
+    keptOf(QDateTime::fromSecsSinceEpoch(snapshots[1].time).toString(QStringLiteral("HH:mm")));
     EXPECT_FALSE(Offered()); // the list shown is the good one
     // The book actions work on it: a row gives its entry to the memo.
     ClickRow(Book(), 1);
     EXPECT_EQ(form->DetailMemoText(), good[1]);
-    const auto snapshots = Snapshots();
-    ASSERT_EQ(snapshots.size(), 2u);
-    EXPECT_FALSE(snapshots[0].failure.empty()); // the history still records the failure
     EXPECT_TRUE(messages.shown.empty());
 }
 

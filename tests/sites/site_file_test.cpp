@@ -208,6 +208,22 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
             "novel.toml:8:16: the list's file name is 256 bytes as UTF-8, more than 255" },
         { "too many lists", With(valid, "names = [\"总榜\", \"月榜\"]", "names = [" + ManyNames(10001) + "]"),
             "novel.toml:8:" },
+        { "sections not tables", With(valid, "region_end = '</table>'", "sections = ['<table>']"),
+            "novel.toml:13:12: \"sections\" must be an array of tables" },
+        { "section without its end", With(valid, "region_end = '</table>'", "sections = [{ from = '<table>' }]"),
+            "novel.toml:13:13: missing \"to\"" },
+        { "unknown key in a section",
+            With(valid, "region_end = '</table>'", "sections = [{ name = 'x', from = 'a', to = 'b' }]"),
+            "novel.toml:13:15: unknown key \"name\" in a section" },
+        { "header line with a line break",
+            With(valid, "region_end = '</table>'", "sections = [{ header = [\"a\\nb\"], from = 'a', to = 'b' }]"),
+            "novel.toml:13:25: a header line is neither empty nor holds a line break" },
+        { "header not an array",
+            With(valid, "region_end = '</table>'", "sections = [{ header = \"a\", from = 'a', to = 'b' }]"),
+            "novel.toml:13:24: \"header\" must be an array of lines" },
+        { "region end beside sections",
+            With(valid, "row = '<tr>'", "row = '<tr>'\nsections = [{ from = 'a', to = 'b' }]"),
+            "novel.toml:13:14: a page with \"sections\" has no \"region_end\"" },
     };
     const std::string html = std::string(kSiteHead) + std::string(kLists) + R"(
 [page]
@@ -444,6 +460,51 @@ TEST(SiteFile, RowScopedCellsDecodedStrippedAndTrimmed)
     EXPECT_EQ(result.site->parse(page, 0),
         (BookList { G("『中国 <1>』   作者:【Tom & Jerry】&amp;"), G("『No author』   作者:【】"),
             G("『&bogus; &#0; &』   作者:【C】") }));
+}
+
+// Several lists on one page, each in its block under its own lines: a block's rows end
+// at its end, and each block is sought from the end of the one before.
+TEST(SiteFile, SectionsReadEachBlockUnderItsHeader)
+{
+    const std::string text = With(Valid(), "region_end = '</table>'",
+        "sections = [\n"
+        "    { header = [\"周榜\"], from = '<tbody>', to = '</tbody>' },\n"
+        "    { from = '<tbody>', to = '</tbody>' },\n"
+        "    { header = [\" \", \"总榜\"], from = '<tbody class=\"all\">', to = '</tbody>' },\n"
+        "]");
+    const SiteFileResult result = Load(text);
+    ASSERT_TRUE(result.site) << result.errors.front();
+    const auto row = [](const char* title) { return std::string("<tr><td>") + title + "</td><td>x</td>"; };
+    const auto entry = [](const char* title) { return G(std::string("『") + title + "』   作者:【x】"); };
+    const std::string week = G("周榜");
+    const std::string total = G("总榜");
+    const struct {
+        const char* what;
+        std::string page;
+        BookList want;
+    } cases[] = {
+        { "every block",
+            "<table><tbody>" + row("A") + "</tbody><tbody>" + row("B") + row("C") + "</tbody><tbody class=\"all\">"
+                + row("D") + "</tbody>",
+            { week, entry("A"), entry("B"), entry("C"), " ", total, entry("D") } },
+        { "rows between blocks",
+            "<table><tbody>" + row("A") + "</tbody>" + row("X") + "<tbody>" + row("B") + "</tbody>",
+            { week, entry("A"), entry("B") } },
+        { "a block without its end", "<table><tbody>" + row("A") + "</tbody><tbody>" + row("B"), { week, entry("A") } },
+        { "a block without rows", "<table><tbody></tbody><tbody></tbody><tbody class=\"all\">" + row("D") + "</tbody>",
+            { week, " ", total, entry("D") } },
+        // The anchor's rule holds as on a page of one list.
+        { "no anchor", "<tbody>" + row("A") + "</tbody>", { std::string(kNoneEntry) } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(result.site->parse(c.page, 0), c.want) << c.what;
+    // Header lines carry no fields; the rows carry theirs.
+    EntryFields fields;
+    const BookList both = result.site->parse(cases[0].page, 0, fields);
+    ASSERT_EQ(fields.entries(), both.size());
+    const int title = fields.IndexOf("title");
+    EXPECT_EQ(fields.Find(0, both[0], title), std::nullopt);
+    EXPECT_EQ(fields.Find(1, both[1], title), std::optional<std::string_view>("A"));
 }
 
 TEST(SiteFile, AMendKeepsWhatItLeavesOut)

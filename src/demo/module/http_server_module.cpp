@@ -1,6 +1,7 @@
 // The HTTP module behind the sample server (libshuhai-http.so): cpp-httplib's server on
 // 127.0.0.1, on a thread of its own, handing every GET to the demo's handler.
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <httplib.h>
@@ -37,9 +38,18 @@ public:
                 request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos };
             const HttpAnswer answer = handler_(ask);
             response.status = answer.status;
-            if (answer.gzipped)
-                response.set_header("Content-Encoding", "gzip");
-            response.set_content(answer.body, answer.type.c_str());
+            if (!answer.gzipped) {
+                response.set_content(answer.body, answer.type.c_str());
+                return;
+            }
+            // A body of known length from a provider goes out as it is: cpp-httplib packs
+            // a plain body for a client that offers gzip, which would pack this one twice.
+            response.set_header("Content-Encoding", "gzip");
+            auto body = std::make_shared<const std::string>(answer.body);
+            response.set_content_provider(
+                body->size(), answer.type.c_str(), [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                    return sink.write(body->data() + offset, length);
+                });
         });
         thread_ = std::thread([this] { http_.listen_after_bind(); });
         while (!http_.is_running())

@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QRadioButton>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,7 +46,7 @@ bool AutoRefresh::active() const
     return timer_->isActive();
 }
 
-bool AutoRefresh::Ask(QWidget* parent)
+bool AutoRefresh::Ask(QWidget* parent, bool hasTray)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("AutoRefreshDialog"));
@@ -67,7 +66,6 @@ bool AutoRefresh::Ask(QWidget* parent)
     auto* tray = new QCheckBox(QStringLiteral("关闭时最小化到托盘"), &dialog);
     tray->setObjectName(QStringLiteral("CloseToTray"));
     // Without a tray a hidden window could not be brought back.
-    const bool hasTray = QSystemTrayIcon::isSystemTrayAvailable();
     tray->setEnabled(hasTray);
     tray->setChecked(hasTray && settings_.closeToTray);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -33,7 +33,7 @@ public:
 
     // The dialog that sets them, as a modal dialog; true when the user chose OK. The
     // tray option is greyed where the desktop has no tray.
-    bool Ask(QWidget* parent);
+    bool Ask(QWidget* parent, bool hasTray);
     // The dialog while Ask shows it (tests answer it).
     QDialog* dialog() const { return dialog_; }
 

@@ -280,8 +280,14 @@ void ListHistory::ShowLastGood()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->resize(window_->width() * 3 / 4, window_->height() * 3 / 4);
     Present(dialog);
-    ReadHistory<BookList>([id = page->lastGood->id](const History& history) { return history.Entries(id); },
-        [this, dialog = QPointer(dialog), list, caption, about](const BookList& entries, const QString& error) {
+    using Snapshot = std::pair<BookList, EntryFields>;
+    ReadHistory<Snapshot>(
+        [id = page->lastGood->id](const History& history) {
+            Snapshot snapshot;
+            snapshot.first = history.Entries(id, &snapshot.second);
+            return snapshot;
+        },
+        [this, dialog = QPointer(dialog), list, caption, about](Snapshot snapshot, const QString& error) {
             if (!dialog)
                 return; // closed meanwhile
             if (!error.isEmpty()) {
@@ -289,7 +295,7 @@ void ListHistory::ShowLastGood()
                 TellReadError(error);
                 return;
             }
-            list->Items()->SetEntries(entries);
+            list->Items()->SetEntries(std::move(snapshot.first), std::move(snapshot.second));
             caption->setText(about + QStringLiteral("（只读，已保存的榜单不变）"));
         });
 }

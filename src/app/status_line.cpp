@@ -8,21 +8,27 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include "sites/reasons_chinese.h"
+
 namespace shuhai::gui {
 
 QString RefreshStatusText(
     const ListResult& result, const std::string& host, const QDateTime& at, const std::optional<QDateTime>& shownListOf)
 {
     const QString when = QStringLiteral(" · ") + at.toString(QStringLiteral("HH:mm"));
+    // A warning (a cookie file others may read) holds whatever came of the list.
+    const QString warning = result.warning.empty()
+        ? QString()
+        : QStringLiteral(" · 注意：") + QString::fromStdString(WarningInChinese(result.warning));
     if (result.hasEntries())
-        return QStringLiteral("已更新") + when;
+        return QStringLiteral("已更新") + when + warning;
     QString text = QStringLiteral("更新失败：") + QString::fromStdString(FailureChinese(result.failure, host)) + when;
     if (shownListOf) {
         const QString format
             = shownListOf->date() == at.date() ? QStringLiteral("HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm");
         text += QStringLiteral(" · 显示 %1 的榜单").arg(shownListOf->toString(format));
     }
-    return text;
+    return text + warning;
 }
 
 QString BatchSummaryText(const BatchReport& report, const HostTable& hosts)

@@ -21,6 +21,7 @@ namespace shuhai::gui {
 // "已更新 · 12:03" for one with entries. `host` names the list's host. For a failed
 // refresh that kept the stored list, `shownListOf` is when that list was fetched:
 // "… · 12:44 · 显示 12:41 的榜单", with its date when it is not of the day of `at`.
+// Either ends with the refresh's warning: "… · 注意：cookies/xs520.txt 存有登录信息…".
 QString RefreshStatusText(const ListResult& result, const std::string& host, const QDateTime& at,
     const std::optional<QDateTime>& shownListOf = std::nullopt);
 

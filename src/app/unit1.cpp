@@ -406,7 +406,7 @@ void TForm1::BindEvents()
     bindItem(refreshAllItem, &TForm1::RefreshAllSites);
     connect(autoRefreshItem, &QAction::triggered, this, [this] {
         Guarded([this] {
-            if (!autoRefresh_->Ask(this))
+            if (!autoRefresh_->Ask(this, HasTray()))
                 return;
             SaveWindowState();
             UpdateTray();
@@ -830,9 +830,14 @@ void TForm1::AutoRefreshDue()
         RefreshLists(lists);
 }
 
+bool TForm1::HasTray() const
+{
+    return options_.hasTray ? options_.hasTray() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void TForm1::UpdateTray()
 {
-    const bool wanted = autoRefresh_->settings().closeToTray && QSystemTrayIcon::isSystemTrayAvailable();
+    const bool wanted = autoRefresh_->settings().closeToTray && HasTray();
     if (!wanted) {
         delete std::exchange(tray_, nullptr);
         return;

@@ -65,6 +65,8 @@ struct FormOptions {
     DesktopBrowser* desktop = nullptr; // where addresses open; nullptr: xdg-open
     FileDialogs* fileDialogs = nullptr; // nullptr: the toolkit's dialogs
     int progressDelayMs = 500;
+    // Whether the desktop has a tray to close to; empty: as the toolkit says.
+    std::function<bool()> hasTray;
 };
 
 class TForm1 final : public QWidget {
@@ -153,6 +155,7 @@ public:
     void AutoRefreshDue();
     // The tray icon while "关闭时最小化到托盘" is set and the desktop has a tray.
     void UpdateTray();
+    bool HasTray() const;
 
     // Fills the search-engine table; the search page's own source provides it.
     void InitSearchEngines();

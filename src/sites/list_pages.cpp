@@ -13,22 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kTitleOpen = "\xA1\xBA"; // 『
-constexpr std::string_view kTitleClose = "\xA1\xBB"; // 』
-constexpr std::string_view kAuthorOpen = "\xD7\xF7\xD5\xDF:\xA1\xBE"; // 作者:【
-constexpr std::string_view kAuthorClose = "\xA1\xBF"; // 】
-
-// The text between `open` and the next `close` after it; empty when there is none.
-std::string_view Between(std::string_view text, std::string_view open, std::string_view close)
-{
-    const size_t start = text.find(open);
-    if (start == std::string_view::npos)
-        return {};
-    const size_t from = start + open.size();
-    const size_t end = text.find(close, from);
-    return end == std::string_view::npos ? std::string_view() : text.substr(from, end - from);
-}
-
 // Waits until `at`; false when `cancel` is set meanwhile.
 bool WaitUntil(Clock::time_point at, const CancelFlag* cancel)
 {
@@ -103,12 +87,22 @@ void OrderByRank(ListResult& list)
     list.fields = std::move(fields);
 }
 
-std::string BookKeyOf(std::string_view entry)
+std::vector<std::string> BookKeysOf(const BookList& entries, const EntryFields& given)
 {
-    std::string key(Between(entry, kTitleOpen, kTitleClose));
-    key += '\n';
-    key += Between(entry, kAuthorOpen, kAuthorClose);
-    return key;
+    const EntryFields fields = FieldsOf(entries, given);
+    const int title = fields.IndexOf(field::kTitle);
+    const int author = fields.IndexOf(field::kAuthor);
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view named = fields.Get(i, entries[i], title);
+        // The mark before keeps a titled key from equalling a whole text.
+        std::string key = named.empty() ? "\n" + entries[i] : "\t" + std::string(named);
+        if (!named.empty())
+            key.append("\n").append(fields.Get(i, entries[i], author));
+        keys.push_back(std::move(key));
+    }
+    return keys;
 }
 
 ListResult FetchListPages(const Site& site, int index, FetchEnv& env, const CancelFlag* cancel)
@@ -144,8 +138,9 @@ ListResult FetchListPages(const Site& site, int index, FetchEnv& env, const Canc
             result.fields = FieldsNamedAs(page.fields);
         }
         const bool withFields = page.fields.Cover(page.entries) && page.fields.names() == result.fields.names();
+        std::vector<std::string> keys = BookKeysOf(page.entries, page.fields);
         for (size_t i = 0; i < page.entries.size(); ++i) {
-            if (!seen.insert(BookKeyOf(page.entries[i])).second)
+            if (!seen.insert(std::move(keys[i])).second)
                 continue;
             result.entries.push_back(page.entries[i]);
             if (withFields)

@@ -14,8 +14,9 @@ ListResult FetchListPages(const Site& site, int index, FetchEnv& env, const Canc
 // number, ties in the order they came; else the order they came in stays their rank.
 void OrderByRank(ListResult& list);
 
-// The book an entry names, to know it again on a later page: its title between "『" and
-// "』", and its author after "作者:【" where the entry shows one.
-std::string BookKeyOf(std::string_view entry);
+// The book each entry names, to know it again on a later page: its title and author
+// fields (those its text shows where `fields` do not cover the entries); an entry
+// without a title is known by its whole text.
+std::vector<std::string> BookKeysOf(const BookList& entries, const EntryFields& fields);
 
 } // namespace shuhai

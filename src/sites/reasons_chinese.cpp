@@ -1,5 +1,5 @@
-// Every reason of the site-file loader and the site table as a pattern, each {} a name or
-// value it quotes, beside its Chinese text.
+// Every reason of the site-file loader and the site table, and every warning of a refresh,
+// as a pattern, each {} a name or value it quotes, beside its Chinese text.
 #include "sites/reasons_chinese.h"
 
 #include <regex>
@@ -145,6 +145,11 @@ constexpr TextPattern kPatterns[] = {
     { "the host setting {} is declared by site {}", "主机设置 {0} 已由网站 {1} 声明" },
 };
 
+// The warnings a refresh gives whatever came of the list.
+constexpr TextPattern kWarnings[] = {
+    { "{} holds a login and others may read it: chmod 600 it", "{0} 存有登录信息，别人也能读取：请执行 chmod 600" },
+};
+
 } // namespace
 
 std::optional<std::string> ReasonInChinese(std::string_view reason)
@@ -162,6 +167,12 @@ std::string SkippedLineInChinese(std::string_view line)
         return text;
     const std::string reason = parts[2].str();
     return parts[1].str() + "：" + ReasonInChinese(reason).value_or("有误：" + reason);
+}
+
+std::string WarningInChinese(std::string_view warning)
+{
+    static const TextPatterns patterns(kWarnings);
+    return patterns.Translate(warning).value_or(std::string(warning));
 }
 
 } // namespace shuhai

@@ -29,7 +29,7 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
         const bool first = piece.field >= 0 && !shown[static_cast<size_t>(piece.field)];
         if (first)
             shown[static_cast<size_t>(piece.field)] = true;
-        firstShowing_.push_back(first);
+        composed_.push_back({ piece.literal, piece.field, first });
     }
     for (Step& step : steps_) {
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
@@ -173,7 +173,7 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     if (rowScoped_)
         row.AtLeast(rowStart + 1);
     size_t size = literalSize_;
-    for (const EntryPiece& piece : entry_)
+    for (const ComposedPiece& piece : composed_)
         if (piece.field >= 0)
             size += fields[piece.field].size();
     // A template that repeats a long field is composed only up to a little past the
@@ -182,11 +182,10 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
     size_t room = entry.size();
-    for (size_t p = 0; p < entry_.size(); ++p) {
-        const EntryPiece& piece = entry_[p];
+    for (const ComposedPiece& piece : composed_) {
         const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
         const size_t n = std::min(bytes.size(), room);
-        if (firstShowing_[p])
+        if (piece.firstShowing)
             state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
         CopyPiece(out, bytes.data(), n);
         out += n;

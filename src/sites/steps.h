@@ -118,9 +118,14 @@ private:
     std::vector<std::string> fieldNames_;
     std::vector<Section> sections_;
     std::shared_ptr<const FieldNames> sharedNames_; // the same, for the lists it parses
-    // Beside entry_: the piece is the first to show its field. Bytes, not bits: it is read
-    // for every piece of every row.
-    std::vector<uint8_t> firstShowing_;
+    // The pieces of entry_ as every row composes them: the literal as a view, and whether
+    // the piece is the first to show its field.
+    struct ComposedPiece {
+        std::string_view literal;
+        int field;
+        bool firstShowing;
+    };
+    std::vector<ComposedPiece> composed_;
     size_t literalSize_ = 0; // the entry's literal bytes
     size_t ownedCount_ = 0; // steps that change their field
     bool rowScoped_ = false; // some step searches its row only

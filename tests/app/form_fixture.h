@@ -126,6 +126,7 @@ protected:
         if (!realMessageBoxes)
             options.messages = messages.Box();
         options.desktop = desktopBrowser;
+        options.hasTray = hasTray;
         options.fileDialogs = &fileDialogs;
         form = std::make_unique<TForm1>(sites, std::move(options));
         form->show();
@@ -178,6 +179,7 @@ protected:
     MessageRecorder messages;
     bool realMessageBoxes = false; // the modal boxes instead of `messages`
     DesktopBrowser* desktopBrowser = nullptr; // where the window opens addresses; nullptr: xdg-open
+    std::function<bool()> hasTray; // whether the desktop has a tray; empty: as the toolkit says
     AnsweringFileDialogs fileDialogs;
     SiteRegistry sites = LoadSites({}); // the window's, reloaded by MakeForm; it goes after the window
     std::unique_ptr<TForm1> form;

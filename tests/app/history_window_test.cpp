@@ -368,6 +368,7 @@ TEST_F(HistoryWindowTest, AFailedRefreshOffersTheLastGoodListReadOnly)
     auto* list = dialog->findChild<ListBox*>(QStringLiteral("LastGoodList"));
     AwaitRead([list] { return !EntriesOf(list).empty(); });
     EXPECT_EQ(EntriesOf(list), good);
+    EXPECT_TRUE(list->Items()->Fields().Cover(good)) << "the snapshot's fields come with it";
     EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("LastGoodCaption"))
                     ->text()
                     .endsWith(QStringLiteral("（只读，已保存的榜单不变）")));

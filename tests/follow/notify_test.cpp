@@ -1,10 +1,7 @@
 // Events handed on: to the reader's NotifyCommand, and to a desktop notification service
 // on a private session bus.
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <systemd/sd-bus.h>
 
@@ -16,9 +13,8 @@
 
 #include "follow/bus_notifier.h"
 #include "follow/notify_command.h"
+#include "support/private_bus.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace shuhai {
 namespace {
@@ -61,40 +57,6 @@ TEST(NotifyCommand, TextIsOneArgumentInPlaceOfPercentSOrLast)
     EXPECT_EQ(ReadFifo(fifo), "[first][" + text + "]");
     EXPECT_NO_THROW(RunNotifyCommand("", text));
 }
-
-// A session bus of the test's own, ended with it.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        int out[2];
-        ::pipe(out);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = { "dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr };
-        posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char c = 0;
-        while (::read(out[0], &c, 1) == 1 && c != '\n')
-            address_ += c;
-        ::close(out[0]);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    }
-    ~PrivateBus()
-    {
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    const std::string& address() const { return address_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string address_;
-};
 
 // A notification service that answers one Notify call and keeps what it was told.
 class FakeNotifications {
@@ -143,7 +105,7 @@ private:
 
 TEST(BusNotifier, NotifiesTheSessionBusService)
 {
-    const PrivateBus bus;
+    const testing::PrivateBus bus;
     ASSERT_FALSE(bus.address().empty()) << "dbus-daemon gave no address";
     FakeNotifications service;
     std::thread serving([&] { service.ServeOne(); });
@@ -157,7 +119,7 @@ TEST(BusNotifier, NotifiesTheSessionBusService)
 
 TEST(BusNotifier, WithoutAServiceSaysSoAndNothingFails)
 {
-    const PrivateBus bus;
+    const testing::PrivateBus bus;
     const auto notifier = BusNotifier::Connect();
     ASSERT_TRUE(notifier);
     std::string error;

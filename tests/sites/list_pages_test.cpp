@@ -156,12 +156,30 @@ TEST_F(PagedList, APostBodyCarriesThePagesNumberFromItsFirst)
     EXPECT_EQ(result.entries, Entries({ "零/甲", "一/乙" })) << result.fetchError;
 }
 
-TEST(BookKey, IsTheTitleAndTheAuthorTheEntryShows)
+TEST(BookKeys, AreTheTitleAndAuthorFieldsOrTheWholeTextWithoutATitle)
 {
-    EXPECT_EQ(
-        BookKeyOf(G("【玄幻】『天书』   作者:【某人】 最新章节：【第一章】")), BookKeyOf(G("『天书』 作者:【某人】")));
-    EXPECT_NE(BookKeyOf(G("『天书』 作者:【某人】")), BookKeyOf(G("『天书』 作者:【别人】")));
-    EXPECT_NE(BookKeyOf(G("『天书』")), BookKeyOf(G("『地书』")));
+    // No fields given: those the texts show.
+    const std::vector<std::string> shown
+        = BookKeysOf({ G("【玄幻】『天书』   作者:【某人】 最新章节：【第一章】"), G("『天书』 作者:【某人】"),
+                         G("『天书』 作者:【别人】"), G("『地书』"), G("无题一"), G("无题二"), G("无题一") },
+            {});
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_NE(shown[1], shown[2]);
+    EXPECT_NE(shown[3], shown[0]);
+    EXPECT_NE(shown[4], shown[5]) << "entries without a title are not one book";
+    EXPECT_EQ(shown[4], shown[6]);
+
+    // A page's own fields name the book, whatever its text shows.
+    const BookList texts = { G("1. 天书 / 某人"), G("2. 天书 / 某人"), G("3. 天书 / 别人") };
+    EntryFields fields(std::make_shared<const FieldNames>(FieldNames { "title", "author" }));
+    for (const std::string& text : texts) {
+        const std::string_view t = text;
+        const std::string_view values[] = { t.substr(3, 4), t.substr(10) };
+        fields.Add(t, values);
+    }
+    const std::vector<std::string> named = BookKeysOf(texts, fields);
+    EXPECT_EQ(named[0], named[1]);
+    EXPECT_NE(named[1], named[2]);
 }
 
 } // namespace

@@ -87,6 +87,8 @@ std::string Describe(const Step& step, const std::vector<std::string>& fields)
         return "skip to \"" + GbkToUtf8(step.from) + "\"";
     case StepKind::Advance:
         return "advance " + std::to_string(step.plus);
+    case StepKind::Quoted:
+        return "quoted " + std::to_string(step.arguments) + " from \"" + GbkToUtf8(step.from) + "\"";
     }
     return {};
 }

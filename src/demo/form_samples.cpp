@@ -24,20 +24,6 @@ std::string Quoted(const std::string& value)
     return ",'" + value + "'";
 }
 
-// 起点中文网, script form: one call a book; the parser takes arguments 2, 4, 7, 11, 12.
-std::string QidianScriptPage(const std::vector<SampleBook>& books)
-{
-    return PageHead(kAnchorSearchStart) + "<script type=\"text/javascript\">\r\nvar list = new Array();\r\n"
-        + Rows(books,
-            [](const SampleBook& b) {
-                const std::string id = std::to_string(100000 + b.rank);
-                return "list.push(new Book(" + id + Quoted(b.title) + Quoted(id) + Quoted(b.author) + Quoted("2")
-                    + Quoted(Utf8ToGbk("免费")) + Quoted(b.chapter) + Quoted(b.clicks) + Quoted(b.votes)
-                    + Quoted(Utf8ToGbk("小说")) + Quoted(b.category) + Quoted(b.time) + Quoted("0") + "));\r\n";
-            })
-        + "ShowBooks(list);\r\n</script>" + kPageTail;
-}
-
 // 快眼看书: a script call a book, four quoted values and the popularity; the anchor is
 // the table head's last column.
 std::string BookSkyPage(const std::vector<SampleBook>& books)
@@ -58,7 +44,6 @@ struct FormSample {
 };
 
 const FormSample kFormSamples[] = {
-    { "qidian-script", QidianScriptPage },
     { "booksky-values", BookSkyPage },
 };
 

@@ -4,6 +4,20 @@
 namespace shuhai::demo {
 namespace {
 
+// The marker, its quote standing for the run's first, then 'a','b',...: every argument
+// the value of its field, or empty.
+void AppendQuotedRun(std::string& page, const SampleStep& step, const SampleBook& book)
+{
+    page += step.from;
+    for (size_t k = 0; k < step.arguments.size(); ++k) {
+        if (k > 0)
+            page += ",'";
+        if (!step.arguments[k].empty())
+            page += book.Field(step.arguments[k]);
+        page += '\'';
+    }
+}
+
 void AppendRow(std::string& page, const PageSteps& steps, const SampleBook& book)
 {
     page += steps.row;
@@ -23,6 +37,11 @@ void AppendRow(std::string& page, const PageSteps& steps, const SampleBook& book
             if (step.plus > 0)
                 page.append(static_cast<size_t>(step.plus), ' ');
             break;
+        case SampleStepKind::Quoted:
+            // The run reads the whole row: the steps after it read only other rows.
+            AppendQuotedRun(page, step, book);
+            page += "\r\n";
+            return;
         }
     }
     page += "\r\n";

@@ -12,16 +12,19 @@
 
 namespace shuhai::demo {
 
-enum class SampleStepKind { Take, Skip, Advance };
+enum class SampleStepKind { Take, Skip, Advance, Quoted };
 
 // One row step as the sample page needs it.
 struct SampleStep {
     SampleStepKind kind = SampleStepKind::Take;
-    std::string from; // Take: the field's opening marker; Skip: the marker skipped to
+    // Take: the field's opening marker; Skip: the marker skipped to; Quoted: the marker
+    // whose last byte opens the run
+    std::string from;
     std::string to; // Take: the closing marker
     std::string before; // Take: the marker that must follow the field when set
     Offset plus = 0; // Skip, Advance
     std::string field; // Take: the field's name
+    std::vector<std::string> arguments; // Quoted: each argument's field, "" for none
 };
 
 // The frame and row steps of a page, GBK.

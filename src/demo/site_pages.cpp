@@ -28,6 +28,12 @@ SampleStep SampleStepOf(const Step& step, const std::vector<std::string>& fieldN
     case StepKind::Advance:
         sample.kind = SampleStepKind::Advance;
         break;
+    case StepKind::Quoted:
+        sample.kind = SampleStepKind::Quoted;
+        sample.arguments.resize(step.arguments);
+        for (const Step::QuotedField& taken : step.quotedFields)
+            sample.arguments[static_cast<size_t>(taken.argument)] = fieldNames[static_cast<size_t>(taken.field)];
+        break;
     }
     return sample;
 }

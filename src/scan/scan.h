@@ -41,7 +41,8 @@ size_t FindEach(char byte, std::string_view text, size_t from, std::span<size_t>
 bool FindQuotedRun(std::string_view text, size_t open, std::span<size_t> quotes);
 inline std::string_view QuotedArgument(std::string_view text, std::span<const size_t> quotes, size_t k)
 {
-    return text.substr(quotes[2 * k] + 1, quotes[2 * k + 1] - quotes[2 * k] - 1);
+    // The quotes lie inside the text: no bound to check.
+    return std::string_view(text.data() + quotes[2 * k] + 1, quotes[2 * k + 1] - quotes[2 * k] - 1);
 }
 
 // Cuts the bytes between the next `open` and the following `close`. The cursor

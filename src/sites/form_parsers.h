@@ -9,7 +9,6 @@
 
 namespace shuhai {
 
-void ParseQidianScript(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 void ParseBookSkyValues(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 
 } // namespace shuhai

@@ -9,7 +9,6 @@ const std::vector<NamedForm>& BuiltInForms()
 {
     const auto names = [](FieldNames fields) { return std::make_shared<const FieldNames>(std::move(fields)); };
     static const std::vector<NamedForm> forms = {
-        { "qidian-script", ParseQidianScript, names({ "category", "title", "author", "chapter", "time" }) },
         { "booksky-values", ParseBookSkyValues, names({ "title", "author", "chapter", "lead", "popularity" }) },
     };
     return forms;

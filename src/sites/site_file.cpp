@@ -24,6 +24,7 @@ namespace {
 
 constexpr size_t kMaxKeyLength = 32;
 constexpr size_t kMaxFields = 32;
+constexpr size_t kMaxQuotedArguments = 64; // the arguments of one quoted run
 // A site's lists, each a file and a line in the window: far more than any site has.
 constexpr size_t kMaxLists = 10000;
 // The longest file or folder name the common file systems take, in bytes.
@@ -670,16 +671,60 @@ void ReadTakeOptions(Loader& load, const toml::table& table, TakeOptions& option
     options.trim = load.Boolean(table, "trim").value_or(options.trim);
 }
 
+// A quoted step: "quoted" lists the run's arguments, each a field name or "" for one
+// passed over; the run opens with the quote that ends "from".
+std::optional<Step> ReadQuotedStep(Loader& load, const toml::table& table, std::vector<std::string>& fields)
+{
+    load.CheckKeys(table, { "quoted", "from" }, "a quoted step");
+    const toml::node& quoted = *table.get("quoted");
+    const toml::array* names = quoted.as_array();
+    if (names == nullptr || names->empty() || !names->is_homogeneous(toml::node_type::string)
+        || names->size() > kMaxQuotedArguments) {
+        load.Error(quoted.source(),
+            "\"quoted\" must be an array of 1 to " + std::to_string(kMaxQuotedArguments) + " field names or \"\"");
+        return std::nullopt;
+    }
+    const auto from = load.Marker(table, "from", true);
+    if (from && from->back() != '\'') {
+        load.Error(
+            table.get("from")->source(), "\"from\" of a quoted step must end with the quote ' that opens the run");
+        return std::nullopt;
+    }
+    Step step;
+    step.kind = StepKind::Quoted;
+    step.arguments = names->size();
+    for (size_t k = 0; k < names->size(); ++k) {
+        const std::string& name = names->at(k).as_string()->get();
+        if (name.empty())
+            continue;
+        if (!IsFieldName(name)) {
+            load.Error(names->at(k).source(), "a field name is lower-case letters, digits and _");
+            return std::nullopt;
+        }
+        step.quotedFields.push_back({ static_cast<int>(k), FieldIndex(fields, name) });
+    }
+    if (step.quotedFields.empty()) {
+        load.Error(quoted.source(), "\"quoted\" must name at least one field");
+        return std::nullopt;
+    }
+    if (!from)
+        return std::nullopt;
+    step.from = *from;
+    return step;
+}
+
 std::optional<Step> ReadStep(
     Loader& load, const toml::table& table, TakeOptions options, std::vector<std::string>& fields)
 {
     Step step;
-    const int kinds
-        = (table.contains("take") ? 1 : 0) + (table.contains("skip") ? 1 : 0) + (table.contains("advance") ? 1 : 0);
+    const int kinds = (table.contains("take") ? 1 : 0) + (table.contains("skip") ? 1 : 0)
+        + (table.contains("advance") ? 1 : 0) + (table.contains("quoted") ? 1 : 0);
     if (kinds != 1) {
-        load.Error(table.source(), "a step holds one of \"take\", \"skip\" or \"advance\"");
+        load.Error(table.source(), "a step holds one of \"take\", \"skip\", \"advance\" or \"quoted\"");
         return std::nullopt;
     }
+    if (table.contains("quoted"))
+        return ReadQuotedStep(load, table, fields);
     if (table.contains("advance")) {
         load.CheckKeys(table, { "advance" }, "an advance step");
         step.kind = StepKind::Advance;

@@ -2,8 +2,10 @@
 #include "sites/steps.h"
 
 #include <algorithm>
+#include <span>
 
 #include "scan/entities.h"
+#include "scan/scan.h"
 
 namespace shuhai {
 
@@ -35,10 +37,27 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
             step.owned = static_cast<int>(ownedCount_++);
         rowScoped_ = rowScoped_ || step.rowScope;
+        mostArguments_ = std::max(mostArguments_, step.arguments);
     }
 }
 
 namespace {
+
+// The quoted step: when the run opened by the last byte of the next `from` holds every
+// argument, the fields take theirs and the cursor ends on the run's closing quote.
+bool ReadQuotedRun(RowCursor& row, const Step& step, std::span<size_t> quotes, std::string_view* fields)
+{
+    const Offset marker = row.Find(step.from);
+    if (marker == kNotFound)
+        return false;
+    const std::string_view page = row.page();
+    if (!FindQuotedRun(page, static_cast<size_t>(marker) + step.from.size() - 1, quotes))
+        return false;
+    for (const Step::QuotedField& taken : step.quotedFields)
+        fields[taken.field] = QuotedArgument(page, quotes, static_cast<size_t>(taken.argument));
+    row.Advance(static_cast<Offset>(quotes.back()) - row.at());
+    return true;
+}
 
 // Where the row that starts at `start` ends: at the next row marker, else at the region's
 // end or the page's.
@@ -105,7 +124,8 @@ StepParser::RowState StepParser::NewRowState() const
 {
     const size_t fields = fieldNames_.size();
     return RowState { std::vector<std::string_view>(fields), std::vector<std::string>(ownedCount_),
-        std::vector<int32_t>(fields, -1), std::vector<std::string_view>(fields) };
+        std::vector<int32_t>(fields, -1), std::vector<std::string_view>(fields),
+        std::vector<size_t>(2 * mostArguments_) };
 }
 
 template <bool Tracing>
@@ -119,7 +139,11 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
         Offset found = kNotFound;
         if constexpr (Tracing)
             found = step.kind == StepKind::Advance ? row.at() : row.Find(step.from);
+        bool rowRead = false;
         switch (step.kind) {
+        case StepKind::Quoted:
+            rowRead = ReadQuotedRun(row, step, std::span(state.quotes.data(), 2 * step.arguments), fields);
+            break;
         case StepKind::Skip:
             row.MoveTo(step.from, step.plus);
             break;
@@ -167,6 +191,8 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
         }
         if constexpr (Tracing)
             (*tracer)(StepTrace { rowNumber, stepNumber++, found, row.at() });
+        if (rowRead)
+            break;
     }
     // Takes that found nothing leave the cursor at the row's start: the next row is
     // sought beyond it.

@@ -20,6 +20,10 @@ enum class StepKind {
     Take, // a field from `from` to the next `to`
     Skip, // the cursor to the next `from`, plus `plus`
     Advance, // the cursor moves `plus` bytes
+    // A run of quoted arguments 'a','b',... opened by the quote that ends the next `from`,
+    // read in one pass; when the row holds such a run it ends there, else the steps after
+    // it read the row.
+    Quoted,
 };
 
 struct Step {
@@ -43,6 +47,13 @@ struct Step {
     // Take: the markers are sought from the row's start and never past the next row
     // marker, so that a missing cell gives an empty field and cells come in any order.
     bool rowScope = false;
+    // Quoted: the run's number of arguments, and the field of each that is not passed over.
+    struct QuotedField {
+        int argument;
+        int field;
+    };
+    size_t arguments = 0;
+    std::vector<QuotedField> quotedFields;
     // Set by the parser: the buffer of a field that is changed, -1 for one that is not.
     int owned = -1;
 };
@@ -99,6 +110,7 @@ private:
         std::vector<std::string> owned;
         std::vector<int32_t> shownAt;
         std::vector<std::string_view> values;
+        std::vector<size_t> quotes; // the quotes of the longest quoted run
     };
     RowState NewRowState() const;
     template <bool Tracing>
@@ -128,6 +140,7 @@ private:
     std::vector<ComposedPiece> composed_;
     size_t literalSize_ = 0; // the entry's literal bytes
     size_t ownedCount_ = 0; // steps that change their field
+    size_t mostArguments_ = 0; // the longest quoted run
     bool rowScoped_ = false; // some step searches its row only
 };
 

@@ -221,6 +221,29 @@ TEST(SiteFile, EveryFaultIsNamedWithItsPlace)
         { "header not an array",
             With(valid, "region_end = '</table>'", "sections = [{ header = \"a\", from = 'a', to = 'b' }]"),
             "novel.toml:13:24: \"header\" must be an array of lines" },
+        { "quoted not an array",
+            With(valid, "{ take = \"title\", from = '<td>', to = '</td>' }", "{ quoted = 'title', from = \",'\" }"),
+            "novel.toml:16:16: \"quoted\" must be an array of 1 to 64 field names or \"\"" },
+        { "quoted without arguments",
+            With(valid, "{ take = \"title\", from = '<td>', to = '</td>' }", "{ quoted = [], from = \",'\" }"),
+            "novel.toml:16:16: \"quoted\" must be an array of 1 to 64" },
+        { "quoted naming no field",
+            With(valid, "{ take = \"title\", from = '<td>', to = '</td>' }", "{ quoted = ['', ''], from = \",'\" }"),
+            "novel.toml:16:16: \"quoted\" must name at least one field" },
+        { "quoted bad field name",
+            With(valid, "{ take = \"title\", from = '<td>', to = '</td>' }",
+                "{ quoted = ['', 'Title'], from = \",'\" }"),
+            "novel.toml:16:21: a field name is lower-case" },
+        { "quoted run not opened by a quote",
+            With(valid, "{ take = \"title\", from = '<td>', to = '</td>' }", "{ quoted = ['title'], from = ',' }"),
+            "novel.toml:16:34: \"from\" of a quoted step must end with the quote" },
+        { "quoted without its marker",
+            With(valid, "{ take = \"title\", from = '<td>', to = '</td>' }", "{ quoted = ['title'] }"),
+            "novel.toml:16:5: missing \"from\"" },
+        { "quoted with a take's key",
+            With(valid, "{ take = \"title\", from = '<td>', to = '</td>' }",
+                "{ quoted = ['title'], from = \",'\", to = \"'\" }"),
+            "novel.toml:16:40: unknown key \"to\" in a quoted step" },
         { "region end beside sections",
             With(valid, "row = '<tr>'", "row = '<tr>'\nsections = [{ from = 'a', to = 'b' }]"),
             "novel.toml:13:14: a page with \"sections\" has no \"region_end\"" },
@@ -460,6 +483,47 @@ TEST(SiteFile, RowScopedCellsDecodedStrippedAndTrimmed)
     EXPECT_EQ(result.site->parse(page, 0),
         (BookList { G("『中国 <1>』   作者:【Tom & Jerry】&amp;"), G("『No author』   作者:【】"),
             G("『&bogus; &#0; &』   作者:【C】") }));
+}
+
+// Script rows: a call whose arguments are one regular run is read in one pass, any other
+// call by the steps after the run, which here take the author from elsewhere.
+TEST(SiteFile, AQuotedRunReadsARegularCallAndTheStepsAfterItAnyOther)
+{
+    std::string text = With(Valid(), "anchor = '<table>'\nregion_end = '</table>'\nrow = '<tr>'", "row = 'add('");
+    text = With(text, "{ take = \"title\", from = '<td>', to = '</td>' },",
+        "{ quoted = ['title', '', 'author'], from = \",'\" },\n"
+        "    { take = \"title\", from = \",'\", to = \"'\" },");
+    text = With(
+        text, "{ take = \"author\", from = '<td>', to = '</td>' }", "{ take = \"author\", from = '<', to = '>' }");
+    const SiteFileResult result = Load(text);
+    ASSERT_TRUE(result.site) << result.errors.front();
+    const auto entry = [](const char* title, const char* author) {
+        return G(std::string("『") + title + "』   作者:【" + author + "】");
+    };
+    const struct {
+        const char* what;
+        std::string page;
+        BookList want;
+    } cases[] = {
+        { "a regular call", "add(1,'A','x','B');<C>", { entry("A", "B") } },
+        { "arguments beyond the run", "add(1,'A','x','B','y');<C>", { entry("A", "B") } },
+        { "empty arguments", "add(1,'','','');<C>", { entry("", "") } },
+        { "a blank between two", "add(1,'A', 'x','B');<C>", { entry("A", "C") } },
+        { "a quote inside one", "add(1,'A','it's','B');<C>", { entry("A", "C") } },
+        { "too few arguments", "add(1,'A','x');<C>", { entry("A", "C") } },
+        { "a value not quoted", "add(1,'A',2,'B');<C>", { entry("A", "C") } },
+        // The run leaves the cursor on its last quote: the next call is the next row,
+        // though its quotes would have continued a run cut short.
+        { "rows after rows", "add(1,'A','x','B');add(2,'D','y');<C>add(3,'E','z','F')",
+            { entry("A", "B"), entry("D", "C"), entry("E", "F") } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(result.site->parse("<script>" + c.page, 0), c.want) << c.what;
+    // The fields of a run are the arguments themselves.
+    EntryFields fields;
+    const BookList list = result.site->parse("<script>" + cases[0].page, 0, fields);
+    ASSERT_EQ(list.size(), 1U);
+    EXPECT_EQ(fields.Find(0, list[0], fields.IndexOf("author")), std::optional<std::string_view>("B"));
 }
 
 // Several lists on one page, each in its block under its own lines: a block's rows end

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include "app/translations.h"
 
@@ -42,6 +43,11 @@ int main(int argc, char** argv)
                      R"("logicalBaseDpi":96,"dpr":1}]})");
     config.close();
     ::setenv("QT_QPA_PLATFORM", qPrintable(QStringLiteral("offscreen:configfile=") + screens), 0);
+    // Qt's own settings (a file dialog's history, say) go to a folder of the run, not
+    // into the configuration of the user who runs the tests.
+    const QTemporaryDir userConfig;
+    if (userConfig.isValid())
+        ::setenv("XDG_CONFIG_HOME", qPrintable(userConfig.path()), 1);
     standardHandler = qInstallMessageHandler(QuietPlatformNotes);
     QApplication app(argc, argv);
     shuhai::gui::UseChineseTranslations(); // as the program does

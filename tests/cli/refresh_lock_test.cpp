@@ -34,6 +34,10 @@ using testing::TempDir;
 // 小说520 on loopback, every answer a list of its own: one book's title counts the pages
 // served.
 class ChangingXs520 {
+    // Before the server, so that they outlive the threads that answer with them.
+    const std::string base_ = testing::ReadFixture("xs520/00-wellformed.html");
+    std::atomic<int> served_ { 0 };
+
 public:
     ChangingXs520()
     {
@@ -45,10 +49,6 @@ public:
         server.Start();
     }
     LoopbackHttpServer server;
-
-private:
-    const std::string base_ = testing::ReadFixture("xs520/00-wellformed.html");
-    std::atomic<int> served_ { 0 };
 };
 
 const Site& Xs520()

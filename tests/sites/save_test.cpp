@@ -86,8 +86,9 @@ TEST(SaveList, AFailedRefreshKeepsAStoredListWithEntries)
         const SaveOutcome saved = list.Save(c.refresh, &recorder);
         EXPECT_EQ(ReadWholeFile(list.path()), c.after);
         EXPECT_EQ(saved.kept, c.kept);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_GT(saved.keptSince, 0);
+        }
         // The history hears of every refresh, the failed ones with their reason.
         ASSERT_EQ(recorder.handed.size(), 1u);
         EXPECT_EQ(recorder.handed[0].entries, c.refresh.entries);

@@ -1,6 +1,5 @@
 // A site file's own pace reaches the batch, and the hosts file's settings win over it.
 #include <chrono>
-#include <mutex>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,21 +33,15 @@ steps = [{ take = "title", from = '<li>', to = '</li>' }]
 entry = "『{title}』"
 )";
 
-// The gaps between the arrivals of the batch's requests at the site's server.
+// The gaps between the starts of the batch's fetches, as the batch reports them.
 std::vector<milliseconds> GapsOfABatch(const std::string& hostsFileLines)
 {
     const SiteFileResult file = LoadSiteFile(kPacedSite, "paced.toml");
     EXPECT_TRUE(file.site) << file.errors.front();
     const Site& site = *file.site;
 
-    std::mutex mutex;
-    std::vector<steady_clock::time_point> arrivals;
     testing::LoopbackHttpServer server;
     server.http.Get(".*", [&](const httplib::Request&, httplib::Response& response) {
-        {
-            const std::lock_guard lock(mutex);
-            arrivals.push_back(steady_clock::now());
-        }
         response.set_content("<ul><li>A</li></ul>", "text/html");
     });
     server.Start();
@@ -59,25 +52,30 @@ std::vector<milliseconds> GapsOfABatch(const std::string& hostsFileLines)
     FetchEnv env { hosts, "", client, client };
     CancelFlag cancel { false };
     SteadyBatchClock clock;
-    const BatchOutcome outcome = RunListBatch(ListsOf(site), env, {}, cancel, clock);
+    // Told on the batch's one scheduling thread, as each fetch starts.
+    std::vector<steady_clock::time_point> starts;
+    BatchCallbacks callbacks;
+    callbacks.onStart = [&](const BatchList&) { starts.push_back(steady_clock::now()); };
+    const BatchOutcome outcome = RunListBatch(ListsOf(site), env, callbacks, cancel, clock);
     EXPECT_EQ(outcome.done, 3u);
 
     std::vector<milliseconds> gaps;
-    for (size_t i = 1; i < arrivals.size(); ++i)
-        gaps.push_back(std::chrono::duration_cast<milliseconds>(arrivals[i] - arrivals[i - 1]));
+    for (size_t i = 1; i < starts.size(); ++i)
+        gaps.push_back(std::chrono::duration_cast<milliseconds>(starts[i] - starts[i - 1]));
     return gaps;
 }
 
 TEST(BatchPace, ASiteFileSetsItsOwnPaceAndTheHostsFileWins)
 {
-    // The site's 300 ms hold between any two starts, however fast the answers come. The server sees
-    // arrivals, not starts: a request may spend some time on its way (a first connection, a loaded
-    // machine), so a gap may come out shorter than the hold by that time, never near the zero of no hold.
+    // The site's 300 ms hold between any two starts, however fast the answers come. The starts
+    // are timed where the batch makes them, not where the server sees the requests arrive, which a
+    // first connection or a loaded machine can shift by more than the hold; the report reads the
+    // clock a moment after the batch did, so a gap may come out a little short, never near the
+    // zero of no hold.
     const std::vector<milliseconds> own = GapsOfABatch("");
     ASSERT_EQ(own.size(), 2u);
     for (const milliseconds gap : own)
-        EXPECT_GE(gap, milliseconds(200)) << gap.count();
-    EXPECT_GE(own[0] + own[1], milliseconds(500));
+        EXPECT_GE(gap, milliseconds(250)) << gap.count();
 
     // MinIntervalMs=0 and MaxPerHost=3 for every host: the three start together.
     const std::vector<milliseconds> overridden = GapsOfABatch("MinIntervalMs=0\nMaxPerHost=3\n");

@@ -11,22 +11,26 @@ namespace shuhai {
 
 namespace {
 
-// True when the `n` bytes at `a` and `b` are equal; markers are short, so no call: eight
-// bytes a compare, then one at a time.
-inline bool SameBytes(const char* a, const char* b, size_t n)
+// True when the marker `m` of `n` bytes (two or more) lies at `p`, whose first and last
+// bytes are known to match. Markers are short, so no call: the bytes between are compared
+// with loads that may overlap, all inside the marker's span.
+template <typename Word> inline Word Load(const char* at)
 {
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-        uint64_t x;
-        uint64_t y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y)
+    Word word;
+    std::memcpy(&word, at, sizeof(Word));
+    return word;
+}
+
+inline bool SameMarker(const char* p, const char* m, size_t n)
+{
+    if (n <= 3)
+        return n == 2 || p[1] == m[1];
+    if (n <= 8)
+        return Load<uint32_t>(p) == Load<uint32_t>(m) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(m + n - 4);
+    for (size_t i = 0; i + 8 < n; i += 8)
+        if (Load<uint64_t>(p + i) != Load<uint64_t>(m + i))
             return false;
-    }
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
+    return Load<uint64_t>(p + n - 8) == Load<uint64_t>(m + n - 8);
 }
 
 } // namespace
@@ -56,40 +60,34 @@ Offset FindByteFrom(char byte, std::string_view text, size_t from)
 Offset FindLongerFrom(std::string_view marker, std::string_view text, size_t from)
 {
     const size_t n = marker.size();
+    const char* m = marker.data();
     const char* base = text.data();
     const char* p = base + from;
     // The same result as the plain scan, found faster: a position is a candidate only
     // when both its first and its last byte match, which in HTML (where the first byte
     // is often "<" or a quote) rules out nearly every position without a compare.
     const char* last = base + (text.size() - n); // the last position a match may start at
-    const char head = marker[0];
-    const char tail = marker[n - 1];
-    const char* middle = marker.data() + 1;
-    const size_t middleSize = n - 2;
-    // Many searches of a parser end a byte or two on, at the next field's marker.
-    for (const char* near = last - p > 1 ? p + 1 : last; p <= near; ++p)
-        if (p[0] == head && p[n - 1] == tail && SameBytes(p + 1, middle, middleSize))
-            return static_cast<Offset>(p - base);
+    const char head = m[0];
+    const char tail = m[n - 1];
 #if defined(__SSE2__)
-    // Further on, sixteen positions at a time.
+    // Sixteen positions at a time, from the first: a match a byte or two on (the next
+    // field's marker) is found by the first load.
     const __m128i heads = _mm_set1_epi8(head);
     const __m128i tails = _mm_set1_epi8(tail);
-    while (last - p >= 15) {
+    for (; last - p >= 15; p += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
-        auto mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, heads), _mm_cmpeq_epi8(b, tails))));
-        while (mask != 0) {
-            const int j = __builtin_ctz(mask);
-            if (SameBytes(p + j + 1, middle, middleSize))
-                return static_cast<Offset>(p + j - base);
-            mask &= mask - 1;
+        for (auto mask = static_cast<unsigned>(
+                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, heads), _mm_cmpeq_epi8(b, tails))));
+             mask != 0; mask &= mask - 1) {
+            const char* candidate = p + __builtin_ctz(mask);
+            if (SameMarker(candidate, m, n))
+                return static_cast<Offset>(candidate - base);
         }
-        p += 16;
     }
 #endif
     for (; p <= last; ++p)
-        if (p[0] == head && p[n - 1] == tail && SameBytes(p + 1, middle, middleSize))
+        if (p[0] == head && p[n - 1] == tail && SameMarker(p, m, n))
             return static_cast<Offset>(p - base);
     return kNotFound;
 }

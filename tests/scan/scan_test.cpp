@@ -47,6 +47,35 @@ TEST(FindMarker, FindsTheFirstWholeMatchAtOrAfterStart)
             << "marker \"" << c.marker << "\" in \"" << c.text << "\" from " << c.start;
 }
 
+TEST(FindMarker, AgreesWithAPlainSearchForEveryLengthAndPlace)
+{
+    // Each marker lies at every place across and after the first 16-byte loads, behind a
+    // decoy whose first and last bytes match but one byte between differs, near the end
+    // of the text and cut short by it.
+    for (size_t n = 2; n <= 33; ++n) {
+        std::string marker(n, 'm');
+        for (size_t i = 0; i < n; ++i)
+            marker[i] = static_cast<char>('a' + i % 26);
+        for (size_t differs = 1; differs + 1 < n || differs == 1; ++differs) {
+            std::string decoy = marker;
+            if (n > 2)
+                decoy[differs] = '#';
+            for (size_t at = 0; at < 40; ++at) {
+                for (const size_t cut : { size_t { 0 }, size_t { 1 } }) {
+                    std::string text = std::string(at, '.') + decoy + "." + marker + std::string(at % 3, '.');
+                    text.resize(text.size() - cut * (at % 3 + 1));
+                    const size_t plain = std::string_view(text).find(marker, at % 5);
+                    const Offset want = plain == std::string_view::npos ? kNotFound : static_cast<Offset>(plain);
+                    ASSERT_EQ(FindMarker(marker, text, static_cast<Offset>(at % 5)), want)
+                        << "length " << n << ", byte " << differs << " differs, at " << at << ", cut " << cut;
+                }
+            }
+            if (n <= 2)
+                break;
+        }
+    }
+}
+
 TEST(FindMarker, MatchesInsideATwoByteCharacter)
 {
     // 乗 is GBK 81 5D: its trail byte is "]", found before the "]" that closes the field.

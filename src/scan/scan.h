@@ -24,7 +24,8 @@ Offset FindLongerFrom(std::string_view marker, std::string_view text, size_t fro
 inline Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
 {
     const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
-    if (marker.empty() || from >= text.size() || text.size() - from < marker.size())
+    // `from` is an Offset, so the sum cannot wrap.
+    if (marker.empty() || from + marker.size() > text.size())
         return kNotFound;
     return marker.size() == 1 ? detail::FindByteFrom(marker[0], text, from)
                               : detail::FindLongerFrom(marker, text, from);
@@ -60,7 +61,8 @@ inline std::string_view TakeBetweenView(
     cursor = c;
     if (c == kNotFound || s < 0 || s >= c)
         return {};
-    return text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s));
+    // 0 <= s < c, and c was found in the text: no bound to check.
+    return std::string_view(text.data() + s, static_cast<size_t>(c - s));
 }
 
 // Replaces every `old` by `replacement`, searching again from the start after each

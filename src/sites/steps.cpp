@@ -226,7 +226,13 @@ void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
     const std::string_view text = entry;
     for (size_t f = 0; f < state.values.size(); ++f) {
         const int32_t at = state.shownAt[f];
-        state.values[f] = at >= 0 ? text.substr(static_cast<size_t>(at), state.fields[f].size()) : state.fields[f];
+        if (at < 0) {
+            state.values[f] = state.fields[f];
+            continue;
+        }
+        // The entry holds the field from `at`, all of it unless the entry was composed short.
+        const auto from = static_cast<size_t>(at);
+        state.values[f] = std::string_view(text.data() + from, std::min(state.fields[f].size(), text.size() - from));
     }
     out.Add(std::move(entry), state.values);
 }

@@ -27,11 +27,17 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     layout_.row = row_;
     std::vector<bool> shown(fieldNames_.size(), false);
     for (const EntryPiece& piece : entry_) {
-        literalSize_ += piece.literal.size();
-        const bool first = piece.field >= 0 && !shown[static_cast<size_t>(piece.field)];
-        if (first)
-            shown[static_cast<size_t>(piece.field)] = true;
-        composed_.push_back({ piece.literal, piece.field, first });
+        if (piece.field < 0) {
+            literalSize_ += piece.literal.size();
+            composed_.push_back({ piece.literal, -1, false });
+            continue;
+        }
+        const bool first = !shown[static_cast<size_t>(piece.field)];
+        shown[static_cast<size_t>(piece.field)] = true;
+        if (composed_.empty() || composed_.back().field >= 0)
+            composed_.push_back({ {}, piece.field, first });
+        else
+            composed_.back() = { composed_.back().literal, piece.field, first };
     }
     for (Step& step : steps_) {
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
@@ -208,14 +214,19 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
     size_t room = entry.size();
-    for (const ComposedPiece& piece : composed_) {
-        const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
+    const auto put = [&out, &room](std::string_view bytes) {
         const size_t n = std::min(bytes.size(), room);
-        if (piece.firstShowing)
-            state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
         CopyPiece(out, bytes.data(), n);
         out += n;
         room -= n;
+    };
+    for (const ComposedPiece& piece : composed_) {
+        put(piece.literal);
+        if (piece.field < 0)
+            continue;
+        if (piece.firstShowing)
+            state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
+        put(fields[piece.field]);
     }
     return entry;
 }

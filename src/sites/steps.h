@@ -130,8 +130,8 @@ private:
     std::vector<std::string> fieldNames_;
     std::vector<Section> sections_;
     std::shared_ptr<const FieldNames> sharedNames_; // the same, for the lists it parses
-    // The pieces of entry_ as every row composes them: the literal as a view, and whether
-    // the piece is the first to show its field.
+    // The pieces of entry_ as every row composes them, in pairs: a literal (a view, maybe
+    // empty), then a field (-1: none) and whether it is the first piece to show that field.
     struct ComposedPiece {
         std::string_view literal;
         int field;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,8 +130,11 @@ protected:
         options.hasTray = hasTray;
         options.fileDialogs = &fileDialogs;
         form = std::make_unique<TForm1>(sites, std::move(options));
+        const QSignalSpy framed(form.get(), &TForm1::firstFrameShown);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The window is whole once its first frame is shown: the pages not on show get
+        // their controls then.
+        ASSERT_TRUE(WaitUntil([&] { return !framed.isEmpty(); }));
     }
 
     void ShowPage(int page) { form->pages->setCurrentIndex(page); }

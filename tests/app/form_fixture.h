@@ -123,7 +123,8 @@ protected:
         sites = LoadSites(SiteFolders(DataRoot(), {}));
         gui::FormOptions options;
         options.dataRoot = DataRoot();
-        options.browser = [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
+        options.browser = browserFactory ? browserFactory
+                                         : [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
         if (!realMessageBoxes)
             options.messages = messages.Box();
         options.desktop = desktopBrowser;
@@ -185,6 +186,7 @@ protected:
     DesktopBrowser* desktopBrowser = nullptr; // where the window opens addresses; nullptr: xdg-open
     std::function<bool()> hasTray; // whether the desktop has a tray; empty: as the toolkit says
     AnsweringFileDialogs fileDialogs;
+    gui::BrowserFactory browserFactory; // the forum page's browser; empty: a RecordingBrowser in `browser`
     SiteRegistry sites = LoadSites({}); // the window's, reloaded by MakeForm; it goes after the window
     std::unique_ptr<TForm1> form;
     RecordingBrowser* browser = nullptr;

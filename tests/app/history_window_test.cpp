@@ -46,7 +46,6 @@ namespace {
 
 using gui::MovementLine;
 
-constexpr int kXs520 = 6;
 constexpr int kWx79 = 10;
 
 // The second page's list, as the stored file holds it.
@@ -64,18 +63,8 @@ std::string FileBytes(const BookList& entries)
     return bytes;
 }
 
-class HistoryWindowTest : public FormTest {
+class HistoryWindowTest : public Xs520FormTest {
 protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        testing::ServeXs520Page(server, page);
-        server.Start();
-        MakeForm("HostXs520=" + server.host() + "\n");
-        SelectList(kXs520, 0); // 总点击榜
-        messages.shown.clear();
-    }
-
     // A refresh, as the button makes it; returns how long the window was busy with it.
     std::chrono::milliseconds Click(const std::string& answer)
     {
@@ -86,15 +75,6 @@ protected:
         return std::chrono::milliseconds(clicked.elapsed());
     }
 
-    // Waits until the recording of `count` more lists has reached the window; the queued
-    // messages of the history follow.
-    static void AwaitTold(QSignalSpy& told, int count = 1)
-    {
-        while (told.count() < count)
-            ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
-        QCoreApplication::processEvents();
-    }
-
     // Waits for what the history's thread reads for the window.
     static void AwaitRead(const std::function<bool()>& arrived)
     {
@@ -103,18 +83,6 @@ protected:
 
     bool Offered() const { return Status()->LastGoodButton()->isVisible(); }
 
-    // A refresh and its recording.
-    void Refresh(const std::string& answer)
-    {
-        QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
-        Click(answer);
-        AwaitTold(told);
-    }
-
-    gui::ListHistory* History() const { return form->findChild<gui::ListHistory*>(); }
-
-    ListBox* Book() const { return form->BookList(kXs520); }
-    gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
     gui::ListFilterBox* Filter() const { return Book()->parentWidget()->findChild<gui::ListFilterBox*>(); }
     MovementLine* Status() const { return form->findChild<MovementLine*>(); }
     std::string Stored() const { return ReadWholeFile(StoredPath(kXs520, 0)); }
@@ -122,10 +90,6 @@ protected:
     {
         return shuhai::History(HistoryFilePath(DataRoot())).Snapshots("xs520", SiteAt(kXs520).lists[0]);
     }
-
-    MovingPages pages;
-    ServedPage page;
-    LoopbackHttpServer server;
 };
 
 TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
@@ -573,14 +537,16 @@ TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
 {
     const std::string path = HistoryFilePath(DataRoot());
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(RecordSnapshot(DataRoot(), { "xs520", SiteAt(kXs520).lists[0], kMoved, "" }).recorded);
+        ASSERT_TRUE(
+            RecordSnapshot(DataRoot(), { "xs520", SiteAt(Xs520FormTest::kXs520).lists[0], kMoved, "" }).recorded);
     NoiseAfterFirstPage(path, 3000); // never checked: the check is due
     MakeForm();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().empty(); }, 5000)) << "the window told nothing";
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("已改名为"))) << messages.Texts()[0].toStdString();
-    EXPECT_EQ(History(path).SnapshotCount("xs520", SiteAt(kXs520).lists[0]), 0u); // a new history is started
+    EXPECT_EQ(
+        History(path).SnapshotCount("xs520", SiteAt(Xs520FormTest::kXs520).lists[0]), 0u); // a new history is started
 }
 
 } // namespace

@@ -92,6 +92,43 @@ Offset FindLongerFrom(std::string_view marker, std::string_view text, size_t fro
     return kNotFound;
 }
 
+std::string_view TakeBytesBetween(std::string_view text, char open, char close, Offset& cursor)
+{
+    size_t at = cursor < 0 ? 0 : static_cast<size_t>(cursor);
+#if defined(__SSE2__)
+    // A field is mostly a few dozen bytes on and short: its opening byte within the next
+    // few loads, its closing byte in the load that starts after it. A farther one is left
+    // to the searches below, which pass over long stretches faster.
+    const __m128i opens = _mm_set1_epi8(open);
+    for (const size_t near = at + 64; at + 16 <= text.size() && at < near; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const auto openMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, opens)));
+        if (openMask == 0)
+            continue;
+        const size_t start = at + static_cast<size_t>(__builtin_ctz(openMask)) + 1;
+        Offset c = kNotFound;
+        if (text.size() - start >= 16) {
+            const __m128i field = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + start));
+            const auto closeMask
+                = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(field, _mm_set1_epi8(close))));
+            c = closeMask != 0 ? static_cast<Offset>(start + static_cast<size_t>(__builtin_ctz(closeMask)))
+                               : FindByteFrom(close, text, start + 16);
+        } else {
+            c = FindByteFrom(close, text, start);
+        }
+        cursor = c;
+        if (c == kNotFound || static_cast<size_t>(c) == start)
+            return {};
+        return std::string_view(text.data() + start, static_cast<size_t>(c) - start);
+    }
+#endif
+    // No opening byte in the bytes passed over: the plain form goes on from here.
+    Offset from = static_cast<Offset>(at);
+    const std::string_view result = TakeMarkersBetween(text, { &open, 1 }, { &close, 1 }, from);
+    cursor = from;
+    return result;
+}
+
 } // namespace detail
 
 size_t FindEach(char byte, std::string_view text, size_t from, std::span<size_t> found)

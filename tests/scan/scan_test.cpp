@@ -109,6 +109,36 @@ TEST(TakeBetween, CutsTheFieldAndLeavesTheCursorOnTheClosingMarker)
     }
 }
 
+TEST(TakeBetween, OneByteMarkersAgreeWithAPlainSearchAcrossLoads)
+{
+    // The opening ">" near and far (past the first loads), the field short and long, its
+    // "<" in the opening byte's load or a later one, missing, or cut off with the text; a
+    // "<" before the ">" must not close the field.
+    const auto plain = [](std::string_view text, Offset& cursor) {
+        const size_t o = text.find('>', static_cast<size_t>(std::max(cursor, Offset { 0 })));
+        const size_t s = o == std::string_view::npos ? 0 : o + 1;
+        const size_t c = text.find('<', s);
+        cursor = c == std::string_view::npos ? kNotFound : static_cast<Offset>(c);
+        return cursor == kNotFound || s >= c ? std::string_view {} : text.substr(s, c - s);
+    };
+    for (size_t at = 0; at < 90; ++at) {
+        for (size_t length = 0; length < 20; ++length) {
+            for (const bool closed : { true, false }) {
+                const std::string text
+                    = "<" + std::string(at, '.') + ">" + std::string(length, 'f') + (closed ? "<.." : "");
+                for (const Offset start : { Offset { -1 }, Offset { 1 } }) {
+                    Offset want = start;
+                    Offset got = start;
+                    const std::string_view wanted = plain(text, want);
+                    ASSERT_EQ(TakeBetweenView(text, ">", "<", got), wanted)
+                        << "at " << at << ", length " << length << ", closed " << closed << ", from " << start;
+                    ASSERT_EQ(got, want) << "at " << at << ", length " << length << ", closed " << closed;
+                }
+            }
+        }
+    }
+}
+
 TEST(TakeBetween, SameOpenAndCloseReusesTheClosingQuote)
 {
     const std::string_view text = "f('a','b')";

@@ -42,6 +42,8 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     for (Step& step : steps_) {
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
             step.owned = static_cast<int>(ownedCount_++);
+        step.plainTake = step.kind == StepKind::Take && !step.rowScope && step.before.empty() && step.cutAt.empty()
+            && step.owned < 0;
         rowScoped_ = rowScoped_ || step.rowScope;
         mostArguments_ = std::max(mostArguments_, step.arguments);
     }
@@ -157,6 +159,10 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
             row.Advance(step.plus);
             break;
         case StepKind::Take: {
+            if (step.plainTake) {
+                fields[step.field] = row.Take(step.from, step.to);
+                break;
+            }
             std::string_view value;
             if (step.rowScope && !step.before.empty()) {
                 const Offset end = FindMarker(step.before, rowText, rowStart);

@@ -56,6 +56,8 @@ struct Step {
     std::vector<QuotedField> quotedFields;
     // Set by the parser: the buffer of a field that is changed, -1 for one that is not.
     int owned = -1;
+    // Set by the parser: a Take from the cursor with none of the above, the field as found.
+    bool plainTake = false;
 };
 
 // One piece of an entry: literal bytes, or the field with this index.

@@ -596,6 +596,16 @@ void TForm1::FillFromFile(ListBox* list, const std::string& path)
     list->Items()->SetEntries(LoadCacheFile(path));
 }
 
+void TForm1::ShowSaved(ListBox* list, const std::string& path, const ListResult& result, const SaveOutcome& saved)
+{
+    // A stored list is shown as its save gave it, tagged with the save, so that the report
+    // of its snapshot finds these rows; a kept one from its file, which the save left as it was.
+    if (!saved.kept)
+        list->Items()->SetEntries(result.entries, result.fields, saved.snapshot.save);
+    else if (FileExists(path))
+        FillFromFile(list, path);
+}
+
 void TForm1::SelectBook(ListBox* list, const std::string& entry, const BookFields& book)
 {
     const auto& entries = list->Items()->Entries();
@@ -687,15 +697,13 @@ void TForm1::ShowRefreshed(const Site& site, int index, const std::string& listN
     const RankingList ranking(site, index, DataRoot);
     ListBox* book = BookList(site.page);
     const ListResult& result = refreshed.list;
-    if (result.cancelled || refreshed.saved.kept) {
+    if (result.cancelled) {
         // The stored list is shown again: nothing fetched reached it.
         if (FileExists(ranking.path()))
             FillFromFile(book, ranking.path());
-        if (result.cancelled)
-            return;
-    } else {
-        book->Items()->SetEntries(result.entries, result.fields);
+        return;
     }
+    ShowSaved(book, ranking.path(), result, refreshed.saved);
     RecordStatus(site, index, result, refreshed.saved);
     ShowStatusOfPage(site.page);
     CurrentSiteFolder = site.folder;
@@ -909,11 +917,8 @@ void TForm1::ShowBatchList(const BatchList& list, const ListResult& result, cons
     const Site& site = *list.site;
     RecordStatus(site, list.index, result, saved);
     // A list on show keeps its stored entries until its new ones are stored.
-    if (LeftList(site.page)->SelectedRow() == list.index) {
-        const RankingList stored(site, list.index, DataRoot);
-        if (FileExists(stored.path()))
-            FillFromFile(BookList(site.page), stored.path());
-    }
+    if (LeftList(site.page)->SelectedRow() == list.index)
+        ShowSaved(BookList(site.page), RankingList(site, list.index, DataRoot).path(), result, saved);
     if (site.page == pages->currentIndex())
         ShowStatusOfPage(site.page);
 }

@@ -214,6 +214,8 @@ private:
     void ShowMessage(const QString& text);
 
     void FillFromFile(ListBox* list, const std::string& path);
+    // The list a refresh saved (or kept) at `path`, shown in `list`.
+    void ShowSaved(ListBox* list, const std::string& path, const ListResult& result, const SaveOutcome& saved);
     void RecordStatus(const Site& site, int index, const ListResult& result, const SaveOutcome& saved);
     // The status of a kept list, dated now by the newest snapshot with entries.
     void DateKeptList(const std::string& siteKey, int index, int64_t lastGood);

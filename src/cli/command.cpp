@@ -150,7 +150,7 @@ LinePrinter::LinePrinter(std::ostream& out, bool raw)
     : EntrySink(kEveryEntry) // the entries go out one by one: none is held
     , out_(out)
     , raw_(raw)
-    , block_(kBlockBytes)
+    , block_(std::make_unique_for_overwrite<char[]>(kBlockBytes))
 {
 }
 
@@ -159,9 +159,9 @@ void LinePrinter::Write(std::string_view line)
     if (!out_)
         return; // a failed write has ended the output
     const size_t room = raw_ ? line.size() + 2 : Utf8RoomFor(line.size()) + 1;
-    if (room > block_.size() - used_)
+    if (room > kBlockBytes - used_)
         Flush();
-    if (room > block_.size()) { // a line longer than a block goes out on its own
+    if (room > kBlockBytes) { // a line longer than a block goes out on its own
         std::string whole;
         if (raw_) {
             whole.append(line).append("\r\n");
@@ -172,7 +172,7 @@ void LinePrinter::Write(std::string_view line)
         out_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
         return;
     }
-    char* d = block_.data() + used_;
+    char* d = block_.get() + used_;
     if (raw_) {
         d = std::copy(line.begin(), line.end(), d);
         *d++ = '\r';
@@ -181,12 +181,12 @@ void LinePrinter::Write(std::string_view line)
         d = WriteGbkAsUtf8(d, line);
         *d++ = '\n';
     }
-    used_ = static_cast<size_t>(d - block_.data());
+    used_ = static_cast<size_t>(d - block_.get());
 }
 
 void LinePrinter::Flush()
 {
-    out_.write(block_.data(), static_cast<std::streamsize>(used_));
+    out_.write(block_.get(), static_cast<std::streamsize>(used_));
     used_ = 0;
 }
 

@@ -7,11 +7,12 @@
 
 namespace shuhai::gui {
 
-void EntryListModel::SetEntries(BookList entries, EntryFields fields)
+void EntryListModel::SetEntries(BookList entries, EntryFields fields, uint64_t save)
 {
     beginResetModel();
     entries_ = std::make_shared<const BookList>(std::move(entries));
     fields_ = std::move(fields);
+    save_ = save;
     shown_.assign(entries_->size(), QString());
     converted_.assign(entries_->size(), false);
     endResetModel();
@@ -25,6 +26,7 @@ void EntryListModel::SetFields(EntryFields fields)
 
 void EntryListModel::Clear()
 {
+    save_ = 0; // an empty list of a save, which has no rows to reset, is one no more
     if (entries_->empty())
         return;
     SetEntries({});

@@ -1,6 +1,7 @@
 // The items of a list box: GBK byte strings kept exactly, shown as UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // The items and their fields; fields that do not cover them are recovered from the
-    // texts where they are needed.
-    void SetEntries(BookList entries, EntryFields fields = {});
+    // texts where they are needed. `save` is the number of the save whose list they are,
+    // as its recorder gave it (SnapshotOutcome::save); 0 for items shown otherwise.
+    void SetEntries(BookList entries, EntryFields fields = {}, uint64_t save = 0);
     // The fields of the items shown, found after they were; the rows stay as they are.
     void SetFields(EntryFields fields);
     void Clear();
@@ -35,6 +37,8 @@ public:
     // The items of this fill, for work on another thread: never changed, only replaced.
     std::shared_ptr<const BookList> SharedEntries() const { return entries_; }
     const EntryFields& Fields() const { return fields_; }
+    // Which save's list the items are: the report of its snapshot finds them by it.
+    uint64_t Save() const { return save_; }
     const std::string& At(int row) const { return entries_->at(static_cast<size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -46,6 +50,7 @@ signals:
 private:
     std::shared_ptr<const BookList> entries_ = std::make_shared<const BookList>();
     EntryFields fields_;
+    uint64_t save_ = 0;
     mutable std::vector<QString> shown_; // display text, converted on first use
     mutable std::vector<bool> converted_;
 };

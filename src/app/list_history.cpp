@@ -69,7 +69,7 @@ ListHistory::ListHistory(
     , window_(window)
     , messages_(std::move(messages))
     , recorder_(
-          [this](const StoredList& list, const RecordStatus& recorded) {
+          [this](const StoredList& list, uint64_t save, const RecordStatus& recorded) {
               // Recorded on the recorder's thread, and followed up there: the events of
               // followed books and the list's feed. What the window shows changes on its own.
               FollowUpReport followed;
@@ -77,9 +77,9 @@ ListHistory::ListHistory(
                   followed = FollowUp(dataRoot_, { { &list.site, list.index } }, FollowUpOptions {});
               QMetaObject::invokeMethod(
                   this,
-                  [this, key = list.site.key, index = list.index, entries = list.entries, recorded,
+                  [this, key = list.site.key, index = list.index, save, entries = list.entries, recorded,
                       followed = std::move(followed)] {
-                      Recorded(key, index, entries, recorded);
+                      Recorded(key, index, save, entries, recorded);
                       if (!followed.events.empty() || !followed.problems.empty())
                           emit FollowedUp(followed);
                   },
@@ -188,18 +188,19 @@ void ListHistory::SetFollowed(const std::function<bool(const BookFields& book)>&
         page.markers->SetFollowed(followed);
 }
 
-void ListHistory::Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status)
+void ListHistory::Recorded(
+    const std::string& siteKey, int index, uint64_t save, const BookList& entries, const RecordStatus& status)
 {
     if (!status.message.empty())
         Tell(Chinese(status.message));
-    // Only the rows that were recorded get the markers, not a list shown since.
-    Page* page = PageOfSite(siteKey);
-    if (page && page->left->SelectedRow() == index) {
-        if (page->book->Items()->Entries() == entries) {
+    // Only the rows of the save recorded get the markers, not a list shown since, even
+    // one with the same texts.
+    if (Page* page = PageOfSite(siteKey)) {
+        if (page->book->Items()->Save() == save) {
             page->markers->SetMovement(status.movement);
             ShowStatus();
-        } else {
-            page->early = Page::Told { index, entries, status.movement };
+        } else if (page->left->SelectedRow() == index) {
+            page->early = Page::Told { save, status.movement };
         }
     }
     if (status.recorded && status.lastGoodTime && IsNone(entries))
@@ -211,8 +212,7 @@ void ListHistory::Refilled(size_t n)
 {
     Page& page = sitePages_[n];
     page.lastGood.reset();
-    if (page.early && page.left->SelectedRow() == page.early->index
-        && page.book->Items()->Entries() == page.early->entries) {
+    if (page.early && page.book->Items()->Save() == page.early->save) {
         page.markers->SetMovement(page.early->movement);
         page.early.reset();
     }

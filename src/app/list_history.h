@@ -83,11 +83,10 @@ private:
         MovementDelegate* markers;
         std::optional<SnapshotInfo> lastGood; // offered while the list shows "没有"
         uint64_t refills = 0; // what was looked up for older rows is not offered
-        // A recording told before its rows were shown (a batch shows each list after it
-        // is stored): its markers go to those rows when they come.
+        // A recording told before its rows were shown (the window shows each list after
+        // it is stored): its markers go to the rows of its save when they come.
         struct Told {
-            int index;
-            BookList entries;
+            uint64_t save;
             std::optional<Movement> movement;
         };
         std::optional<Told> early;
@@ -99,7 +98,8 @@ private:
     // on the window's thread.
     template <typename Result>
     void ReadHistory(std::function<Result(const History&)> read, std::function<void(Result, const QString&)> done);
-    void Recorded(const std::string& siteKey, int index, const BookList& entries, const RecordStatus& status);
+    void Recorded(
+        const std::string& siteKey, int index, uint64_t save, const BookList& entries, const RecordStatus& status);
     void Refilled(size_t n);
     // A list shown from its stored file gets the fields of the snapshot that holds its
     // texts, once the history has been read.

@@ -200,7 +200,7 @@ int RunTrend(Context& ctx)
 
 CliHistory::CliHistory(std::ostream& err)
     : err_(err)
-    , recorder_([this](const StoredList& list, const RecordStatus& status) { Told(list, status); })
+    , recorder_([this](const StoredList& list, uint64_t, const RecordStatus& status) { Told(list, status); })
 {
 }
 

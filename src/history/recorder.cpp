@@ -11,9 +11,10 @@
 namespace shuhai {
 namespace {
 
-SnapshotOutcome OutcomeOf(const RecordStatus& status)
+SnapshotOutcome OutcomeOf(const RecordStatus& status, uint64_t save)
 {
     SnapshotOutcome outcome;
+    outcome.save = save;
     outcome.fate = status.recorded ? SnapshotFate::Recorded : SnapshotFate::Skipped;
     if (!status.recorded)
         outcome.why = status.message;
@@ -44,19 +45,21 @@ HistoryRecorder::~HistoryRecorder()
 
 SnapshotOutcome HistoryRecorder::Record(const StoredList& list, const CancelFlag* cancel) noexcept
 {
+    const uint64_t save = ++saves_;
     if (!worker_.joinable())
-        return OutcomeOf(RecordNow(list, History::kBusyTimeoutMs, cancel));
+        return OutcomeOf(RecordNow(list, save, History::kBusyTimeoutMs, cancel), save);
     try {
         {
             const std::lock_guard lock(lock_);
             pending_.push_back(
-                { Pending { &list.site, list.index, list.dataRoot, list.entries, list.fetchError, list.fields }, {} });
+                { Pending { &list.site, list.index, save, list.dataRoot, list.entries, list.fetchError, list.fields },
+                    {} });
         }
         wake_.notify_one();
-        return SnapshotOutcome { SnapshotFate::Queued, {}, std::nullopt };
+        return SnapshotOutcome { SnapshotFate::Queued, {}, std::nullopt, save };
     } catch (...) {
         // No memory for the copy: only this snapshot is lost; the list is stored.
-        return SnapshotOutcome { SnapshotFate::Skipped, "no memory to queue the snapshot", std::nullopt };
+        return SnapshotOutcome { SnapshotFate::Skipped, "no memory to queue the snapshot", std::nullopt, save };
     }
 }
 
@@ -86,7 +89,8 @@ void HistoryRecorder::WhenIdle(std::function<void()> work)
     wake_.notify_one();
 }
 
-RecordStatus HistoryRecorder::RecordNow(const StoredList& list, int busyTimeoutMs, const CancelFlag* cancel) noexcept
+RecordStatus HistoryRecorder::RecordNow(
+    const StoredList& list, uint64_t save, int busyTimeoutMs, const CancelFlag* cancel) noexcept
 {
     RecordStatus status;
     try {
@@ -95,7 +99,7 @@ RecordStatus HistoryRecorder::RecordNow(const StoredList& list, int busyTimeoutM
                 list.fields },
             clock_, busyTimeoutMs, cancel);
         if (told_)
-            told_(list, status);
+            told_(list, save, status);
     } catch (...) {
         // Only copying the snapshot or telling can throw (no memory); the list is stored.
     }
@@ -117,11 +121,11 @@ void HistoryRecorder::RecordQueued(
             skipped.message = "the stored list was replaced before its snapshot was recorded; this snapshot is not "
                               "recorded";
         else {
-            RecordNow(stored, busyTimeoutMs, nullptr);
+            RecordNow(stored, list.save, busyTimeoutMs, nullptr);
             return;
         }
         if (told_)
-            told_(stored, skipped);
+            told_(stored, list.save, skipped);
     } catch (...) {
         // No memory for the path or the message: only this snapshot is lost.
     }

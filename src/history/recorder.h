@@ -2,8 +2,10 @@
 // snapshot, and what the recording said goes to its owner (markers, messages).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -21,13 +23,14 @@ namespace shuhai {
 enum class RecordOn { StoringThread, OwnThread };
 
 // Records each list a save hands it into the history of the list's data folder, and
-// hands the outcome to `told` on the thread that recorded it. On its own thread, a
+// hands the outcome to `told` on the thread that recorded it, with the number the save
+// was given (SnapshotOutcome::save): one more for every list handed, from 1. On its own thread, a
 // snapshot is recorded under the list's lock again, and only while the stored file is
 // still the one it was saved with. Going, it still records the lists it holds, waiting
 // for a busy history no longer than its time-out in all.
 class HistoryRecorder final : public ListRecorder {
 public:
-    using Told = std::function<void(const StoredList& list, const RecordStatus& status)>;
+    using Told = std::function<void(const StoredList& list, uint64_t save, const RecordStatus& status)>;
 
     explicit HistoryRecorder(Told told, RecordOn where = RecordOn::StoringThread, Clock clock = SystemClock);
     ~HistoryRecorder();
@@ -52,6 +55,7 @@ private:
     struct Pending {
         const Site* site;
         int index;
+        uint64_t save;
         std::string dataRoot;
         BookList entries;
         std::string fetchError;
@@ -63,7 +67,7 @@ private:
         std::function<void()> read;
     };
 
-    RecordStatus RecordNow(const StoredList& list, int busyTimeoutMs, const CancelFlag* cancel) noexcept;
+    RecordStatus RecordNow(const StoredList& list, uint64_t save, int busyTimeoutMs, const CancelFlag* cancel) noexcept;
     void RecordQueued(const Pending& list, int busyTimeoutMs, std::chrono::milliseconds lockTimeOut) noexcept;
     // Whether the file at `path` is the one `list` was saved with, or one a later save
     // of this recorder's owner wrote: a snapshot with entries is only of the file that stays.
@@ -75,6 +79,7 @@ private:
 
     Told told_;
     Clock clock_;
+    std::atomic<uint64_t> saves_ = 0; // the number of the newest save handed over
     std::mutex lock_;
     std::condition_variable wake_;
     std::deque<Job> pending_;

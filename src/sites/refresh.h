@@ -99,6 +99,9 @@ struct SnapshotOutcome {
     std::string why; // for a skipped snapshot, UTF-8
     // For a failed refresh: when the history last recorded the list with entries.
     std::optional<int64_t> lastGoodTime;
+    // The recorder's number of this save, which its report of the snapshot carries, so
+    // that its owner finds the rows the snapshot is of; 0 from a recorder without numbers.
+    uint64_t save = 0;
 };
 
 // A list a save has just stored, or for a failed refresh kept, as its recorder gets it.

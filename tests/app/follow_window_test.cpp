@@ -20,39 +20,13 @@
 #include "follow/follows.h"
 #include "form_fixture.h"
 #include "history/history.h"
-#include "support/loopback_server.h"
-#include "support/moving_pages.h"
 
 namespace shuhai::testing {
 namespace {
 
-constexpr int kXs520 = 6;
-
-class FollowWindowTest : public FormTest {
+class FollowWindowTest : public Xs520FormTest {
 protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        testing::ServeXs520Page(server, page);
-        server.Start();
-        MakeForm("HostXs520=" + server.host() + "\n");
-        SelectList(kXs520, 0);
-        messages.shown.clear(); // "没有数据" of the list not fetched yet
-    }
-    // A refresh as the button makes it, once its recording and follow-up reached the window.
-    void Refresh(const std::string& answer)
-    {
-        page.Set(answer);
-        QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
-        PressRefreshButton();
-        while (told.count() < 1)
-            ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
-        QCoreApplication::processEvents();
-    }
-    gui::ListHistory* History() const { return form->findChild<gui::ListHistory*>(); }
     gui::FollowsWindow* Follows() const { return form->findChild<gui::FollowsWindow*>(); }
-    ListBox* Book() const { return form->BookList(kXs520); }
-    gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
     QAction* Action(const char* name) const { return form->findChild<QAction*>(QString::fromLatin1(name)); }
     // The caption the popup shows for the chosen book.
     QString FollowCaption() const
@@ -67,10 +41,6 @@ protected:
             items << list->item(i)->text();
         return items;
     }
-
-    MovingPages pages;
-    ServedPage page;
-    LoopbackHttpServer server;
 };
 
 TEST_F(FollowWindowTest, PopupFollowsTheBookStarsItsRowsAndTheDialogTellsItsClimb)

@@ -1,5 +1,6 @@
 // The real window on a temporary data folder, with the forum browser replaced by a
-// recorder and every message box answered by the test.
+// recorder and every message box answered by the test; and that window with 小说520's
+// lists served on loopback, for the tests of what its refreshes record.
 #pragma once
 
 #include <memory>
@@ -13,16 +14,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/file_dialog.h"
+#include "app/list_history.h"
 #include "app/message_box.h"
+#include "app/movement_delegate.h"
 #include "app/unit1.h"
 #include "scan/cache_file.h"
 #include "scan/files.h"
 #include "sites/site_table.h"
 #include "support/gbk.h"
+#include "support/loopback_server.h"
+#include "support/moving_pages.h"
 #include "wait_until.h"
 
 namespace shuhai::testing {
@@ -122,15 +128,19 @@ protected:
         sites = LoadSites(SiteFolders(DataRoot(), {}));
         gui::FormOptions options;
         options.dataRoot = DataRoot();
-        options.browser = [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
+        options.browser = browserFactory ? browserFactory
+                                         : [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
         if (!realMessageBoxes)
             options.messages = messages.Box();
         options.desktop = desktopBrowser;
         options.hasTray = hasTray;
         options.fileDialogs = &fileDialogs;
         form = std::make_unique<TForm1>(sites, std::move(options));
+        const QSignalSpy framed(form.get(), &TForm1::firstFrameShown);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The window is whole once its first frame is shown: the pages not on show get
+        // their controls then.
+        ASSERT_TRUE(WaitUntil([&] { return !framed.isEmpty(); }));
     }
 
     void ShowPage(int page) { form->pages->setCurrentIndex(page); }
@@ -181,12 +191,58 @@ protected:
     DesktopBrowser* desktopBrowser = nullptr; // where the window opens addresses; nullptr: xdg-open
     std::function<bool()> hasTray; // whether the desktop has a tray; empty: as the toolkit says
     AnsweringFileDialogs fileDialogs;
+    gui::BrowserFactory browserFactory; // the forum page's browser; empty: a RecordingBrowser in `browser`
     SiteRegistry sites = LoadSites({}); // the window's, reloaded by MakeForm; it goes after the window
     std::unique_ptr<TForm1> form;
     RecordingBrowser* browser = nullptr;
 
 private:
     QTemporaryDir dir_;
+};
+
+// The window with 小说520's lists answering `page` on loopback (status 500 while it is
+// empty), and the site's first list, 总点击榜, selected.
+class Xs520FormTest : public FormTest {
+public:
+    static constexpr int kXs520 = 6; // 小说520's page
+
+protected:
+    void SetUp() override
+    {
+        FormTest::SetUp();
+        ServeXs520Page(server, page);
+        server.Start();
+        MakeForm("HostXs520=" + server.host() + "\n");
+        SelectList(kXs520, 0);
+        messages.shown.clear(); // "没有数据" of the list not fetched yet
+    }
+
+    // Waits until `told` has counted the recordings of `count` lists reaching the window;
+    // the queued messages of the history follow.
+    static void AwaitTold(QSignalSpy& told, int count = 1)
+    {
+        while (told.count() < count)
+            ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
+        QCoreApplication::processEvents();
+    }
+
+    // A refresh of the selected list as the button makes it, once its recording and
+    // follow-up have reached the window.
+    void Refresh(const std::string& answer)
+    {
+        QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
+        page.Set(answer);
+        PressRefreshButton();
+        AwaitTold(told);
+    }
+
+    gui::ListHistory* History() const { return form->findChild<gui::ListHistory*>(); }
+    ListBox* Book() const { return form->BookList(kXs520); }
+    gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
+
+    MovingPages pages;
+    ServedPage page;
+    LoopbackHttpServer server;
 };
 
 } // namespace shuhai::testing

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
@@ -21,6 +22,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QThread>
 
 #include "app/file_dialog.h"
 #include "app/find_panel.h"
@@ -33,6 +35,7 @@
 #include "form_fixture.h"
 #include "history/history.h"
 #include "history/sqlite.h"
+#include "scan/list_lock.h"
 #include "support/damaged_file.h"
 #include "support/loopback_server.h"
 #include "support/moving_pages.h"
@@ -43,7 +46,6 @@ namespace {
 
 using gui::MovementLine;
 
-constexpr int kXs520 = 6;
 constexpr int kWx79 = 10;
 
 // The second page's list, as the stored file holds it.
@@ -61,18 +63,8 @@ std::string FileBytes(const BookList& entries)
     return bytes;
 }
 
-class HistoryWindowTest : public FormTest {
+class HistoryWindowTest : public Xs520FormTest {
 protected:
-    void SetUp() override
-    {
-        FormTest::SetUp();
-        testing::ServeXs520Page(server, page);
-        server.Start();
-        MakeForm("HostXs520=" + server.host() + "\n");
-        SelectList(kXs520, 0); // 总点击榜
-        messages.shown.clear();
-    }
-
     // A refresh, as the button makes it; returns how long the window was busy with it.
     std::chrono::milliseconds Click(const std::string& answer)
     {
@@ -83,15 +75,6 @@ protected:
         return std::chrono::milliseconds(clicked.elapsed());
     }
 
-    // Waits until the recording of `count` more lists has reached the window; the queued
-    // messages of the history follow.
-    static void AwaitTold(QSignalSpy& told, int count = 1)
-    {
-        while (told.count() < count)
-            ASSERT_TRUE(told.wait(5000)) << "the history did not tell the window";
-        QCoreApplication::processEvents();
-    }
-
     // Waits for what the history's thread reads for the window.
     static void AwaitRead(const std::function<bool()>& arrived)
     {
@@ -100,18 +83,6 @@ protected:
 
     bool Offered() const { return Status()->LastGoodButton()->isVisible(); }
 
-    // A refresh and its recording.
-    void Refresh(const std::string& answer)
-    {
-        QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
-        Click(answer);
-        AwaitTold(told);
-    }
-
-    gui::ListHistory* History() const { return form->findChild<gui::ListHistory*>(); }
-
-    ListBox* Book() const { return form->BookList(kXs520); }
-    gui::MovementDelegate* Markers() const { return qobject_cast<gui::MovementDelegate*>(Book()->itemDelegate()); }
     gui::ListFilterBox* Filter() const { return Book()->parentWidget()->findChild<gui::ListFilterBox*>(); }
     MovementLine* Status() const { return form->findChild<MovementLine*>(); }
     std::string Stored() const { return ReadWholeFile(StoredPath(kXs520, 0)); }
@@ -119,10 +90,6 @@ protected:
     {
         return shuhai::History(HistoryFilePath(DataRoot())).Snapshots("xs520", SiteAt(kXs520).lists[0]);
     }
-
-    MovingPages pages;
-    ServedPage page;
-    LoopbackHttpServer server;
 };
 
 TEST_F(HistoryWindowTest, TwoRefreshesShowTheMovementWithTheEntriesUntouched)
@@ -208,6 +175,71 @@ TEST_F(HistoryWindowTest, ABatchGivesTheShownListItsMarkersAndSummary)
     EXPECT_GT(ink[0], 0) << "↑2 is not painted";
     EXPECT_GT(ink[2], 0) << "新 is not painted";
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// How a refresh of the shown list starts: the button, or the batch of its site.
+struct RefreshStart {
+    const char* name;
+    void (*start)(TForm1& form);
+    bool wholeSite; // every list of the site is refreshed and told
+    friend void PrintTo(const RefreshStart& start, std::ostream* out) { *out << start.name; }
+};
+
+class ReportFirstTest : public HistoryWindowTest, public ::testing::WithParamInterface<RefreshStart> { };
+
+TEST_P(ReportFirstTest, AReportThatComesBeforeItsRowsGivesThemTheirMarkers)
+{
+    Refresh(pages.first);
+    page.Set(pages.second);
+    QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
+    GetParam().start(*form);
+    // Only what the history tells the window is delivered until every list of the
+    // refresh is told; the end of the refresh, which shows the rows, waits behind it.
+    const int lists = GetParam().wholeSite ? static_cast<int>(SiteAt(kXs520).lists.size()) : 1;
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (told.count() < lists && !deadline.hasExpired()) {
+        QCoreApplication::sendPostedEvents(History(), QEvent::MetaCall);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(told.count(), lists) << "the history did not tell the window";
+    ASSERT_NE(EntriesOf(Book()), kMoved) << "the rows came before the report";
+
+    AwaitRefreshed();
+    ASSERT_EQ(EntriesOf(Book()), kMoved);
+    EXPECT_EQ(Markers()->MarkerAt(0), QStringLiteral("↑2"));
+    EXPECT_EQ(Markers()->MarkerAt(1), QStringLiteral("↓1"));
+    EXPECT_EQ(Markers()->MarkerAt(2), QStringLiteral("新"));
+    EXPECT_EQ(Status()->Text(), QStringLiteral("新上榜 1 · 上升 1 · 下降 1 · 跌出 1"));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryWindow, ReportFirstTest,
+    ::testing::Values(
+        RefreshStart { "Button", [](TForm1& form) { QTest::mouseClick(form.refreshButton, Qt::LeftButton); }, false },
+        RefreshStart { "SiteBatch", [](TForm1& form) { form.refreshSiteItem->trigger(); }, true }),
+    [](const ::testing::TestParamInfo<RefreshStart>& info) { return std::string(info.param.name); });
+
+TEST_F(HistoryWindowTest, AReportAfterItsListWasShownAgainFromItsFileLeavesThoseRowsWithoutMarkers)
+{
+    Refresh(pages.first);
+    QSignalSpy told(History(), &gui::ListHistory::SnapshotTold);
+    {
+        // Another program holds the list: the snapshot waits, the save does not.
+        const ListLock another(DataRoot(), StoredPath(kXs520, 0), nullptr, std::chrono::milliseconds(0));
+        ASSERT_TRUE(another.held());
+        Click(pages.second);
+        // The same texts again, read from the stored file as a click shows them.
+        SelectList(kXs520, 1); // never stored
+        SelectList(kXs520, 0);
+        ASSERT_EQ(EntriesOf(Book()), kMoved);
+        ASSERT_EQ(told.count(), 0);
+    }
+    AwaitTold(told);
+    ASSERT_EQ(Snapshots().size(), 2u); // recorded, and it moved
+    EXPECT_EQ(Markers()->MarkerAt(0), QString());
+    EXPECT_EQ(Markers()->MarkerAt(2), QString());
+    EXPECT_EQ(Status()->Text(), QString());
+    EXPECT_EQ(messages.Texts(), std::vector<QString> { kNoData });
 }
 
 TEST_F(HistoryWindowTest, FilterNarrowsTheRowsAndClicksAndEnterTakeTheRightEntry)
@@ -505,14 +537,16 @@ TEST_F(HistoryCheckTest, ADamagedHistoryIsFoundOnceTheWindowIsIdleAndSetAside)
 {
     const std::string path = HistoryFilePath(DataRoot());
     for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(RecordSnapshot(DataRoot(), { "xs520", SiteAt(kXs520).lists[0], kMoved, "" }).recorded);
+        ASSERT_TRUE(
+            RecordSnapshot(DataRoot(), { "xs520", SiteAt(Xs520FormTest::kXs520).lists[0], kMoved, "" }).recorded);
     NoiseAfterFirstPage(path, 3000); // never checked: the check is due
     MakeForm();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.Texts().empty(); }, 5000)) << "the window told nothing";
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].startsWith(QStringLiteral("历史记录："))) << messages.Texts()[0].toStdString();
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("已改名为"))) << messages.Texts()[0].toStdString();
-    EXPECT_EQ(History(path).SnapshotCount("xs520", SiteAt(kXs520).lists[0]), 0u); // a new history is started
+    EXPECT_EQ(
+        History(path).SnapshotCount("xs520", SiteAt(Xs520FormTest::kXs520).lists[0]), 0u); // a new history is started
 }
 
 } // namespace

@@ -32,6 +32,7 @@ using std::chrono::steady_clock;
 
 struct Outcome {
     std::string siteKey;
+    uint64_t save;
     RecordStatus status;
     std::thread::id thread;
 };
@@ -51,9 +52,9 @@ class Recorder : public ::testing::Test {
 protected:
     HistoryRecorder::Told Keep()
     {
-        return [this](const StoredList& list, const RecordStatus& status) {
+        return [this](const StoredList& list, uint64_t save, const RecordStatus& status) {
             const std::lock_guard lock(outcomesLock);
-            outcomes.push_back({ list.site.key, status, std::this_thread::get_id() });
+            outcomes.push_back({ list.site.key, save, status, std::this_thread::get_id() });
         };
     }
     size_t Told()
@@ -120,20 +121,25 @@ TEST_F(Recorder, OnItsOwnThreadASaveNeverWaitsForABusyHistoryAndTheOrderIsKept)
 {
     History { Path() }; // an existing history, in WAL mode
     auto busy = std::make_unique<BusyHistory>(Path());
+    std::vector<uint64_t> saves;
     {
         HistoryRecorder recorder(Keep(), RecordOn::OwnThread, clock);
         const auto start = steady_clock::now();
-        Save(recorder, kFirst);
+        saves.push_back(Save(recorder, kFirst).snapshot.save);
         EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(History::kBusyTimeoutMs / 2));
         EXPECT_EQ(Stored(), FileOf(kFirst));
         while (Told() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         busy.reset();
-        Save(recorder, kSecond);
-        Save(recorder, kFirst);
+        saves.push_back(Save(recorder, kSecond).snapshot.save);
+        saves.push_back(Save(recorder, kFirst).snapshot.save);
     } // the lists still held are recorded before the recorder goes
 
     ASSERT_EQ(outcomes.size(), 3u);
+    // Each report names its save, recorded or not, so that its owner finds the rows of it.
+    EXPECT_TRUE(saves[0] != saves[1] && saves[1] != saves[2] && saves[0] != saves[2]);
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        EXPECT_EQ(outcomes[i].save, saves[i]) << i;
     EXPECT_NE(outcomes[0].thread, std::this_thread::get_id());
     EXPECT_FALSE(outcomes[0].status.recorded);
     EXPECT_NE(outcomes[0].status.message.find("busy"), std::string::npos) << outcomes[0].status.message;
@@ -188,7 +194,8 @@ TEST_F(Recorder, OnItsOwnThreadASnapshotOfAFileReplacedMeanwhileIsSkipped)
     std::optional<HistoryRecorder> recorder(std::in_place, Keep(), RecordOn::OwnThread, clock);
     std::promise<void> release;
     recorder->Read([held = release.get_future().share()] { held.wait(); }); // holds the thread
-    EXPECT_EQ(Save(*recorder, kFirst).snapshot.fate, SnapshotFate::Queued);
+    const SaveOutcome first = Save(*recorder, kFirst);
+    EXPECT_EQ(first.snapshot.fate, SnapshotFate::Queued);
     WriteFileAtomic(list.path(), FileOf(kSecond)); // another program's refresh, recorded by it
     EXPECT_EQ(Save(*recorder, { G("没有") }, "HTTP 500").snapshot.fate, SnapshotFate::Queued);
     release.set_value();
@@ -197,6 +204,7 @@ TEST_F(Recorder, OnItsOwnThreadASnapshotOfAFileReplacedMeanwhileIsSkipped)
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_FALSE(outcomes[0].status.recorded);
     EXPECT_NE(outcomes[0].status.message.find("replaced"), std::string::npos) << outcomes[0].status.message;
+    EXPECT_EQ(outcomes[0].save, first.snapshot.save);
     EXPECT_TRUE(outcomes[1].status.recorded); // a failure does not claim to be the file
     const History history(Path());
     const auto snapshots = history.Snapshots("xs520", BuiltInSite("xs520").lists[0]);

@@ -314,7 +314,9 @@ template <size_t Growth, typename Convert> std::string PageToGbk(std::string_vie
     constexpr std::ptrdiff_t kPiece = 65536;
     const auto RoomFor = [](std::ptrdiff_t bytes) { return static_cast<size_t>(bytes) * Growth + kRun; };
     std::string out;
-    ReserveLargeText(out, page.size() + RoomFor(kPiece));
+    // Room for the whole text and the first piece's growth: a short text (a name, a
+    // marker) asks for no more than it may need.
+    ReserveLargeText(out, page.size() + RoomFor(std::min(kPiece, static_cast<std::ptrdiff_t>(page.size()))));
     const char* p = page.data();
     const char* end = p + page.size();
     size_t written = 0;

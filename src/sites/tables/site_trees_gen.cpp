@@ -15,25 +15,11 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
+#include "sites/tables/generated_source.h"
+
 namespace {
 
-// A C++ string literal of the bytes, every byte outside plain ASCII as an octal escape
-// (which, unlike a hex one, cannot run on into the next character).
-std::string Literal(std::string_view bytes)
-{
-    std::string out = "\"";
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\' && c != '?') {
-            out += c;
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", u);
-            out += escaped;
-        }
-    }
-    return out + '"';
-}
+using shuhai::generated::Literal;
 
 // Writes the steps that build `node`, a value under `key` (empty in an array).
 void WriteNode(std::ostream& out, std::string_view key, const toml::node& node);
@@ -116,13 +102,5 @@ int main(int argc, char** argv)
     out << "} // namespace\n\nconst std::vector<BuiltInSiteFile>& BuiltInSiteFiles()\n{\n"
            "    static const std::vector<BuiltInSiteFile> files = {\n"
         << table << "    };\n    return files;\n}\n\n} // namespace shuhai\n";
-    const std::string output = argv[1];
-    std::ifstream old(output, std::ios::binary);
-    std::stringstream oldText;
-    oldText << old.rdbuf();
-    if (old && oldText.str() == out.str())
-        return 0; // unchanged: what includes it is not rebuilt
-    std::ofstream written(output, std::ios::binary);
-    written << out.str();
-    return written ? 0 : 1;
+    return shuhai::generated::WriteIfChanged(argv[1], out.str()) ? 0 : 1;
 }

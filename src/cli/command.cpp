@@ -158,10 +158,8 @@ void LinePrinter::Write(std::string_view line)
 {
     if (!out_)
         return; // a failed write has ended the output
-    const size_t room = raw_ ? line.size() + 2 : Utf8RoomFor(line.size()) + 1;
-    if (room > kBlockBytes - used_)
-        Flush();
-    if (room > kBlockBytes) { // a line longer than a block goes out on its own
+    char* d = RoomFor(raw_ ? line.size() + 2 : Utf8RoomFor(line.size()) + 1);
+    if (d == nullptr) {
         std::string whole;
         if (raw_) {
             whole.append(line).append("\r\n");
@@ -172,7 +170,6 @@ void LinePrinter::Write(std::string_view line)
         out_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
         return;
     }
-    char* d = block_.get() + used_;
     if (raw_) {
         d = std::copy(line.begin(), line.end(), d);
         *d++ = '\r';
@@ -182,6 +179,27 @@ void LinePrinter::Write(std::string_view line)
         *d++ = '\n';
     }
     used_ = static_cast<size_t>(d - block_.get());
+}
+
+void LinePrinter::TakeWithUtf8(std::string&& /*entry*/, std::string_view utf8)
+{
+    if (!out_)
+        return;
+    char* d = RoomFor(utf8.size() + 1);
+    if (d == nullptr) {
+        out_.write(utf8.data(), static_cast<std::streamsize>(utf8.size())).put('\n');
+        return;
+    }
+    d = std::copy(utf8.begin(), utf8.end(), d);
+    *d++ = '\n';
+    used_ = static_cast<size_t>(d - block_.get());
+}
+
+char* LinePrinter::RoomFor(size_t bytes)
+{
+    if (bytes > kBlockBytes - used_)
+        Flush();
+    return bytes > kBlockBytes ? nullptr : block_.get() + used_;
 }
 
 void LinePrinter::Flush()

@@ -43,11 +43,17 @@ public:
     void Write(std::string_view line);
     // Writes what the block holds; a failed write has ended the output already.
     void Flush();
+    bool takesUtf8() const override { return !raw_; }
 
 protected:
     void Take(std::string&& entry) override { Write(entry); }
+    void TakeWithUtf8(std::string&& entry, std::string_view utf8) override;
 
 private:
+    // Where `bytes` more go in the block, which is written out first when they do not fit;
+    // nullptr for a line longer than a block, which goes out on its own.
+    char* RoomFor(size_t bytes);
+
     std::ostream& out_;
     bool raw_;
     // Left uninitialised: only the part written is ever touched, so a short output costs

@@ -283,10 +283,10 @@ void AddComposed(EntrySink& out, const std::string_view (&pieces)[Pieces], const
     for (size_t p = 0; p < Pieces; ++p)
         CopyPiece(entry.data() + at[p], pieces[p].data(), pieces[p].size());
     std::string_view fields[Fields];
+    const std::string_view text = entry;
     for (size_t f = 0; f < Fields; ++f) {
-        // The pieces' places lie inside the entry: no bound to check.
         const auto piece = static_cast<size_t>(fieldPieces[f]);
-        fields[f] = std::string_view(entry.data() + at[piece], at[piece + 1] - at[piece]);
+        fields[f] = text.substr(at[piece], at[piece + 1] - at[piece]);
     }
     if (utf8)
         out.Add(std::move(entry), std::span<const std::string_view>(fields), *utf8);

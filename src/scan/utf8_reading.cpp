@@ -151,9 +151,13 @@ std::optional<Offset> Utf8Reading::StartIn(std::string_view page) const
 
 std::string_view StoredFields::Convert(size_t field, std::string_view utf8)
 {
+    // The buffer only grows, so that a row's field is written without clearing its room.
     std::string& buffer = buffers_[field];
-    comeBack_ = AssignUtf8AsGbk(buffer, utf8) && comeBack_;
-    return buffer;
+    const size_t room = GbkRoomFor(utf8.size());
+    if (buffer.size() < room)
+        buffer.resize(std::max(room, 2 * buffer.size()));
+    const char* const end = WriteUtf8AsGbk(buffer.data(), utf8, comeBack_);
+    return { buffer.data(), static_cast<size_t>(end - buffer.data()) };
 }
 
 } // namespace shuhai

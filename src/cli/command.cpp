@@ -150,7 +150,7 @@ LinePrinter::LinePrinter(std::ostream& out, bool raw)
     : EntrySink(kEveryEntry) // the entries go out one by one: none is held
     , out_(out)
     , raw_(raw)
-    , block_(kBlockBytes)
+    , block_(std::make_unique_for_overwrite<char[]>(kBlockBytes))
 {
 }
 
@@ -178,7 +178,7 @@ void LinePrinter::Write(std::string_view line)
         d = WriteGbkAsUtf8(d, line);
         *d++ = '\n';
     }
-    used_ = static_cast<size_t>(d - block_.data());
+    used_ = static_cast<size_t>(d - block_.get());
 }
 
 void LinePrinter::TakeWithUtf8(std::string&& /*entry*/, std::span<const std::string_view> utf8)
@@ -200,19 +200,19 @@ void LinePrinter::TakeWithUtf8(std::string&& /*entry*/, std::span<const std::str
         d += piece.size();
     }
     *d++ = '\n';
-    used_ = static_cast<size_t>(d - block_.data());
+    used_ = static_cast<size_t>(d - block_.get());
 }
 
 char* LinePrinter::RoomFor(size_t bytes)
 {
-    if (bytes > block_.size() - used_)
+    if (bytes > kBlockBytes - used_)
         Flush();
-    return bytes > block_.size() ? nullptr : block_.data() + used_;
+    return bytes > kBlockBytes ? nullptr : block_.get() + used_;
 }
 
 void LinePrinter::Flush()
 {
-    out_.write(block_.data(), static_cast<std::streamsize>(used_));
+    out_.write(block_.get(), static_cast<std::streamsize>(used_));
     used_ = 0;
 }
 

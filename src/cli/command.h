@@ -1,6 +1,7 @@
 // The verbs of shuhai-cli: one small source file a verb, all listed in one table.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -55,7 +56,9 @@ private:
 
     std::ostream& out_;
     bool raw_;
-    std::vector<char> block_;
+    // Left uninitialised: only the part written is ever touched, so a short output costs
+    // a page or two rather than the whole block.
+    std::unique_ptr<char[]> block_;
     size_t used_ = 0;
 };
 

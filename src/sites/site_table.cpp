@@ -191,7 +191,7 @@ void LoadExamples(SiteRegistry& registry)
 
 Site BuiltInSite(const BuiltInSiteFile& file)
 {
-    SiteFileResult result = LoadSiteTree(BuildSiteTree(file.steps), std::string(file.path));
+    SiteFileResult result = LoadSiteTree(BuildSiteTree(file), std::string(file.path));
     if (!result.site)
         throw std::logic_error("a built-in site file is bad: " + result.errors.front());
     result.site->source = std::string(kBuiltInSource);

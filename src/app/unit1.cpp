@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -132,6 +131,8 @@ void TForm1::BuildControls()
 
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("PageControlMain"));
+    // A site page's controls exist before anything else hears that it shows.
+    connect(pages, &QTabWidget::currentChanged, this, &TForm1::MakeSitePage);
     formLayout->addWidget(pages, 1);
     statusLine = new StatusLine(this);
     movementLine_ = new MovementLine(this);
@@ -157,7 +158,7 @@ void TForm1::BuildControls()
     forumLayout->setContentsMargins(0, 0, 0, 0);
     forumLayout->addWidget(forumBrowser);
     for (const Site& site : sites_.sites)
-        BuildSitePage(site);
+        AddSiteTab(site);
     searchTab = new QWidget;
     searchTab->setObjectName(QStringLiteral("TabSheet14"));
     pages->addTab(searchTab, QStringLiteral("驿站搜书通道"));
@@ -195,12 +196,21 @@ void TForm1::FitTheTabs()
     }
 }
 
-void TForm1::BuildSitePage(const Site& site)
+void TForm1::AddSiteTab(const Site& site)
 {
     auto* tab = new QWidget;
     tab->setObjectName(QString::fromStdString(site.tabSheetName));
     pages->addTab(tab, Shown(site.caption));
-    auto* splitter = new QSplitter(Qt::Horizontal, tab);
+    sitePages_.push_back(SitePage { &site, tab });
+}
+
+void TForm1::MakeSitePage(int page)
+{
+    if (page < 1 || page >= SearchPage() || sitePages_[static_cast<size_t>(page - 1)].left != nullptr)
+        return;
+    SitePage& made = sitePages_[static_cast<size_t>(page - 1)];
+    const Site& site = *made.site;
+    auto* splitter = new QSplitter(Qt::Horizontal, made.tab);
     splitter->setObjectName(QString::fromStdString(site.splitterName));
     splitter->setHandleWidth(3);
     splitter->setChildrenCollapsible(false);
@@ -214,13 +224,38 @@ void TForm1::BuildSitePage(const Site& site)
     splitter->addWidget(history_->AddSitePage(site, left, right));
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({ site.leftWidth, 967 - site.leftWidth });
-    sitePages_.push_back(SitePage { left, right });
+    if (const auto restored = leftWidths_.find(splitter->objectName()); restored != leftWidths_.end())
+        splitter->setSizes({ restored->second, std::max(1, width() - restored->second) });
+    else
+        splitter->setSizes({ site.leftWidth, kClientWidth - site.leftWidth });
+    made.left = left;
+    made.right = right;
 
-    auto* box = new QHBoxLayout(tab);
+    auto* box = new QHBoxLayout(made.tab);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(splitter);
     setTabOrder(left, right);
+    BindSiteLists(left, right);
+}
+
+void TForm1::MakeEverySitePage()
+{
+    for (int page = 1; page < SearchPage(); ++page)
+        MakeSitePage(page);
+}
+
+void TForm1::BindSiteLists(ListBox* left, ListBox* right)
+{
+    // The lists' menu on the left list, the book menu on the right one.
+    left->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(left, &QWidget::customContextMenuRequested, this,
+        [this, left](const QPoint& pos) { listsMenu->popup(left->viewport()->mapToGlobal(pos)); });
+    right->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(right, &QWidget::customContextMenuRequested, this,
+        [this, right](const QPoint& pos) { bookMenu->popup(right->viewport()->mapToGlobal(pos)); });
+    connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { ShowChosenList(left); }); });
+    connect(right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { ShowChosenBook(right); }); });
+    connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
 }
 
 void TForm1::BuildSearchPage()
@@ -315,28 +350,16 @@ void TForm1::BuildMenus()
     copyAllItem = item(memoMenu, "N6", QStringLiteral("全部复制"), 0);
 
     // bookMenu belongs to the top strip (and so to the button inside it, which has no
-    // menu of its own) and to every book list; memoMenu to detailMemo alone.
+    // menu of its own) and to every book list (BindSiteLists); memoMenu to detailMemo alone.
     topStrip->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(topStrip, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { bookMenu->popup(topStrip->mapToGlobal(pos)); });
-    for (const SitePage& page : sitePages_) {
-        ListBox* list = page.right;
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& pos) { bookMenu->popup(list->viewport()->mapToGlobal(pos)); });
-    }
 
     listsMenu = new QMenu(this);
     listsMenu->setObjectName(QStringLiteral("PopupMenu3"));
     refreshSiteItem = item(listsMenu, "N7", QStringLiteral("更新本站全部榜单"), 0);
     refreshAllItem = item(listsMenu, "N8", QStringLiteral("更新全部站点"), 0);
     autoRefreshItem = item(listsMenu, "NAutoRefresh", QStringLiteral("定时更新…"), 0);
-    for (const SitePage& page : sitePages_) {
-        ListBox* list = page.left;
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& pos) { listsMenu->popup(list->viewport()->mapToGlobal(pos)); });
-    }
     detailMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(detailMemo, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { memoMenu->popup(detailMemo->viewport()->mapToGlobal(pos)); });
@@ -345,13 +368,6 @@ void TForm1::BuildMenus()
 void TForm1::BindEvents()
 {
     connect(refreshButton, &QPushButton::clicked, this, [this] { Guarded([this] { RefreshShownPage(); }); });
-    for (const SitePage& page : sitePages_) {
-        ListBox* left = page.left;
-        ListBox* right = page.right;
-        connect(left, &ListBox::userSelectionChanged, this, [this, left] { Guarded([&] { ShowChosenList(left); }); });
-        connect(
-            right, &ListBox::userSelectionChanged, this, [this, right] { Guarded([&] { ShowChosenBook(right); }); });
-    }
     connect(detailMemo, &MemoBox::doubleClicked, this, [this] { Guarded([this] { SelectMemoText(); }); });
     const auto bindItem = [this](QAction* item, void (TForm1::*handler)()) {
         connect(item, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
@@ -368,9 +384,9 @@ void TForm1::BindEvents()
     connect(followsItem, &QAction::triggered, this, [this] { Guarded([this] { follows_->ShowDialog(); }); });
     connect(exportItem, &QAction::triggered, this, [this] { Guarded([this] { ExportShownList(); }); });
     connect(follows_, &FollowsWindow::FollowsChanged, this, [this] {
-        for (int page = 1; page < pages->count(); ++page)
-            if (ListBox* book = BookList(page))
-                book->viewport()->update();
+        for (const SitePage& page : sitePages_)
+            if (page.right != nullptr)
+                page.right->viewport()->update();
     });
     connect(history_, &ListHistory::FollowedUp, follows_, &FollowsWindow::Told);
     connect(history_, &ListHistory::FailureRecorded, this, &TForm1::DateKeptList);
@@ -427,9 +443,6 @@ void TForm1::BindEvents()
     connect(job_.get(), &BackgroundJob::Ended, this, &TForm1::JobEnded);
     connect(batchProgress_, &BatchProgress::CancelWanted, job_.get(), &BackgroundJob::Cancel);
     connect(searchKeyword, &QLineEdit::returnPressed, this, [this] { Guarded([this] { SearchTickedEngines(); }); });
-    for (ListBox* right : findChildren<ListBox*>(QRegularExpression(QStringLiteral("^Right_")))) {
-        connect(right, &ListBox::enterPressed, this, [this, right] { Guarded([&] { SendRowToReader(right); }); });
-    }
 }
 
 void TForm1::SendRowToReader(ListBox* list)
@@ -506,8 +519,9 @@ QString TForm1::ForumAddress() const
     return QString::fromStdString(HttpAddress(hosts_, "HostForum", "/forum-3-1.html"));
 }
 
-ListBox* TForm1::LeftList(int page) const
+ListBox* TForm1::LeftList(int page)
 {
+    MakeSitePage(page);
     return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].left : nullptr;
 }
 
@@ -536,8 +550,9 @@ void TForm1::ExportShownList()
     WriteFileAtomic(path.toStdString(), json ? ExportJson(table) : ExportCsv(table));
 }
 
-ListBox* TForm1::BookList(int page) const
+ListBox* TForm1::BookList(int page)
 {
+    MakeSitePage(page);
     return page >= 1 && page < SearchPage() ? sitePages_[static_cast<size_t>(page - 1)].right : nullptr;
 }
 
@@ -623,7 +638,7 @@ void TForm1::SelectBook(ListBox* list, const std::string& entry, const BookField
     SetDetailMemoText(*found);
 }
 
-BookFields TForm1::ChosenBook() const
+BookFields TForm1::ChosenBook()
 {
     const std::string memo = DetailMemoText();
     const ListBox* list = BookList(pages->currentIndex());
@@ -946,6 +961,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             this,
             [this] {
                 emit firstFrameShown();
+                MakeEverySitePage();
                 forumBrowser->WindowShown();
             },
             Qt::QueuedConnection);
@@ -981,12 +997,13 @@ void TForm1::RestoreWindowState()
     // Each value counts only where it fits today's window; the rest keeps the start state.
     if (!state.geometry.isEmpty())
         geometryRestored_ = restoreGeometry(state.geometry);
-    for (QSplitter* splitter : findChildren<QSplitter*>()) {
-        const auto width = state.leftWidths.find(splitter->objectName());
-        if (width != state.leftWidths.end() && width->second > 0 && width->second < 10000) {
-            splitter->setSizes({ width->second, std::max(1, this->width() - width->second) });
-            leftWidths_[splitter->objectName()] = width->second;
-        }
+    // A splitter comes with its page's controls (the restored page's just below) and
+    // takes its width then.
+    for (const Site& site : sites_.sites) {
+        const QString name = QString::fromStdString(site.splitterName);
+        const auto width = state.leftWidths.find(name);
+        if (width != state.leftWidths.end() && width->second > 0 && width->second < 10000)
+            leftWidths_[name] = width->second;
     }
     if (state.page && *state.page >= 0 && *state.page < pages->count())
         pages->setCurrentIndex(*state.page);
@@ -1019,7 +1036,7 @@ void TForm1::SaveWindowState()
         const Site* site = sites_.OnPage(page);
         if (!site || site->folder != CurrentSiteFolder)
             continue;
-        const auto& lists = LeftList(page)->Items()->Entries();
+        const auto& lists = site->lists; // what the page's left list shows
         const auto row = std::find(lists.begin(), lists.end(), CurrentListName);
         if (row != lists.end()) {
             state.listPage = page;

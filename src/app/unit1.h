@@ -119,9 +119,10 @@ public:
     const MessageBox& Messages() const { return options_.messages; }
     DesktopBrowser& Desktop() const { return *desktop_; }
 
-    // The list boxes of a site page; nullptr on other pages.
-    ListBox* LeftList(int page) const;
-    ListBox* BookList(int page) const;
+    // The list boxes of a site page, its controls made first if they are still to come;
+    // nullptr on other pages.
+    ListBox* LeftList(int page);
+    ListBox* BookList(int page);
     // The page after the site pages.
     int SearchPage() const { return static_cast<int>(sitePages_.size()) + 1; }
 
@@ -130,7 +131,7 @@ public:
     std::string DetailMemoText() const;
     // The book the memo names: the fields of the selected row while the memo holds it,
     // else those the memo's text shows.
-    BookFields ChosenBook() const;
+    BookFields ChosenBook();
     void SetDetailMemoText(const std::string& gbk);
 
     // The forum page of page 0.
@@ -198,7 +199,12 @@ private:
     void ReportSkippedSites();
     void ResolveHosts();
     void BuildControls();
-    void BuildSitePage(const Site& site);
+    void AddSiteTab(const Site& site);
+    // The controls of site page `page` unless they exist; nothing on other pages.
+    void MakeSitePage(int page);
+    void MakeEverySitePage();
+    // The menus and events of a site page's lists.
+    void BindSiteLists(ListBox* left, ListBox* right);
     void BuildSearchPage();
     void BuildMenus();
     void FitTheTabs();
@@ -256,9 +262,14 @@ private:
     std::unique_ptr<QWidget> refreshProgress_; // the single refresh's dialog
     BatchProgress* batchProgress_ = nullptr;
     QShortcut* refreshKey_ = nullptr;
+    // A site page's tab comes with the window; its controls when it is first shown or
+    // asked for, else just after the first frame: making a dozen of them would hold up
+    // the window.
     struct SitePage {
-        ListBox* left;
-        ListBox* right;
+        const Site* site;
+        QWidget* tab;
+        ListBox* left = nullptr;
+        ListBox* right = nullptr;
     };
     std::vector<SitePage> sitePages_; // page 1 is sitePages_[0]
 
@@ -276,7 +287,8 @@ private:
 
     bool closeAfterRefresh_ = false;
     bool geometryRestored_ = false;
-    // Splitters whose page has been shown, and the left widths read at the start.
+    // Splitters whose page has been shown, and the left widths read at the start (a
+    // page made later takes its width from there).
     std::set<const QSplitter*> laidOut_;
     std::map<QString, int> leftWidths_;
     bool shown_ = false;

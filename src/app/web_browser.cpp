@@ -1,6 +1,8 @@
 // The embedded browser of the forum page.
 #include "app/web_browser.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QOpenGLContext>
@@ -32,8 +34,28 @@ void ShareOpenGLContexts()
 
 } // namespace
 
-WebEngineBrowser::WebEngineBrowser(QWidget* parent)
+WebView MakeEngineView(QWidget* parent)
+{
+    // The share context must exist before the engine's libraries load: they look for it.
+    ShareOpenGLContexts();
+    std::string error;
+    void* module = OpenProgramModule(kWebViewModule, error);
+    using MakeView = QWidget* (*)(QWidget*);
+    using LoadView = void (*)(QWidget * view, const QUrl& url);
+    const auto make = module ? reinterpret_cast<MakeView>(::dlsym(module, "shuhai_make_web_view")) : nullptr;
+    const auto load = module ? reinterpret_cast<LoadView>(::dlsym(module, "shuhai_load_web_view")) : nullptr;
+    if (make == nullptr || load == nullptr)
+        return { new QLabel(QStringLiteral("论坛页无法打开：浏览器组件未能载入（%1）。")
+                                .arg(QString::fromStdString(module ? "shuhai_make_web_view" : error)),
+                     parent),
+            nullptr };
+    QWidget* view = make(parent);
+    return { view, [view, load](const QUrl& url) { load(view, url); } };
+}
+
+WebEngineBrowser::WebEngineBrowser(QWidget* parent, WebViewFactory makeView)
     : WebBrowser(parent)
+    , makeView_(std::move(makeView))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,35 +64,20 @@ WebEngineBrowser::WebEngineBrowser(QWidget* parent)
 void WebEngineBrowser::Navigate(const QString& address)
 {
     const QUrl url(address);
-    if (load_)
-        load_(view_, url);
+    if (view_.load)
+        view_.load(url);
     else
         pending_ = url;
 }
 
 void WebEngineBrowser::WindowShown()
 {
-    if (view_)
+    if (view_.widget)
         return;
-    // The share context must exist before the engine's libraries load: they look for it.
-    ShareOpenGLContexts();
-    std::string error;
-    void* module = OpenProgramModule(kWebViewModule, error);
-    using MakeView = QWidget* (*)(QWidget*);
-    const auto make = module ? reinterpret_cast<MakeView>(::dlsym(module, "shuhai_make_web_view")) : nullptr;
-    const auto load = module ? reinterpret_cast<decltype(load_)>(::dlsym(module, "shuhai_load_web_view")) : nullptr;
-    if (make == nullptr || load == nullptr) {
-        view_ = new QLabel(QStringLiteral("论坛页无法打开：浏览器组件未能载入（%1）。")
-                               .arg(QString::fromStdString(module ? "shuhai_make_web_view" : error)),
-            this);
-        layout()->addWidget(view_);
-        return;
-    }
-    view_ = make(this);
-    load_ = load;
-    layout()->addWidget(view_);
-    if (!pending_.isEmpty())
-        load_(view_, std::exchange(pending_, QUrl()));
+    view_ = makeView_(this);
+    layout()->addWidget(view_.widget);
+    if (view_.load && !pending_.isEmpty())
+        view_.load(std::exchange(pending_, QUrl()));
 }
 
 } // namespace shuhai::gui

@@ -25,22 +25,33 @@ public:
 
 using BrowserFactory = std::function<WebBrowser*(QWidget* parent)>;
 
-// A web engine view that is created only after the window's first frame: starting the
-// engine takes longer than drawing the whole window, and the page loads on its own.
-// A navigation asked for before then is made as soon as the view exists. The view comes
-// from a module of the program, so that the engine's libraries too load only then.
+// A view made inside a browser: the widget, and how a page is loaded into it (empty when
+// the widget only says why no view could be made).
+struct WebView {
+    QWidget* widget = nullptr;
+    std::function<void(const QUrl& url)> load;
+};
+using WebViewFactory = std::function<WebView(QWidget* parent)>;
+
+// The web engine's view, from a module of the program, so that the engine's libraries
+// load only when the first view is made.
+WebView MakeEngineView(QWidget* parent);
+
+// A browser whose view is made only after the window's first frame: starting the engine
+// takes longer than drawing the whole window, and the page loads on its own. A
+// navigation asked for before then is made as soon as the view exists.
 class WebEngineBrowser final : public WebBrowser {
     Q_OBJECT
 
 public:
-    explicit WebEngineBrowser(QWidget* parent = nullptr);
+    explicit WebEngineBrowser(QWidget* parent = nullptr, WebViewFactory makeView = MakeEngineView);
 
     void Navigate(const QString& address) override;
     void WindowShown() override;
 
 private:
-    QWidget* view_ = nullptr;
-    void (*load_)(QWidget* view, const QUrl& url) = nullptr;
+    WebViewFactory makeView_;
+    WebView view_;
     QUrl pending_;
 };
 

@@ -128,15 +128,19 @@ protected:
         sites = LoadSites(SiteFolders(DataRoot(), {}));
         gui::FormOptions options;
         options.dataRoot = DataRoot();
-        options.browser = [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
+        options.browser = browserFactory ? browserFactory
+                                         : [this](QWidget* parent) { return browser = new RecordingBrowser(parent); };
         if (!realMessageBoxes)
             options.messages = messages.Box();
         options.desktop = desktopBrowser;
         options.hasTray = hasTray;
         options.fileDialogs = &fileDialogs;
         form = std::make_unique<TForm1>(sites, std::move(options));
+        const QSignalSpy framed(form.get(), &TForm1::firstFrameShown);
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The window is whole once its first frame is shown: the pages not on show get
+        // their controls then.
+        ASSERT_TRUE(WaitUntil([&] { return !framed.isEmpty(); }));
     }
 
     void ShowPage(int page) { form->pages->setCurrentIndex(page); }
@@ -187,6 +191,7 @@ protected:
     DesktopBrowser* desktopBrowser = nullptr; // where the window opens addresses; nullptr: xdg-open
     std::function<bool()> hasTray; // whether the desktop has a tray; empty: as the toolkit says
     AnsweringFileDialogs fileDialogs;
+    gui::BrowserFactory browserFactory; // the forum page's browser; empty: a RecordingBrowser in `browser`
     SiteRegistry sites = LoadSites({}); // the window's, reloaded by MakeForm; it goes after the window
     std::unique_ptr<TForm1> form;
     RecordingBrowser* browser = nullptr;

@@ -35,7 +35,7 @@ const std::vector<Command>& Commands()
 {
     static const std::vector<Command> commands = {
         { "sites", "", "page index, key, caption, folder, number of lists and source (built-in or file) of every site",
-            &RunSites },
+            &RunSites, SiteNeed::Outlines },
         { "hosts", "", "every host setting as Name=value, after overrides", &RunHosts },
         { "lists", "SITE [--raw]", "the ranking-list names of SITE, in order", &RunLists },
         { "url", "SITE INDEX", "the address of list INDEX of SITE", &RunUrl },
@@ -50,7 +50,8 @@ const std::vector<Command>& Commands()
             "every site without printing them and print a summary (exit 1 when some list gave 没有; Ctrl-C or "
             "SIGTERM cancels, keeping what is stored: exit 130 or 143)",
             &RunRefresh },
-        { "show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow },
+        { "show", "SITE INDEX [--raw]", "print the stored list (exit 1 when there is none)", &RunShow,
+            SiteNeed::Named },
         { "check", "[SITE]",
             "fetch the first list of every site (or of SITE) and store nothing: one line a site with its host and "
             "the number of entries or why there are none, then the history's full check as history check does "
@@ -65,15 +66,15 @@ const std::vector<Command>& Commands()
         { "history", "SITE INDEX [--at N | --last-good] [--raw]",
             "the recorded snapshots of the list, newest (0) first: number, time, entries or failure; --at N the "
             "entries of snapshot N, --last-good those of the newest with entries (exit 1 when there is none)",
-            &RunHistory },
+            &RunHistory, SiteNeed::Named },
         { "history", "check",
             "the full check of every page of the history file, with the time it took; a damaged file is set aside "
             "and a new history started (exit 1 when it was damaged)",
-            &RunHistory },
+            &RunHistory, SiteNeed::Named },
         { "find", "TEXT [--raw] [--format json]",
             "every list whose newest good snapshot holds a title or author containing TEXT (UTF-8): site, list, "
             "rank, time, entry; best ranks first (exit 1 when none); json: one object a line",
-            &RunFind },
+            &RunFind, SiteNeed::Outlines },
         { "trend", "TITLE [--author AUTHOR] [--raw] [--format json]",
             "CSV of the rank of the book over time on every list: time,site,list,rank (exit 1 when never listed); "
             "json: one object a line",
@@ -109,6 +110,13 @@ const std::vector<Command>& Commands()
     return commands;
 }
 
+const SiteRegistry& Context::Sites() const
+{
+    if (sites == nullptr)
+        throw std::logic_error("the verb was given no sites");
+    return *sites;
+}
+
 HostTable Context::Hosts() const
 {
     try {
@@ -142,7 +150,7 @@ LinePrinter::LinePrinter(std::ostream& out, bool raw)
     : EntrySink(kEveryEntry) // the entries go out one by one: none is held
     , out_(out)
     , raw_(raw)
-    , block_(kBlockBytes)
+    , block_(std::make_unique_for_overwrite<char[]>(kBlockBytes))
 {
 }
 
@@ -150,10 +158,8 @@ void LinePrinter::Write(std::string_view line)
 {
     if (!out_)
         return; // a failed write has ended the output
-    const size_t room = raw_ ? line.size() + 2 : Utf8RoomFor(line.size()) + 1;
-    if (room > block_.size() - used_)
-        Flush();
-    if (room > block_.size()) { // a line longer than a block goes out on its own
+    char* d = RoomFor(raw_ ? line.size() + 2 : Utf8RoomFor(line.size()) + 1);
+    if (d == nullptr) {
         std::string whole;
         if (raw_) {
             whole.append(line).append("\r\n");
@@ -164,7 +170,6 @@ void LinePrinter::Write(std::string_view line)
         out_.write(whole.data(), static_cast<std::streamsize>(whole.size()));
         return;
     }
-    char* d = block_.data() + used_;
     if (raw_) {
         d = std::copy(line.begin(), line.end(), d);
         *d++ = '\r';
@@ -173,12 +178,33 @@ void LinePrinter::Write(std::string_view line)
         d = WriteGbkAsUtf8(d, line);
         *d++ = '\n';
     }
-    used_ = static_cast<size_t>(d - block_.data());
+    used_ = static_cast<size_t>(d - block_.get());
+}
+
+void LinePrinter::TakeWithUtf8(std::string&& /*entry*/, std::string_view utf8)
+{
+    if (!out_)
+        return;
+    char* d = RoomFor(utf8.size() + 1);
+    if (d == nullptr) {
+        out_.write(utf8.data(), static_cast<std::streamsize>(utf8.size())).put('\n');
+        return;
+    }
+    d = std::copy(utf8.begin(), utf8.end(), d);
+    *d++ = '\n';
+    used_ = static_cast<size_t>(d - block_.get());
+}
+
+char* LinePrinter::RoomFor(size_t bytes)
+{
+    if (bytes > kBlockBytes - used_)
+        Flush();
+    return bytes > kBlockBytes ? nullptr : block_.get() + used_;
 }
 
 void LinePrinter::Flush()
 {
-    out_.write(block_.data(), static_cast<std::streamsize>(used_));
+    out_.write(block_.get(), static_cast<std::streamsize>(used_));
     used_ = 0;
 }
 
@@ -241,10 +267,10 @@ FileBytes PageFileArg(const Context& ctx, size_t i)
     }
 }
 
-std::string SiteKeys(const SiteRegistry& sites)
+std::string SiteKeys(std::span<const SiteOutline> sites)
 {
     std::string keys;
-    for (const Site& site : sites.sites) {
+    for (const SiteOutline& site : sites) {
         if (!keys.empty())
             keys += ", ";
         for (const char c : site.key)

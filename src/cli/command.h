@@ -1,6 +1,7 @@
 // The verbs of shuhai-cli: one small source file a verb, all listed in one table.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/site_outlines.h"
 #include "scan/entry.h"
 #include "scan/files.h"
 #include "scan/hosts.h"
@@ -41,14 +43,22 @@ public:
     void Write(std::string_view line);
     // Writes what the block holds; a failed write has ended the output already.
     void Flush();
+    bool takesUtf8() const override { return !raw_; }
 
 protected:
     void Take(std::string&& entry) override { Write(entry); }
+    void TakeWithUtf8(std::string&& entry, std::string_view utf8) override;
 
 private:
+    // Where `bytes` more go in the block, which is written out first when they do not fit;
+    // nullptr for a line longer than a block, which goes out on its own.
+    char* RoomFor(size_t bytes);
+
     std::ostream& out_;
     bool raw_;
-    std::vector<char> block_;
+    // Left uninitialised: only the part written is ever touched, so a short output costs
+    // a page or two rather than the whole block.
+    std::unique_ptr<char[]> block_;
     size_t used_ = 0;
 };
 
@@ -63,9 +73,13 @@ struct Context {
     CliHistory* history = nullptr; // records every list a verb stores
     bool demo = false; // the sample sites: dataRoot is the demo folder under ownDataRoot
     std::string ownDataRoot {}; // the data folder as given or found, demo or not
-    const SiteRegistry* sites = nullptr; // the sites of the run, loaded before a verb runs
+    // The sites of the run, loaded before a verb runs as far as the verb needs them
+    // (Command::needs): every site, the one its first argument names, or none.
+    const SiteRegistry* sites = nullptr;
+    std::vector<SiteOutline> outlines {}; // of every site of the run, in page order
 
-    const SiteRegistry& Sites() const { return *sites; }
+    // Throws std::logic_error for a verb that needs no site.
+    const SiteRegistry& Sites() const;
 
     HostTable Hosts() const;
     // args[i] or a CliError naming what is missing.
@@ -80,11 +94,17 @@ struct Context {
     LinePrinter Printer() const { return LinePrinter(out, raw); }
 };
 
+// How much of the sites a verb needs, when no site file is added and no demo runs
+// (else it gets every site): every site, only the one its first argument names (by key
+// or page), or only the outlines.
+enum class SiteNeed { Every, Named, Outlines };
+
 struct Command {
     const char* name;
     const char* usage; // arguments after the verb
     const char* summary;
     int (*run)(Context&);
+    SiteNeed needs = SiteNeed::Every;
 };
 
 // Every verb, in the order of the help text.
@@ -107,6 +127,6 @@ std::optional<std::string> TakeOption(Context& ctx, std::string_view option);
 std::string TakeFormat(Context& ctx, std::initializer_list<std::string_view> formats);
 
 // The keys of the sites, lower case, separated by ", ".
-std::string SiteKeys(const SiteRegistry& sites);
+std::string SiteKeys(std::span<const SiteOutline> sites);
 
 } // namespace shuhai::cli

@@ -53,9 +53,9 @@ std::string CsvField(const std::string& text)
     return quoted + '"';
 }
 
-std::string FindJson(const SiteRegistry& sites, const FindHit& hit)
+std::string FindJson(std::span<const SiteOutline> sites, const FindHit& hit)
 {
-    const Site* site = sites.Find(hit.siteKey);
+    const SiteOutline* site = FindOutline(sites, hit.siteKey);
     const BookFields& fields = hit.book;
     return "{\"site\":" + JsonString(site != nullptr ? GbkToUtf8(site->caption) : hit.siteKey)
         + ",\"key\":" + JsonString(hit.siteKey) + ",\"list\":" + JsonString(GbkToUtf8(hit.listName))
@@ -159,7 +159,7 @@ int RunFind(Context& ctx)
     BookList lines;
     for (const auto& hit : hits) {
         if (json) {
-            lines.push_back(Utf8ToGbk(FindJson(ctx.Sites(), hit)));
+            lines.push_back(Utf8ToGbk(FindJson(ctx.outlines, hit)));
             continue;
         }
         lines.push_back(hit.siteKey + '\t' + hit.listName + '\t' + std::to_string(hit.rank) + '\t'

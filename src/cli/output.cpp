@@ -14,9 +14,9 @@ constexpr size_t kBufferBytes = size_t { 64 } << 10;
 
 BlockOutput::BlockOutput(int fd)
     : fd_(fd)
-    , buffer_(kBufferBytes)
+    , buffer_(std::make_unique_for_overwrite<char[]>(kBufferBytes))
 {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + kBufferBytes);
 }
 
 bool BlockOutput::WriteAll(const char* p, size_t n)
@@ -37,7 +37,7 @@ bool BlockOutput::WriteAll(const char* p, size_t n)
 bool BlockOutput::Drain()
 {
     const bool ok = WriteAll(pbase(), static_cast<size_t>(pptr() - pbase()));
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    setp(buffer_.get(), buffer_.get() + kBufferBytes);
     return ok;
 }
 

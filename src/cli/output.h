@@ -2,8 +2,9 @@
 // first failed write kept so that the program can end with an error instead of exit 0.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace shuhai::cli {
 
@@ -26,7 +27,7 @@ private:
     bool Drain();
 
     int fd_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // uninitialised: only what is written is touched
     int error_ = 0;
 };
 

@@ -8,9 +8,9 @@ namespace shuhai::cli {
 int RunSites(Context& ctx)
 {
     ctx.ExpectArgs(0);
-    for (const Site& site : ctx.Sites().sites)
+    for (const SiteOutline& site : ctx.outlines)
         ctx.out << site.page << '\t' << site.key << '\t' << GbkToUtf8(site.caption) << '\t' << GbkToUtf8(site.folder)
-                << '\t' << site.lists.size() << '\t' << site.source << '\n';
+                << '\t' << site.lists << '\t' << site.source << '\n';
     return 0;
 }
 

@@ -128,7 +128,8 @@ std::string ChooseDataRoot(const std::string& dataDir, const DataRootEnv& env)
 
 std::string ResolveDataRoot(const std::string& dataDir)
 {
-    return ChooseDataRoot(dataDir, ProbeDataRootEnv());
+    // A folder given is taken as it is: nothing else is looked at.
+    return ChooseDataRoot(dataDir, dataDir.empty() ? ProbeDataRootEnv() : DataRootEnv {});
 }
 
 bool IsReservedDataName(std::string_view name)

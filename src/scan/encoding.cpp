@@ -136,7 +136,7 @@ uint32_t DecodeMultiByte(const char* p, const char* end, std::ptrdiff_t& size)
 
 // The code point of a strict three-byte sequence at `p` (nearly every Chinese character),
 // tested in one go; 0 when it is none, for DecodeMultiByte to look at.
-uint32_t ThreeByteCodePoint(const char* p, const char* end)
+inline uint32_t ThreeByteCodePoint(const char* p, const char* end)
 {
     if (end - p < 3)
         return 0;
@@ -276,6 +276,34 @@ char* PutGbk(char* d, uint32_t cp)
     return PutForm(d, cp < 0x10000 ? gbk_tables::kEncode[cp] : SupplementaryForm(cp));
 }
 
+// The two-byte stored form of every code point of the BMP that has one which the stored
+// text → UTF-8 direction reads back as that code point; 0 for every other.
+constexpr auto kPairComingBack = [] {
+    std::array<uint16_t, 0x10000> pairs {};
+    for (uint32_t cp = 0x80; cp < 0x10000; ++cp) {
+        const uint32_t form = gbk_tables::kEncode[cp];
+        const uint32_t lead = form >> 8;
+        if (lead >= 0x81 && lead < 0x100 && gbk_tables::kSingle[lead - 0x80] == 0
+            && gbk_tables::kPair[(lead - 0x80) << 8 | (form & 0xFF)] == cp)
+            pairs[cp] = static_cast<uint16_t>(form);
+    }
+    return pairs;
+}();
+
+// Converts the page's bytes from `p` to the stored text at `d` until `p` reaches `stop`,
+// reading up to `end` for a character that crosses it; moves both on. `convert` takes the
+// character at `p` (first byte 0x80 or above) to `d` and gives its length in the input.
+template <typename Convert>
+void ConvertRun(const char*& p, const char* stop, const char* end, char*& d, Convert convert)
+{
+    while (p < stop) {
+        if (Byte(p) < 0x80)
+            CopyAscii(p, end, d);
+        else
+            p += convert(p, end, d);
+    }
+}
+
 // Converts a page to the stored text, `convert` taking the character at `p` (first byte
 // 0x80 or above) to `d` and giving its length in the input; the stored form of a piece of
 // input is at most `Growth` times as long. Each piece is written straight into the
@@ -286,7 +314,9 @@ template <size_t Growth, typename Convert> std::string PageToGbk(std::string_vie
     constexpr std::ptrdiff_t kPiece = 65536;
     const auto RoomFor = [](std::ptrdiff_t bytes) { return static_cast<size_t>(bytes) * Growth + kRun; };
     std::string out;
-    ReserveLargeText(out, page.size() + RoomFor(kPiece));
+    // Room for the whole text and the first piece's growth: a short text (a name, a
+    // marker) asks for no more than it may need.
+    ReserveLargeText(out, page.size() + RoomFor(std::min(kPiece, static_cast<std::ptrdiff_t>(page.size()))));
     const char* p = page.data();
     const char* end = p + page.size();
     size_t written = 0;
@@ -295,12 +325,7 @@ template <size_t Growth, typename Convert> std::string PageToGbk(std::string_vie
         out.resize(written + RoomFor(stop - p));
         char* const start = out.data();
         char* d = start + written;
-        while (p < stop) {
-            if (Byte(p) < 0x80)
-                CopyAscii(p, end, d);
-            else
-                p += convert(p, end, d);
-        }
+        ConvertRun(p, stop, end, d, convert);
         written = static_cast<size_t>(d - start);
     }
     out.resize(written);
@@ -446,6 +471,39 @@ std::string Utf8ToGbk(std::string_view utf8)
 {
     // Two bytes of UTF-8 may become a four-byte sequence.
     return PageToGbk<2>(utf8, Utf8CharacterToGbk);
+}
+
+bool AssignUtf8AsGbk(std::string& out, std::string_view utf8)
+{
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    // Two bytes of UTF-8 may become a four-byte sequence; an ASCII run writes sixteen.
+    out.resize(utf8.size() * 2 + kRun);
+    char* d = out.data();
+    bool comesBack = true;
+    while (p < end) {
+        if (Byte(p) < 0x80) {
+            CopyAscii(p, end, d);
+            continue;
+        }
+        std::ptrdiff_t size = 3;
+        uint32_t cp = ThreeByteCodePoint(p, end);
+        if (cp == 0)
+            cp = DecodeMultiByte(p, end, size);
+        const uint16_t pair = cp < 0x10000 ? kPairComingBack[cp] : 0;
+        if (pair != 0) { // nearly every character
+            d[0] = static_cast<char>(pair >> 8);
+            d[1] = static_cast<char>(pair & 0xFF);
+            d += 2;
+        } else {
+            // A malformed sequence, or a character whose form is not a pair or may not come back.
+            comesBack = false;
+            d = cp != 0 ? PutGbk(d, cp) : PutForm(d, 0);
+        }
+        p += size;
+    }
+    out.resize(static_cast<size_t>(d - out.data()));
+    return comesBack;
 }
 
 std::string_view Utf8ToGbkInPlace(std::span<char> utf8, std::string& held)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,21 +63,17 @@ public:
     // text shows is a view into `entry`.
     void Add(std::string&& entry, std::span<const std::string_view> fields)
     {
-        if (full()) {
-            leftOut_ = true;
-            return;
-        }
-        ++added_;
-        const std::string_view whole = entry; // cutting keeps the bytes where they are
-        if (CutLongEntry(entry)) {
-            ++cut_;
-            TakeFields(entry, FieldsWithin(whole, entry.size(), fields));
-        } else {
-            TakeFields(entry, fields);
-        }
-        Take(std::move(entry));
+        AddWith(std::move(entry), fields, nullptr);
+    }
+    // The same with the entry's UTF-8 form (GbkToUtf8 of it), which a parser of a UTF-8 page
+    // may have at hand, for a sink that takes UTF-8.
+    void Add(std::string&& entry, std::span<const std::string_view> fields, std::string_view utf8)
+    {
+        AddWith(std::move(entry), fields, &utf8);
     }
     size_t added() const { return added_; }
+    // True when the sink writes its entries out in UTF-8 and so takes their UTF-8 forms.
+    virtual bool takesUtf8() const { return false; }
 
     // True once the list holds as many entries as it may. A parser stops reading there
     // and says so with LeaveOutTheRest.
@@ -107,11 +104,34 @@ public:
 
 protected:
     virtual void Take(std::string&& entry) = 0;
+    // An entry given with its UTF-8 form, which a sink that takes UTF-8 writes as it is.
+    virtual void TakeWithUtf8(std::string&& entry, std::string_view /*utf8*/) { Take(std::move(entry)); }
     // Told of the fields of each entry before it is taken; most sinks want the text only.
     virtual void TakeFields(std::string_view /*entry*/, std::span<const std::string_view> /*fields*/) { }
     virtual void Expect(size_t /*moreEntries*/) { }
 
 private:
+    void AddWith(std::string&& entry, std::span<const std::string_view> fields, const std::string_view* utf8)
+    {
+        if (full()) {
+            leftOut_ = true;
+            return;
+        }
+        ++added_;
+        const std::string_view whole = entry; // cutting keeps the bytes where they are
+        if (CutLongEntry(entry)) {
+            ++cut_;
+            TakeFields(entry, FieldsWithin(whole, entry.size(), fields));
+            utf8 = nullptr; // the form of the whole entry
+        } else {
+            TakeFields(entry, fields);
+        }
+        if (utf8 != nullptr)
+            TakeWithUtf8(std::move(entry), *utf8);
+        else
+            Take(std::move(entry));
+    }
+
     // The fields of an entry `whole` cut to its first `kept` bytes: a field the text
     // showed ends where the text now does.
     static std::vector<std::string_view> FieldsWithin(
@@ -249,9 +269,11 @@ inline std::string Compose(std::initializer_list<std::string_view> pieces)
 
 // Composes an entry from its pieces, like Compose, and adds it to `out` with its fields:
 // field i is the piece `fieldPieces[i]`, as its place in the entry. The counts are the
-// call's own, so that no array of a fixed bound is cleared for every row.
+// call's own, so that no array of a fixed bound is cleared for every row. `utf8`, when
+// given, is the entry's UTF-8 form.
 template <size_t Pieces, size_t Fields>
-void AddComposed(EntrySink& out, const std::string_view (&pieces)[Pieces], const int (&fieldPieces)[Fields])
+void AddComposed(EntrySink& out, const std::string_view (&pieces)[Pieces], const int (&fieldPieces)[Fields],
+    std::optional<std::string_view> utf8 = std::nullopt)
 {
     size_t at[Pieces + 1];
     at[0] = 0;
@@ -266,7 +288,10 @@ void AddComposed(EntrySink& out, const std::string_view (&pieces)[Pieces], const
         const auto piece = static_cast<size_t>(fieldPieces[f]);
         fields[f] = text.substr(at[piece], at[piece + 1] - at[piece]);
     }
-    out.Add(std::move(entry), std::span<const std::string_view>(fields));
+    if (utf8)
+        out.Add(std::move(entry), std::span<const std::string_view>(fields), *utf8);
+    else
+        out.Add(std::move(entry), std::span<const std::string_view>(fields));
 }
 
 } // namespace shuhai

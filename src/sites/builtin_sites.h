@@ -14,23 +14,32 @@
 
 namespace shuhai {
 
+// Where a key or a string stands in its file's text.
+struct SiteTreeText {
+    uint32_t at = 0;
+    uint32_t size = 0;
+};
+
 // One step of building a TOML tree: a table or an array opens (its values follow, up to
-// its End), or a value. `key` names it in its table; in an array it is empty.
+// its End), or a value. `key` names it in its table; in an array it is empty. The steps
+// hold places in the file's text rather than pointers, so that the tables need no
+// relocation when the program starts.
 struct SiteTreeStep {
     enum Kind : uint8_t { Table, Array, End, String, Integer, Boolean };
     Kind kind;
-    std::string_view key;
-    std::string_view text = {}; // a String's
+    SiteTreeText key;
+    SiteTreeText text = {}; // a String's
     int64_t number = 0; // an Integer's; a Boolean's 0 or 1
 };
 
-// The tree that `steps` build; they begin with the root's Table and end with its End.
-toml::table BuildSiteTree(std::span<const SiteTreeStep> steps);
-
 struct BuiltInSiteFile {
     std::string_view path; // in the source tree, for errors
-    std::span<const SiteTreeStep> steps;
+    std::string_view text; // every key and string its steps name
+    std::span<const SiteTreeStep> steps; // they begin with the root's Table and end with its End
 };
+
+// The tree that the file's steps build.
+toml::table BuildSiteTree(const BuiltInSiteFile& file);
 
 // In the order of the site table.
 const std::vector<BuiltInSiteFile>& BuiltInSiteFiles();

@@ -1,7 +1,12 @@
 // The page form of 快眼看书: each book a run of script values after "list". The rows
 // have no region and end on the first value that does not lie after the one before
 // it, a guard the row steps of a site file do not have.
+#include <optional>
+#include <string>
+
+#include "scan/encoding.h"
 #include "scan/frame.h"
+#include "scan/utf8_reading.h"
 #include "sites/form_parsers.h"
 
 namespace shuhai {
@@ -28,8 +33,41 @@ constexpr ValueMarkers kValues[kValueCount] = {
     { kLastOpen, kLastClose },
 };
 
-// The places of the values in an entry, in the order of the values.
+// The labels of an entry around its values, in the stored text or in UTF-8.
+template <typename Text> struct EntryLabels {
+    Text lead;
+    Text title;
+    Text author;
+    Text popularity;
+    Text chapter;
+    Text close;
+};
+using namespace label;
+constexpr EntryLabels<std::string_view> kStoredLabels { kFieldOpen, JoinedLabels<kClose, kTitleOpen>,
+    JoinedLabels<kTitleCloseOneSpace, kAuthor>, JoinedLabels<kCloseSpace, kPopularity>,
+    JoinedLabels<kClose, kLatestChapter>, kClose };
+
+const EntryLabels<std::string>& Utf8Labels()
+{
+    static const EntryLabels<std::string> labels { GbkToUtf8(kStoredLabels.lead), GbkToUtf8(kStoredLabels.title),
+        GbkToUtf8(kStoredLabels.author), GbkToUtf8(kStoredLabels.popularity), GbkToUtf8(kStoredLabels.chapter),
+        GbkToUtf8(kStoredLabels.close) };
+    return labels;
+}
+
+// The pieces of an entry, and the places of the values among them in the order of the values.
+constexpr size_t kPieces = 11;
+struct EntryPieces {
+    std::string_view at[kPieces];
+};
 constexpr int kFieldPieces[kValueCount] = { 3, 5, 9, 1, 7 }; // title, author, chapter, lead, popularity
+
+template <typename Text>
+EntryPieces PiecesOf(const EntryLabels<Text>& labels, const std::string_view (&values)[kValueCount])
+{
+    return { { labels.lead, values[kLeadValue], labels.title, values[kTitleValue], labels.author, values[kAuthorValue],
+        labels.popularity, values[kPopularityValue], labels.chapter, values[kChapterValue], labels.close } };
+}
 
 // The values of a row whose four quoted values are a plain run ("'a','b','c','d'"), read
 // in one pass over their quotes, and its popularity as the value-by-value reading takes
@@ -56,19 +94,21 @@ bool ReadRegularRow(RowCursor& row, std::string_view (&values)[kValueCount], Off
     return true;
 }
 
-} // namespace
-
 // The rows are not bounded by a region: the scan goes on while every value ends at or
 // after the one before it, and ends at the first that does not (a value whose close
-// is missing sends the cursor to -1), without adding that row.
-void ParseBookSkyValues(std::string_view page, EntrySink& entries, FrameCheck* endedBy)
+// is missing sends the cursor to -1), without adding that row. The page is the stored
+// text, or a UTF-8 page read as it is with `anchor` in UTF-8 and the values converted
+// into `stored`.
+void ParseValues(std::string_view page, Offset start, std::string_view anchor, StoredFields* stored, EntrySink& entries,
+    FrameCheck* endedBy)
 {
-    const FrameLayout layout { .anchor = kAnchor, .regionEnd = {}, .row = kRow };
+    const FrameLayout layout { .start = start, .anchor = anchor, .regionEnd = {}, .row = kRow };
     Region region;
     if (!LocateRegion(page, layout, region, entries, endedBy))
         return;
     RowCursor row(page, region.first);
     Offset accepted = region.first;
+    std::string line; // the entry in UTF-8, for a UTF-8 page
     for (;;) {
         std::string_view values[kValueCount];
         if (!ReadRegularRow(row, values, accepted)) {
@@ -79,13 +119,23 @@ void ParseBookSkyValues(std::string_view page, EntrySink& entries, FrameCheck* e
                 accepted = row.at();
             }
         }
-        using namespace label;
-        AddComposed(entries,
-            { kFieldOpen, values[kLeadValue], JoinedLabels<kClose, kTitleOpen>, values[kTitleValue],
-                JoinedLabels<kTitleCloseOneSpace, kAuthor>, values[kAuthorValue],
-                JoinedLabels<kCloseSpace, kPopularity>, values[kPopularityValue], JoinedLabels<kClose, kLatestChapter>,
-                values[kChapterValue], kClose },
-            kFieldPieces);
+        if (stored) {
+            std::string_view texts[kValueCount];
+            stored->StartRow();
+            for (size_t v = 0; v < kValueCount; ++v)
+                texts[v] = stored->Convert(v, values[v]);
+            // The entry's UTF-8 is the page's own bytes when the values come back as they are.
+            const bool utf8AtHand = stored->comeBack() && entries.takesUtf8();
+            if (utf8AtHand) {
+                line.clear();
+                for (const std::string_view piece : PiecesOf(Utf8Labels(), values).at)
+                    line += piece;
+            }
+            AddComposed(entries, PiecesOf(kStoredLabels, texts).at, kFieldPieces,
+                utf8AtHand ? std::optional<std::string_view>(line) : std::nullopt);
+        } else {
+            AddComposed(entries, PiecesOf(kStoredLabels, values).at, kFieldPieces);
+        }
         // The next row is searched from the popularity's ");"; the accepted offset stays.
         row.MoveTo(kRow);
         if (row.at() <= 0)
@@ -94,6 +144,27 @@ void ParseBookSkyValues(std::string_view page, EntrySink& entries, FrameCheck* e
             entries.ExpectRows(
                 static_cast<size_t>(row.at() - region.first), page.size() - static_cast<size_t>(row.at()));
     }
+}
+
+} // namespace
+
+void ParseBookSkyValues(std::string_view page, EntrySink& entries, FrameCheck* endedBy)
+{
+    ParseValues(page, kAnchorSearchStart, kAnchor, nullptr, entries, endedBy);
+}
+
+bool ParseBookSkyValuesUtf8(std::string_view page, EntrySink& entries, FrameCheck* endedBy)
+{
+    // A regular row reads its quotes and the comma between them as well.
+    static const std::optional<Utf8Reading> reading = Utf8Reading::Of({ .anchor = kAnchor,
+        .others = { kRow, kQuotedOpen, kQuotedClose, kLastOpen, kLastClose, "," },
+        .start = kAnchorSearchStart });
+    const std::optional<Offset> start = reading ? reading->StartIn(page) : std::nullopt;
+    if (!start)
+        return false;
+    StoredFields stored(kValueCount);
+    ParseValues(page, *start, reading->anchor(), &stored, entries, endedBy);
+    return true;
 }
 
 } // namespace shuhai

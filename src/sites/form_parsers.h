@@ -10,5 +10,6 @@
 namespace shuhai {
 
 void ParseBookSkyValues(std::string_view page, EntrySink& out, FrameCheck* endedBy);
+bool ParseBookSkyValuesUtf8(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 
 } // namespace shuhai

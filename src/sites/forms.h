@@ -15,6 +15,7 @@ struct NamedForm {
     std::string_view name;
     PageForm parse;
     std::shared_ptr<const FieldNames> fields; // the names of the fields its entries carry
+    Utf8PageForm parseUtf8 = nullptr; // the form reading a UTF-8 page as it is, if it has one
 };
 
 // Every built-in form.
@@ -22,6 +23,9 @@ const std::vector<NamedForm>& BuiltInForms();
 
 // The form with this name; nullptr if there is none.
 PageForm FindForm(std::string_view name);
+
+// The form reading a UTF-8 page as it is of `form`; nullptr where there is none.
+Utf8PageForm FormReadingUtf8(PageForm form);
 
 // The field names of the entries of `form`; none for a form that is not built in.
 std::shared_ptr<const FieldNames> FormFields(PageForm form);

@@ -7,6 +7,8 @@
 
 #include <simdjson.h>
 
+#include "sites/json_library.h"
+
 namespace shuhai {
 namespace {
 
@@ -42,11 +44,13 @@ bool Walk(
     }
     case JsonPath::Step::Every:
         if (value.is_array()) {
-            for (element member : value.get_array())
+            const simdjson::dom::array members = value.get_array().value_unsafe();
+            for (element member : members)
                 if (!Walk(member, steps, at + 1, reached))
                     return false;
         } else if (value.is_object()) {
-            for (auto [key, member] : value.get_object())
+            const simdjson::dom::object members = value.get_object().value_unsafe();
+            for (auto [key, member] : members)
                 if (!Walk(member, steps, at + 1, reached))
                     return false;
         }
@@ -157,6 +161,11 @@ JsonPageParser::JsonPageParser(DocumentEntry entry, JsonPath items, std::vector<
 void JsonPageParser::Read(std::string_view text, std::string_view /*address*/, EntrySink& out, FrameCheck* endedBy,
     int tracedItems, const DocumentTracer* tracer) const
 {
+    if (!JsonLibraryLoaded()) {
+        if (tracer)
+            (*tracer)("the JSON library cannot be loaded");
+        return GiveNone(out, endedBy, FrameCheck::Anchor);
+    }
     // One parser a thread: it keeps its buffers from page to page.
     thread_local simdjson::dom::parser parser;
     std::string utf8 = DocumentUtf8(text);
@@ -164,18 +173,20 @@ void JsonPageParser::Read(std::string_view text, std::string_view /*address*/, E
     element root;
     if (const auto error = parser.parse(json.data(), json.size()).get(root)) {
         if (tracer)
-            (*tracer)(std::string("the page is no JSON: ") + simdjson::error_message(error));
+            (*tracer)(std::string("the page is no JSON: ") + JsonErrorMessage(error));
         return GiveNone(out, endedBy, FrameCheck::Anchor);
     }
     std::vector<element> items;
     bool reached = false;
     Walk(root, items_.steps, 0, [&](element value) {
         reached = true;
-        if (value.is_array())
-            for (element member : value.get_array())
+        if (value.is_array()) {
+            const simdjson::dom::array members = value.get_array().value_unsafe();
+            for (element member : members)
                 items.push_back(member);
-        else
+        } else {
             items.push_back(value);
+        }
         return true;
     });
     if (tracer)

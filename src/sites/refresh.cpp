@@ -80,11 +80,22 @@ FrameCheck ParseText(const Site& site, int index, std::string_view text, EntrySi
     return endedBy;
 }
 
+// A page of the UTF-8 route read as it is, where its parser can do so; false when it is to
+// be converted into the stored text first.
+bool ParsedAsUtf8(const Site& site, int index, std::string_view body, EntrySink& out, FrameCheck& endedBy)
+{
+    endedBy = FrameCheck::None;
+    return site.route == PageRoute::Utf8 && site.parser(index).ParseUtf8(body, out, &endedBy);
+}
+
 } // namespace
 
 FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySink& out, std::string_view address,
     std::string_view contentType)
 {
+    FrameCheck endedBy = FrameCheck::None;
+    if (ParsedAsUtf8(site, index, body, out, endedBy))
+        return endedBy;
     std::string held;
     return ParseText(site, index, PageTextView(site, body, contentType, held), out, address);
 }
@@ -92,8 +103,12 @@ FrameCheck ParseBody(const Site& site, int index, std::string_view body, EntrySi
 FrameCheck ParseOwnedBody(const Site& site, int index, std::span<char> body, EntrySink& out, std::string_view address,
     std::string_view contentType)
 {
+    const std::string_view page(body.data(), body.size());
     if (site.route != PageRoute::Utf8)
-        return ParseBody(site, index, std::string_view(body.data(), body.size()), out, address, contentType);
+        return ParseBody(site, index, page, out, address, contentType);
+    FrameCheck endedBy = FrameCheck::None;
+    if (ParsedAsUtf8(site, index, page, out, endedBy))
+        return endedBy;
     std::string held;
     return ParseText(site, index, Utf8ToGbkInPlace(body, held), out, address);
 }

@@ -73,6 +73,15 @@ void PageParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedB
         steps->Parse(page, out, endedBy);
 }
 
+bool PageParser::ParseUtf8(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
+{
+    if (form != nullptr) {
+        const Utf8PageForm readingUtf8 = FormReadingUtf8(form);
+        return readingUtf8 != nullptr && readingUtf8(page, out, endedBy);
+    }
+    return steps && steps->ParseUtf8(page, out, endedBy);
+}
+
 std::shared_ptr<const FieldNames> PageParser::fieldNames() const
 {
     if (form != nullptr)

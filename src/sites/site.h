@@ -34,6 +34,9 @@ enum class PageRoute {
 // A page form kept as code, for rows that are not a fixed sequence of steps. A form that
 // locates its rows with the frame sets `endedBy` (when given) to the check that ended it.
 using PageForm = void (*)(std::string_view page, EntrySink& out, FrameCheck* endedBy);
+// The same form reading a UTF-8 page as it is: false, with nothing added, for a page where
+// that could cut other fields than the form does in the page's stored text.
+using Utf8PageForm = bool (*)(std::string_view page, EntrySink& out, FrameCheck* endedBy);
 
 // A page's parser: the steps of a site file, an html or json page's rules, or a built-in
 // form.
@@ -47,6 +50,10 @@ struct PageParser {
     // resolved (empty: they stay as the page gives them).
     void Parse(
         std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr, std::string_view address = {}) const;
+    // Parse of a UTF-8 page read as it is, each field converted into the stored text, which
+    // spares converting the page; false, with nothing added, where that could cut other
+    // fields than Parse of its stored text (then the page is to be converted and parsed).
+    bool ParseUtf8(std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr) const;
     // The names of the fields its entries carry.
     std::shared_ptr<const FieldNames> fieldNames() const;
 };

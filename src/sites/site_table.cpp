@@ -189,16 +189,20 @@ void LoadExamples(SiteRegistry& registry)
     LoadFiles(registry, files);
 }
 
+Site BuiltInSite(const BuiltInSiteFile& file)
+{
+    SiteFileResult result = LoadSiteTree(BuildSiteTree(file), std::string(file.path));
+    if (!result.site)
+        throw std::logic_error("a built-in site file is bad: " + result.errors.front());
+    result.site->source = std::string(kBuiltInSource);
+    return std::move(*result.site);
+}
+
 SiteRegistry BuiltInSites()
 {
     SiteRegistry registry;
-    for (const BuiltInSiteFile& file : BuiltInSiteFiles()) {
-        SiteFileResult result = LoadSiteTree(BuildSiteTree(file.steps), std::string(file.path));
-        if (!result.site)
-            throw std::logic_error("a built-in site file is bad: " + result.errors.front());
-        result.site->source = std::string(kBuiltInSource);
-        registry.sites.push_back(std::move(*result.site));
-    }
+    for (const BuiltInSiteFile& file : BuiltInSiteFiles())
+        registry.sites.push_back(BuiltInSite(file));
     return registry;
 }
 
@@ -247,6 +251,21 @@ SiteRegistry LoadSites(const std::vector<std::string>& folders, bool withExample
     for (size_t i = 0; i < registry.sites.size(); ++i)
         registry.sites[i].page = static_cast<int>(i) + 1;
     return registry;
+}
+
+SiteRegistry LoadBuiltInSites(const std::set<size_t>& positions)
+{
+    SiteRegistry registry;
+    for (const size_t at : positions) {
+        registry.sites.push_back(BuiltInSite(BuiltInSiteFiles().at(at)));
+        registry.sites.back().page = static_cast<int>(at) + 1;
+    }
+    return registry;
+}
+
+bool HoldSiteFiles(const std::vector<std::string>& folders)
+{
+    return std::any_of(folders.begin(), folders.end(), [](const std::string& f) { return !SiteFilesIn(f).empty(); });
 }
 
 std::vector<std::string> SiteFolders(const std::string& dataRoot, const std::string& extraFolder)

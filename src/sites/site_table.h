@@ -2,6 +2,7 @@
 // their window pages. The only place that knows the sites.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ struct SiteRegistry {
 // skipped and named; a folder that does not exist holds no files. `withExamples` adds
 // the example sites (--demo) after the built-in ones, before the folders' files.
 SiteRegistry LoadSites(const std::vector<std::string>& folders, bool withExamples = false);
+
+// Only the built-in sites at these positions of the site table, each on its page: what
+// LoadSites gives for them when no folder holds a site file, for a run that needs no
+// other site.
+SiteRegistry LoadBuiltInSites(const std::set<size_t>& positions);
+
+// Whether one of `folders` holds a site file (*.toml) for LoadSites to read.
+bool HoldSiteFiles(const std::vector<std::string>& folders);
 
 // The text of a site file: a regular file (a link to one too) of at most 1 MB. Throws
 // FileError saying what the path is instead.

@@ -7,8 +7,9 @@ namespace {
 // Reads the steps in order; each table or array takes the values up to its End.
 class TreeBuilder {
 public:
-    explicit TreeBuilder(std::span<const SiteTreeStep> steps)
-        : steps_(steps)
+    explicit TreeBuilder(const BuiltInSiteFile& file)
+        : steps_(file.steps)
+        , text_(file.text)
     {
     }
 
@@ -23,7 +24,7 @@ private:
     {
         toml::table table;
         while (steps_[at_].kind != SiteTreeStep::End) {
-            const std::string_view key = steps_[at_].key;
+            const std::string_view key = Text(steps_[at_].key);
             NextValue([&](auto&& value) { table.insert(key, std::forward<decltype(value)>(value)); });
         }
         ++at_;
@@ -50,7 +51,7 @@ private:
             put(ArrayValues());
             break;
         case SiteTreeStep::String:
-            put(std::string(step.text));
+            put(std::string(Text(step.text)));
             break;
         case SiteTreeStep::Integer:
             put(step.number);
@@ -63,15 +64,18 @@ private:
         }
     }
 
+    std::string_view Text(SiteTreeText place) const { return text_.substr(place.at, place.size); }
+
     std::span<const SiteTreeStep> steps_;
+    std::string_view text_;
     size_t at_ = 0;
 };
 
 } // namespace
 
-toml::table BuildSiteTree(std::span<const SiteTreeStep> steps)
+toml::table BuildSiteTree(const BuiltInSiteFile& file)
 {
-    return TreeBuilder(steps).Root();
+    return TreeBuilder(file).Root();
 }
 
 } // namespace shuhai

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 
+#include "scan/encoding.h"
 #include "scan/entities.h"
 #include "scan/scan.h"
 
@@ -27,15 +28,23 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     layout_.row = row_;
     std::vector<bool> shown(fieldNames_.size(), false);
     for (const EntryPiece& piece : entry_) {
-        literalSize_ += piece.literal.size();
-        const bool first = piece.field >= 0 && !shown[static_cast<size_t>(piece.field)];
-        if (first)
-            shown[static_cast<size_t>(piece.field)] = true;
-        composed_.push_back({ piece.literal, piece.field, first });
+        if (piece.field < 0) {
+            literalSize_ += piece.literal.size();
+            composed_.push_back({ piece.literal, -1, false });
+            continue;
+        }
+        const bool first = !shown[static_cast<size_t>(piece.field)];
+        shown[static_cast<size_t>(piece.field)] = true;
+        if (composed_.empty() || composed_.back().field >= 0)
+            composed_.push_back({ {}, piece.field, first });
+        else
+            composed_.back() = { composed_.back().literal, piece.field, first };
     }
     for (Step& step : steps_) {
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
             step.owned = static_cast<int>(ownedCount_++);
+        step.plainTake = step.kind == StepKind::Take && !step.rowScope && step.before.empty() && step.cutAt.empty()
+            && step.owned < 0;
         rowScoped_ = rowScoped_ || step.rowScope;
         mostArguments_ = std::max(mostArguments_, step.arguments);
     }
@@ -123,9 +132,13 @@ void Trim(std::string& text)
 StepParser::RowState StepParser::NewRowState() const
 {
     const size_t fields = fieldNames_.size();
-    return RowState { std::vector<std::string_view>(fields), std::vector<std::string>(ownedCount_),
-        std::vector<int32_t>(fields, -1), std::vector<std::string_view>(fields),
-        std::vector<size_t>(2 * mostArguments_) };
+    RowState state;
+    state.fields.resize(fields);
+    state.owned.resize(ownedCount_);
+    state.shownAt.assign(fields, -1);
+    state.values.resize(fields);
+    state.quotes.resize(2 * mostArguments_);
+    return state;
 }
 
 template <bool Tracing>
@@ -151,6 +164,10 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
             row.Advance(step.plus);
             break;
         case StepKind::Take: {
+            if (step.plainTake) {
+                fields[step.field] = row.Take(step.from, step.to);
+                break;
+            }
             std::string_view value;
             if (step.rowScope && !step.before.empty()) {
                 const Offset end = FindMarker(step.before, rowText, rowStart);
@@ -198,24 +215,35 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     // sought beyond it.
     if (rowScoped_)
         row.AtLeast(rowStart + 1);
+    if (state.stored) {
+        state.stored->StartRow();
+        for (size_t f = 0; f < state.fields.size(); ++f)
+            state.storedViews[f] = state.stored->Convert(f, fields[f]);
+    }
+    const std::string_view* const texts = state.texts().data();
     size_t size = literalSize_;
     for (const ComposedPiece& piece : composed_)
         if (piece.field >= 0)
-            size += fields[piece.field].size();
+            size += texts[piece.field].size();
     // A template that repeats a long field is composed only up to a little past the
     // bound, where the frame cuts the entry.
     constexpr size_t kComposed = kMaxEntryBytes + 4;
     std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
     size_t room = entry.size();
-    for (const ComposedPiece& piece : composed_) {
-        const std::string_view bytes = piece.field >= 0 ? fields[piece.field] : piece.literal;
+    const auto put = [&out, &room](std::string_view bytes) {
         const size_t n = std::min(bytes.size(), room);
-        if (piece.firstShowing)
-            state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
         CopyPiece(out, bytes.data(), n);
         out += n;
         room -= n;
+    };
+    for (const ComposedPiece& piece : composed_) {
+        put(piece.literal);
+        if (piece.field < 0)
+            continue;
+        if (piece.firstShowing)
+            state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
+        put(texts[piece.field]);
     }
     return entry;
 }
@@ -224,21 +252,40 @@ void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
 {
     std::string entry = ReadRow<false>(row, state, 0, nullptr);
     const std::string_view text = entry;
+    const std::vector<std::string_view>& fields = state.texts();
     for (size_t f = 0; f < state.values.size(); ++f) {
         const int32_t at = state.shownAt[f];
-        state.values[f] = at >= 0 ? text.substr(static_cast<size_t>(at), state.fields[f].size()) : state.fields[f];
+        if (at < 0) {
+            state.values[f] = fields[f];
+            continue;
+        }
+        // The entry holds the field from `at`, all of it unless the entry was composed short.
+        const auto from = static_cast<size_t>(at);
+        state.values[f] = std::string_view(text.data() + from, std::min(fields[f].size(), text.size() - from));
     }
-    out.Add(std::move(entry), state.values);
+    // Fields that come back as the page's bytes make the entry's UTF-8 of those bytes; a
+    // long entry is cut, which its UTF-8 would not be.
+    if (state.literalsUtf8.empty() || !state.stored->comeBack() || entry.size() > kMaxEntryBytes) {
+        out.Add(std::move(entry), state.values);
+        return;
+    }
+    state.line.clear();
+    for (size_t p = 0; p < composed_.size(); ++p) {
+        state.line += state.literalsUtf8[p];
+        if (composed_[p].field >= 0)
+            state.line += state.fields[static_cast<size_t>(composed_[p].field)];
+    }
+    out.Add(std::move(entry), state.values, state.line);
 }
 
-void StepParser::WalkSections(
-    std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const
+void StepParser::WalkSections(std::string_view page, const FrameLayout& layout, const FieldRowReader& readRow,
+    EntrySink& out, FrameCheck* endedBy) const
 {
-    Offset previousEnd = layout_.start;
-    if (!anchor_.empty()) {
-        previousEnd = FindMarker(anchor_, page, layout_.start);
-        if (previousEnd == kNotFound && layout_.anchorMissing != OnMissing::NotTested) {
-            if (layout_.anchorMissing == OnMissing::NoneEntry)
+    Offset previousEnd = layout.start;
+    if (!layout.anchor.empty()) {
+        previousEnd = FindMarker(layout.anchor, page, layout.start);
+        if (previousEnd == kNotFound && layout.anchorMissing != OnMissing::NotTested) {
+            if (layout.anchorMissing == OnMissing::NoneEntry)
                 out.Add(kNoneEntry);
             if (endedBy)
                 *endedBy = FrameCheck::Anchor;
@@ -261,21 +308,73 @@ void StepParser::WalkSections(
     }
 }
 
-void StepParser::Walk(std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const
+void StepParser::Walk(std::string_view page, const FrameLayout& layout, const FieldRowReader& readRow, EntrySink& out,
+    FrameCheck* endedBy) const
 {
     if (endedBy)
         *endedBy = FrameCheck::None;
     if (sections_.empty())
-        ScanFrame(page, layout_, readRow, out, endedBy);
+        ScanFrame(page, layout, readRow, out, endedBy);
     else
-        WalkSections(page, readRow, out, endedBy);
+        WalkSections(page, layout, readRow, out, endedBy);
+}
+
+void StepParser::ParseWith(
+    std::string_view page, const FrameLayout& layout, RowState& state, EntrySink& out, FrameCheck* endedBy) const
+{
+    Walk(
+        page, layout, [this, &state](RowCursor& row, EntrySink& sink) { AddRow(row, state, sink); }, out, endedBy);
 }
 
 void StepParser::Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
 {
     RowState state = NewRowState();
-    Walk(
-        page, [this, &state](RowCursor& row, EntrySink& sink) { AddRow(row, state, sink); }, out, endedBy);
+    ParseWith(page, layout_, state, out, endedBy);
+}
+
+std::optional<Utf8Reading> StepParser::Utf8ReadingOf() const
+{
+    ParserMarkers markers { .anchor = anchor_, .others = { regionEnd_, row_ }, .start = layout_.start };
+    for (const Step& step : steps_) {
+        // A changed field is changed in the stored text, and a cut at a byte or a move
+        // by a count of bytes counts bytes of the stored text.
+        const bool movesPastItsMarker
+            = step.kind == StepKind::Skip && (step.plus < 0 || step.plus > static_cast<Offset>(step.from.size()));
+        if (step.owned >= 0 || !step.cutAt.empty() || step.kind == StepKind::Advance || movesPastItsMarker)
+            return std::nullopt;
+        markers.others.insert(markers.others.end(), { step.from, step.to, step.before, step.elseFrom, step.elseTo });
+        if (step.kind == StepKind::Quoted)
+            markers.others.insert(markers.others.end(), { "'", "," });
+        if (step.kind == StepKind::Skip)
+            markers.farthestMove = std::max(markers.farthestMove, step.plus);
+    }
+    for (const Section& section : sections_)
+        markers.others.insert(markers.others.end(), { section.from, section.to });
+    return Utf8Reading::Of(markers);
+}
+
+bool StepParser::ParseUtf8(std::string_view page, EntrySink& out, FrameCheck* endedBy) const
+{
+    const std::optional<Utf8Reading> reading = Utf8ReadingOf();
+    const std::optional<Offset> start = reading ? reading->StartIn(page) : std::nullopt;
+    if (!start)
+        return false;
+    FrameLayout layout = layout_;
+    layout.anchor = reading->anchor();
+    layout.start = *start;
+    RowState state = NewRowState();
+    state.stored.emplace(fieldNames_.size());
+    state.storedViews.resize(fieldNames_.size());
+    if (out.takesUtf8() && !composed_.empty()) {
+        for (const ComposedPiece& piece : composed_)
+            state.literalsUtf8.push_back(GbkToUtf8(piece.literal));
+        // A literal that is not a text of whole characters has no UTF-8 of its own.
+        for (size_t p = 0; p < composed_.size(); ++p)
+            if (Utf8ToGbk(state.literalsUtf8[p]) != composed_[p].literal)
+                state.literalsUtf8.clear();
+    }
+    ParseWith(page, layout, state, out, endedBy);
+    return true;
 }
 
 BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tracer) const
@@ -284,7 +383,7 @@ BookList StepParser::Trace(std::string_view page, int rows, const StepTracer& tr
     int rowNumber = 0;
     return CollectEntries([&](EntrySink& out) {
         Walk(
-            page,
+            page, layout_,
             [&](RowCursor& row, EntrySink& sink) {
                 const int number = rowNumber++;
                 sink.Add(number < rows ? ReadRow<true>(row, state, number, &tracer)

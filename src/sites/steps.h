@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "scan/entry.h"
 #include "scan/entry_fields.h"
 #include "scan/frame.h"
+#include "scan/utf8_reading.h"
 
 namespace shuhai {
 
@@ -56,6 +58,8 @@ struct Step {
     std::vector<QuotedField> quotedFields;
     // Set by the parser: the buffer of a field that is changed, -1 for one that is not.
     int owned = -1;
+    // Set by the parser: a Take from the cursor with none of the above, the field as found.
+    bool plainTake = false;
 };
 
 // One piece of an entry: literal bytes, or the field with this index.
@@ -93,6 +97,9 @@ public:
 
     // `endedBy`, when given, receives the frame check that ended the parse.
     void Parse(std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr) const;
+    // Parse of a UTF-8 page read as it is, each field converted into the stored text; false,
+    // with nothing added, when that could cut other fields than Parse of its stored text.
+    bool ParseUtf8(std::string_view page, EntrySink& out, FrameCheck* endedBy = nullptr) const;
     // Parse, reporting each step of the first `rows` rows to `tracer`.
     BookList Trace(std::string_view page, int rows, const StepTracer& tracer) const;
 
@@ -111,15 +118,30 @@ private:
         std::vector<int32_t> shownAt;
         std::vector<std::string_view> values;
         std::vector<size_t> quotes; // the quotes of the longest quoted run
+        std::optional<StoredFields> stored; // a UTF-8 page's fields converted, row by row
+        std::vector<std::string_view> storedViews;
+        // For a sink that takes UTF-8: the entry's pieces' literals in UTF-8, empty when
+        // the entries' UTF-8 is not composed, and the entry composed in UTF-8.
+        std::vector<std::string> literalsUtf8;
+        std::string line;
+        // The fields as the entry shows them: in the stored text.
+        const std::vector<std::string_view>& texts() const { return stored ? storedViews : fields; }
     };
     RowState NewRowState() const;
+    // What a UTF-8 page must be for its fields to be cut as they lie; nothing when no page
+    // can be read so with these steps.
+    std::optional<Utf8Reading> Utf8ReadingOf() const;
     template <bool Tracing>
     std::string ReadRow(RowCursor& row, RowState& state, int rowNumber, const StepTracer* tracer) const;
     // The row's entry with its fields: each shown field as its place in the text.
     void AddRow(RowCursor& row, RowState& state, EntrySink& out) const;
     // The frame, or the sections when the page has them, with `readRow` for every row.
-    void Walk(std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const;
-    void WalkSections(std::string_view page, const FieldRowReader& readRow, EntrySink& out, FrameCheck* endedBy) const;
+    void Walk(std::string_view page, const FrameLayout& layout, const FieldRowReader& readRow, EntrySink& out,
+        FrameCheck* endedBy) const;
+    void WalkSections(std::string_view page, const FrameLayout& layout, const FieldRowReader& readRow, EntrySink& out,
+        FrameCheck* endedBy) const;
+    void ParseWith(
+        std::string_view page, const FrameLayout& layout, RowState& state, EntrySink& out, FrameCheck* endedBy) const;
 
     std::string anchor_;
     std::string regionEnd_;
@@ -130,8 +152,8 @@ private:
     std::vector<std::string> fieldNames_;
     std::vector<Section> sections_;
     std::shared_ptr<const FieldNames> sharedNames_; // the same, for the lists it parses
-    // The pieces of entry_ as every row composes them: the literal as a view, and whether
-    // the piece is the first to show its field.
+    // The pieces of entry_ as every row composes them, in pairs: a literal (a view, maybe
+    // empty), then a field (-1: none) and whether it is the first piece to show that field.
     struct ComposedPiece {
         std::string_view literal;
         int field;

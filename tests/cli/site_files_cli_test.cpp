@@ -64,6 +64,42 @@ TEST_F(SiteFilesCli, AnAddedSiteIsTheNextPageAndRefreshesLikeAnyOther)
     EXPECT_EQ(r.out, testing::kNovelListUtf8);
 }
 
+// Without a site file the verbs that only name the sites build none or only the one
+// they name; with one every site loads. Both see the built-in sites alike.
+TEST_F(SiteFilesCli, TheVerbsThatNameSitesSeeTheBuiltInOnesAsWhenEverySiteLoads)
+{
+    TempDir plain;
+    const auto run = [&plain, this](bool withSiteFile, std::vector<std::string> verb) {
+        verb.insert(verb.begin(), { "--data-dir", plain.root() });
+        if (withSiteFile)
+            verb.insert(verb.begin(), { "--sites", dir.root() + "sites" });
+        return RunCli(verb);
+    };
+    const auto builtIn = run(false, { "sites" });
+    const auto every = run(true, { "sites" });
+    ASSERT_EQ(builtIn.status, 0) << builtIn.err;
+    ASSERT_EQ(every.status, 0) << every.err;
+    EXPECT_EQ(every.out.substr(0, builtIn.out.size()), builtIn.out);
+    EXPECT_EQ(
+        static_cast<size_t>(std::count(builtIn.out.begin(), builtIn.out.end(), '\n')), LoadSites({}).sites.size());
+    EXPECT_NE(every.out.find("\tnovel\t"), std::string::npos) << every.out;
+
+    // The site by key or page, wherever the verb's options stand; an index out of range.
+    const std::vector<std::vector<std::string>> verbs = { { "show", "xs520", "0" }, { "show", "6", "3" },
+        { "history", "--at", "2", "6", "0" }, { "history", "XS520", "11", "--last-good" }, { "history", "check" },
+        { "show", "xs520", "12" }, { "find", "天地", "--format", "json" } };
+    for (const auto& verb : verbs) {
+        SCOPED_TRACE(verb[0] + " " + verb[1]);
+        const auto fast = run(false, verb);
+        const auto whole = run(true, verb);
+        EXPECT_EQ(fast.status, whole.status);
+        EXPECT_EQ(fast.out, whole.out);
+        EXPECT_EQ(fast.err, whole.err);
+    }
+    EXPECT_NE(run(false, { "show", "6", "3" }).err.find("/小说520/"), std::string::npos);
+    EXPECT_NE(run(false, { "show", "novel", "0" }).err.find("unknown site \"novel\""), std::string::npos);
+}
+
 TEST_F(SiteFilesCli, ABadFileIsNamedAndOnlyTheVerbsThatNeedItFail)
 {
     TempDir other;

@@ -40,9 +40,9 @@ bool LoadedAny(const TracedRun& run, std::string_view prefix)
     return false;
 }
 
-// Libraries of fetching, TLS, HTML pages, the sample server and notifications.
-const std::vector<std::string_view> kOnDemand
-    = { "libcurl", "libssl", "libcrypto", "libxml2", "libicu", "libcpp-httplib", "libshuhai-http", "libsystemd" };
+// Libraries of fetching, TLS, HTML and JSON pages, the sample server and notifications.
+const std::vector<std::string_view> kOnDemand = { "libcurl", "libssl", "libcrypto", "libxml2", "libicu", "libsimdjson",
+    "libcpp-httplib", "libshuhai-http", "libsystemd" };
 
 class StartupLibraries : public ::testing::Test {
 protected:
@@ -90,8 +90,9 @@ TEST_F(StartupLibraries, AFetchAndTheDemoLoadWhatTheyNeedAndWork)
         std::vector<std::string_view> needed;
     };
     // xs520 is a marker-scan site, jinri an HTML page, kaifang a JSON answer.
-    const std::vector<Case> cases = { { "xs520", { "libshuhai-http", "libcurl" } },
-        { "jinri", { "libshuhai-http", "libcurl", "libxml2" } }, { "kaifang", { "libshuhai-http", "libcurl" } } };
+    const std::vector<Case> cases
+        = { { "xs520", { "libshuhai-http", "libcurl" } }, { "jinri", { "libshuhai-http", "libcurl", "libxml2" } },
+              { "kaifang", { "libshuhai-http", "libcurl", "libsimdjson" } } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.site);
         const TracedRun run = RunTraced({ "--data-dir", dir->root(), "--demo", "refresh", c.site, "0" });

@@ -1,5 +1,6 @@
 // Build-time tool: reads the built-in site files and writes each as a table of the steps
-// that build its TOML tree (BuildSiteTree), so that the programs never parse TOML for them.
+// that build its TOML tree (BuildSiteTree) beside the text of its keys and strings, so
+// that the programs never parse TOML for them.
 // A table of constants rather than code that builds the tree: it compiles in a moment,
 // where nested initialisers took minutes under the sanitizers. A file that is not TOML
 // stops the build with its place.
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,63 +17,73 @@
 #define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
+#include "sites/tables/generated_source.h"
+
 namespace {
 
-// A C++ string literal of the bytes, every byte outside plain ASCII as an octal escape
-// (which, unlike a hex one, cannot run on into the next character).
-std::string Literal(std::string_view bytes)
-{
-    std::string out = "\"";
-    for (const char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\' && c != '?') {
-            out += c;
+using shuhai::generated::Literal;
+
+// Writes a file's steps, every key and string kept once in the file's text and named by
+// its place there: the table holds no pointers, so the program relocates nothing of it.
+class TreeWriter {
+public:
+    explicit TreeWriter(std::ostream& out)
+        : out_(out)
+    {
+    }
+
+    void Table(std::string_view key, const toml::table& table)
+    {
+        Step("Table", key);
+        for (const auto& [name, value] : table)
+            Node(name.str(), value);
+        Step("End", {});
+    }
+
+    const std::string& text() const { return text_; }
+
+private:
+    // Writes the steps that build `node`, a value under `key` (empty in an array).
+    void Node(std::string_view key, const toml::node& node)
+    {
+        if (const toml::table* table = node.as_table()) {
+            Table(key, *table);
+        } else if (const toml::array* array = node.as_array()) {
+            Step("Array", key);
+            for (const toml::node& item : *array)
+                Node({}, item);
+            Step("End", {});
+        } else if (const auto* text = node.as_string()) {
+            Step("String", key, ", " + Place(text->get()));
+        } else if (const auto* number = node.as_integer()) {
+            Step("Integer", key, ", {}, " + std::to_string(number->get()));
+        } else if (const auto* flag = node.as_boolean()) {
+            Step("Boolean", key, flag->get() ? ", {}, 1" : ", {}, 0");
         } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\%03o", u);
-            out += escaped;
+            // The loader takes no other kind of value; a float or a date is its error to
+            // name, which a file of the source tree must not hold.
+            throw std::runtime_error("a value that is not a table, array, string, integer or boolean");
         }
     }
-    return out + '"';
-}
 
-// Writes the steps that build `node`, a value under `key` (empty in an array).
-void WriteNode(std::ostream& out, std::string_view key, const toml::node& node);
-
-void WriteStep(std::ostream& out, std::string_view kind, std::string_view key, std::string_view rest = {})
-{
-    out << "    { SiteTreeStep::" << kind << ", " << Literal(key) << "sv" << rest << " },\n";
-}
-
-void WriteTable(std::ostream& out, std::string_view key, const toml::table& table)
-{
-    WriteStep(out, "Table", key);
-    for (const auto& [name, value] : table)
-        WriteNode(out, name.str(), value);
-    WriteStep(out, "End", {});
-}
-
-void WriteNode(std::ostream& out, std::string_view key, const toml::node& node)
-{
-    if (const toml::table* table = node.as_table()) {
-        WriteTable(out, key, *table);
-    } else if (const toml::array* array = node.as_array()) {
-        WriteStep(out, "Array", key);
-        for (const toml::node& item : *array)
-            WriteNode(out, {}, item);
-        WriteStep(out, "End", {});
-    } else if (const auto* text = node.as_string()) {
-        WriteStep(out, "String", key, ", " + Literal(text->get()) + "sv");
-    } else if (const auto* number = node.as_integer()) {
-        WriteStep(out, "Integer", key, ", {}, " + std::to_string(number->get()));
-    } else if (const auto* flag = node.as_boolean()) {
-        WriteStep(out, "Boolean", key, flag->get() ? ", {}, 1" : ", {}, 0");
-    } else {
-        // The loader takes no other kind of value; a float or a date is its error to name,
-        // which a file of the source tree must not hold.
-        throw std::runtime_error("a value that is not a table, array, string, integer or boolean");
+    void Step(std::string_view kind, std::string_view key, std::string_view rest = {})
+    {
+        out_ << "    { SiteTreeStep::" << kind << ", " << Place(key) << rest << " },\n";
     }
-}
+
+    // "{ at, size }" of `bytes` in the text, added the first time they come.
+    std::string Place(std::string_view bytes)
+    {
+        auto [it, added] = places_.try_emplace(std::string(bytes), text_.size());
+        if (added)
+            text_ += bytes;
+        return "{ " + std::to_string(it->second) + ", " + std::to_string(bytes.size()) + " }";
+    }
+
+    std::ostream& out_;
+    std::string text_;
+    std::map<std::string, size_t> places_;
+};
 
 } // namespace
 
@@ -100,9 +112,11 @@ int main(int argc, char** argv)
         }
         try {
             const toml::table root = toml::parse(text.str(), path);
-            out << "constexpr SiteTreeStep kTree" << i << "[] = {\n";
-            WriteTable(out, {}, root);
-            out << "};\n\n";
+            std::ostringstream steps;
+            TreeWriter writer(steps);
+            writer.Table({}, root);
+            out << "constexpr char kText" << i << "[] = " << Literal(writer.text()) << ";\n\n";
+            out << "constexpr SiteTreeStep kTree" << i << "[] = {\n" << steps.str() << "};\n\n";
         } catch (const toml::parse_error& e) {
             std::cerr << path << ':' << e.source().begin.line << ':' << e.source().begin.column << ": "
                       << e.description() << '\n';
@@ -111,18 +125,12 @@ int main(int argc, char** argv)
             std::cerr << path << ": " << e.what() << '\n';
             return 1;
         }
-        table += "        { " + Literal("sites/" + name + ".toml") + ", kTree" + std::to_string(i) + " },\n";
+        const std::string n = std::to_string(i);
+        table += "        { " + Literal("sites/" + name + ".toml") + "sv, { kText" + n + ", sizeof kText" + n
+            + " - 1 }, kTree" + n + " },\n";
     }
     out << "} // namespace\n\nconst std::vector<BuiltInSiteFile>& BuiltInSiteFiles()\n{\n"
            "    static const std::vector<BuiltInSiteFile> files = {\n"
         << table << "    };\n    return files;\n}\n\n} // namespace shuhai\n";
-    const std::string output = argv[1];
-    std::ifstream old(output, std::ios::binary);
-    std::stringstream oldText;
-    oldText << old.rdbuf();
-    if (old && oldText.str() == out.str())
-        return 0; // unchanged: what includes it is not rebuilt
-    std::ofstream written(output, std::ios::binary);
-    written << out.str();
-    return written ? 0 : 1;
+    return shuhai::generated::WriteIfChanged(argv[1], out.str()) ? 0 : 1;
 }

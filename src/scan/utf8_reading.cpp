@@ -1,0 +1,127 @@
+// When a UTF-8 page reads alike as it is and as its stored text.
+#include "scan/utf8_reading.h"
+
+#include <algorithm>
+
+#include "scan/encoding.h"
+
+namespace shuhai {
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// True when `byte` can be the last byte of a character's form that is longer than one
+// byte: a two-byte form's second byte or a four-byte form's fourth, within ASCII.
+bool CanEndAForm(char byte)
+{
+    return (byte >= 0x30 && byte <= 0x39) || (byte >= 0x40 && byte <= 0x7E);
+}
+
+bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The last byte of the stored form of the page's character (or malformed sequence) that
+// ends right before `end`, a byte of 0x80 or above standing there. That character starts
+// at the nearest byte before which is no continuation byte, at most four bytes back (a
+// byte that is none always starts one); further back it is a lone continuation byte.
+char LastStoredByte(std::string_view page, size_t end)
+{
+    size_t start = end - 1;
+    while (start > 0 && end - start < 4 && IsContinuation(page[start]))
+        --start;
+    return Utf8ToGbk(page.substr(start, end - start)).back();
+}
+
+// The ASCII bytes the page starts with.
+size_t LeadingAscii(std::string_view page)
+{
+    const auto high
+        = std::find_if(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return static_cast<size_t>(high - page.begin());
+}
+
+// The offset in `page` of the character whose form starts the stored text's byte `offset`;
+// nothing when that byte lies inside a form or past the text. A byte that is no
+// continuation byte always starts a character (a lone continuation byte, one of a broken
+// sequence, is passed over: such a page is read converted).
+std::optional<Offset> PageOffsetOf(std::string_view page, Offset offset)
+{
+    for (size_t at = 0; at <= page.size(); ++at) {
+        if (at < page.size() && IsContinuation(page[at]))
+            continue;
+        const auto stored = static_cast<Offset>(Utf8ToGbk(page.substr(0, at)).size());
+        if (stored >= offset)
+            return stored == offset ? std::optional<Offset>(static_cast<Offset>(at)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Utf8Reading> Utf8Reading::Of(const ParserMarkers& markers)
+{
+    Utf8Reading reading;
+    reading.start_ = markers.start;
+    reading.nearStart_ = markers.farthestMove;
+    for (const std::string_view marker : markers.others) {
+        if (!IsAscii(marker) || marker.find('?') != std::string_view::npos)
+            return std::nullopt;
+        reading.nearStart_ = std::max(reading.nearStart_, static_cast<Offset>(marker.size()));
+        if (marker.empty() || !CanEndAForm(marker[0]))
+            continue;
+        if (marker.size() == 1)
+            return std::nullopt;
+        const HiddenMatch hidden { marker[0], std::string(marker.substr(1)) };
+        const bool known = std::any_of(reading.hidden_.begin(), reading.hidden_.end(),
+            [&](const HiddenMatch& h) { return h.lead == hidden.lead && h.tail == hidden.tail; });
+        if (!known)
+            reading.hidden_.push_back(hidden);
+    }
+    reading.anchor_ = markers.anchor;
+    reading.anchorUtf8_ = GbkToUtf8(markers.anchor);
+    // An anchor that does not come back as itself is not a text of characters.
+    if (Utf8ToGbk(reading.anchorUtf8_) != reading.anchor_)
+        return std::nullopt;
+    return reading;
+}
+
+std::optional<Offset> Utf8Reading::StartIn(std::string_view page) const
+{
+    const size_t ascii = LeadingAscii(page);
+    if (ascii == page.size())
+        return start_; // the page is its own stored text
+    if (ascii < static_cast<size_t>(nearStart_))
+        return std::nullopt;
+    const std::optional<Offset> start = start_ <= static_cast<Offset>(ascii) ? start_ : PageOffsetOf(page, start_);
+    if (!start)
+        return std::nullopt;
+    for (const HiddenMatch& hidden : hidden_) {
+        for (Offset at = FindMarker(hidden.tail, page, 1); at != kNotFound; at = FindMarker(hidden.tail, page, at + 1))
+            if (static_cast<unsigned char>(page[static_cast<size_t>(at) - 1]) >= 0x80
+                && LastStoredByte(page, static_cast<size_t>(at)) == hidden.lead)
+                return std::nullopt;
+    }
+    if (anchor_.empty())
+        return start;
+    const Offset found = FindMarker(anchorUtf8_, page, *start);
+    if (found == kNotFound)
+        return std::nullopt;
+    const std::string before = Utf8ToGbk(page.substr(0, static_cast<size_t>(found) + anchorUtf8_.size()));
+    if (FindMarker(anchor_, before, start_) != static_cast<Offset>(before.size() - anchor_.size()))
+        return std::nullopt;
+    return start;
+}
+
+std::string_view StoredFields::Convert(size_t field, std::string_view utf8)
+{
+    std::string& buffer = buffers_[field];
+    comeBack_ = AssignUtf8AsGbk(buffer, utf8) && comeBack_;
+    return buffer;
+}
+
+} // namespace shuhai

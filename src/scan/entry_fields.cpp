@@ -77,15 +77,13 @@ EntryFields::Ref EntryFields::Store(std::string_view value)
 
 template <typename Value> void EntryFields::AddValues(std::string_view text, std::span<const Value> values)
 {
-    // One resize an entry, the refs written in place: a list of many rows adds its fields
-    // without a growth check per field.
+    // Appended one by one: the room is reserved for the rows a list expects, so each
+    // append is a store, with no resize that writes every ref twice.
     const size_t count = names().size();
-    const size_t first = refs_.size();
-    refs_.resize(first + count);
-    Ref* out = refs_.data() + first;
     const size_t given = std::min(count, values.size());
     for (size_t i = 0; i < given; ++i)
-        out[i] = Place(text, values[i]);
+        refs_.push_back(Place(text, values[i]));
+    refs_.resize(refs_.size() + count - given);
 }
 
 void EntryFields::Add(std::string_view text, std::span<const std::optional<std::string_view>> values)

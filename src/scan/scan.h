@@ -24,7 +24,8 @@ Offset FindLongerFrom(std::string_view marker, std::string_view text, size_t fro
 inline Offset FindMarker(std::string_view marker, std::string_view text, Offset start)
 {
     const size_t from = start < 0 ? 0 : static_cast<size_t>(start);
-    if (marker.empty() || from >= text.size() || text.size() - from < marker.size())
+    // `from` is an Offset, so the sum cannot wrap.
+    if (marker.empty() || from + marker.size() > text.size())
         return kNotFound;
     return marker.size() == 1 ? detail::FindByteFrom(marker[0], text, from)
                               : detail::FindLongerFrom(marker, text, from);
@@ -50,8 +51,9 @@ inline std::string_view QuotedArgument(std::string_view text, std::span<const si
 // makes the field start at open.size() - 1, near the start of the page.
 std::string TakeBetween(std::string_view text, std::string_view open, std::string_view close, Offset& cursor);
 
-// TakeBetween without the copy: the field as a view into `text`.
-inline std::string_view TakeBetweenView(
+namespace detail {
+// TakeBetweenView's plain form: the opening marker, then the closing one after it.
+inline std::string_view TakeMarkersBetween(
     std::string_view text, std::string_view open, std::string_view close, Offset& cursor)
 {
     const Offset o = FindMarker(open, text, cursor);
@@ -60,7 +62,21 @@ inline std::string_view TakeBetweenView(
     cursor = c;
     if (c == kNotFound || s < 0 || s >= c)
         return {};
-    return text.substr(static_cast<size_t>(s), static_cast<size_t>(c - s));
+    // 0 <= s < c, and c was found in the text: no bound to check.
+    return std::string_view(text.data() + s, static_cast<size_t>(c - s));
+}
+
+// The same for markers of one byte each, both sought in one pass over the loads.
+std::string_view TakeBytesBetween(std::string_view text, char open, char close, Offset& cursor);
+} // namespace detail
+
+// TakeBetween without the copy: the field as a view into `text`.
+inline std::string_view TakeBetweenView(
+    std::string_view text, std::string_view open, std::string_view close, Offset& cursor)
+{
+    if (open.size() == 1 && close.size() == 1)
+        return detail::TakeBytesBetween(text, open[0], close[0], cursor);
+    return detail::TakeMarkersBetween(text, open, close, cursor);
 }
 
 // Replaces every `old` by `replacement`, searching again from the start after each

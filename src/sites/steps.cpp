@@ -28,15 +28,23 @@ StepParser::StepParser(FrameLayout layout, std::string anchor, std::string regio
     layout_.row = row_;
     std::vector<bool> shown(fieldNames_.size(), false);
     for (const EntryPiece& piece : entry_) {
-        literalSize_ += piece.literal.size();
-        const bool first = piece.field >= 0 && !shown[static_cast<size_t>(piece.field)];
-        if (first)
-            shown[static_cast<size_t>(piece.field)] = true;
-        composed_.push_back({ piece.literal, piece.field, first });
+        if (piece.field < 0) {
+            literalSize_ += piece.literal.size();
+            composed_.push_back({ piece.literal, -1, false });
+            continue;
+        }
+        const bool first = !shown[static_cast<size_t>(piece.field)];
+        shown[static_cast<size_t>(piece.field)] = true;
+        if (composed_.empty() || composed_.back().field >= 0)
+            composed_.push_back({ {}, piece.field, first });
+        else
+            composed_.back() = { composed_.back().literal, piece.field, first };
     }
     for (Step& step : steps_) {
         if (!step.replace.empty() || step.stripBlanks || step.stripTags || step.decodeEntities || step.trim)
             step.owned = static_cast<int>(ownedCount_++);
+        step.plainTake = step.kind == StepKind::Take && !step.rowScope && step.before.empty() && step.cutAt.empty()
+            && step.owned < 0;
         rowScoped_ = rowScoped_ || step.rowScope;
         mostArguments_ = std::max(mostArguments_, step.arguments);
     }
@@ -156,6 +164,10 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
             row.Advance(step.plus);
             break;
         case StepKind::Take: {
+            if (step.plainTake) {
+                fields[step.field] = row.Take(step.from, step.to);
+                break;
+            }
             std::string_view value;
             if (step.rowScope && !step.before.empty()) {
                 const Offset end = FindMarker(step.before, rowText, rowStart);
@@ -219,14 +231,19 @@ std::string StepParser::ReadRow(RowCursor& row, RowState& state, int rowNumber, 
     std::string entry(std::min(size, kComposed), '\0');
     char* out = entry.data();
     size_t room = entry.size();
-    for (const ComposedPiece& piece : composed_) {
-        const std::string_view bytes = piece.field >= 0 ? texts[piece.field] : piece.literal;
+    const auto put = [&out, &room](std::string_view bytes) {
         const size_t n = std::min(bytes.size(), room);
-        if (piece.firstShowing)
-            state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
         CopyPiece(out, bytes.data(), n);
         out += n;
         room -= n;
+    };
+    for (const ComposedPiece& piece : composed_) {
+        put(piece.literal);
+        if (piece.field < 0)
+            continue;
+        if (piece.firstShowing)
+            state.shownAt[static_cast<size_t>(piece.field)] = static_cast<int32_t>(out - entry.data());
+        put(texts[piece.field]);
     }
     return entry;
 }
@@ -238,7 +255,13 @@ void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
     const std::vector<std::string_view>& fields = state.texts();
     for (size_t f = 0; f < state.values.size(); ++f) {
         const int32_t at = state.shownAt[f];
-        state.values[f] = at >= 0 ? text.substr(static_cast<size_t>(at), fields[f].size()) : fields[f];
+        if (at < 0) {
+            state.values[f] = fields[f];
+            continue;
+        }
+        // The entry holds the field from `at`, all of it unless the entry was composed short.
+        const auto from = static_cast<size_t>(at);
+        state.values[f] = std::string_view(text.data() + from, std::min(fields[f].size(), text.size() - from));
     }
     // Fields that come back as the page's bytes make the entry's UTF-8 of those bytes; a
     // long entry is cut, which its UTF-8 would not be.
@@ -247,9 +270,11 @@ void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
         return;
     }
     state.line.clear();
-    for (size_t p = 0; p < composed_.size(); ++p)
-        state.line
-            += composed_[p].field >= 0 ? state.fields[static_cast<size_t>(composed_[p].field)] : state.literalsUtf8[p];
+    for (size_t p = 0; p < composed_.size(); ++p) {
+        state.line += state.literalsUtf8[p];
+        if (composed_[p].field >= 0)
+            state.line += state.fields[static_cast<size_t>(composed_[p].field)];
+    }
     out.Add(std::move(entry), state.values, state.line);
 }
 

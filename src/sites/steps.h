@@ -58,6 +58,8 @@ struct Step {
     std::vector<QuotedField> quotedFields;
     // Set by the parser: the buffer of a field that is changed, -1 for one that is not.
     int owned = -1;
+    // Set by the parser: a Take from the cursor with none of the above, the field as found.
+    bool plainTake = false;
 };
 
 // One piece of an entry: literal bytes, or the field with this index.
@@ -150,8 +152,8 @@ private:
     std::vector<std::string> fieldNames_;
     std::vector<Section> sections_;
     std::shared_ptr<const FieldNames> sharedNames_; // the same, for the lists it parses
-    // The pieces of entry_ as every row composes them: the literal as a view, and whether
-    // the piece is the first to show its field.
+    // The pieces of entry_ as every row composes them, in pairs: a literal (a view, maybe
+    // empty), then a field (-1: none) and whether it is the first piece to show that field.
     struct ComposedPiece {
         std::string_view literal;
         int field;

@@ -47,6 +47,35 @@ TEST(FindMarker, FindsTheFirstWholeMatchAtOrAfterStart)
             << "marker \"" << c.marker << "\" in \"" << c.text << "\" from " << c.start;
 }
 
+TEST(FindMarker, AgreesWithAPlainSearchForEveryLengthAndPlace)
+{
+    // Each marker lies at every place across and after the first 16-byte loads, behind a
+    // decoy whose first and last bytes match but one byte between differs, near the end
+    // of the text and cut short by it.
+    for (size_t n = 2; n <= 33; ++n) {
+        std::string marker(n, 'm');
+        for (size_t i = 0; i < n; ++i)
+            marker[i] = static_cast<char>('a' + i % 26);
+        for (size_t differs = 1; differs + 1 < n || differs == 1; ++differs) {
+            std::string decoy = marker;
+            if (n > 2)
+                decoy[differs] = '#';
+            for (size_t at = 0; at < 40; ++at) {
+                for (const size_t cut : { size_t { 0 }, size_t { 1 } }) {
+                    std::string text = std::string(at, '.') + decoy + "." + marker + std::string(at % 3, '.');
+                    text.resize(text.size() - cut * (at % 3 + 1));
+                    const size_t plain = std::string_view(text).find(marker, at % 5);
+                    const Offset want = plain == std::string_view::npos ? kNotFound : static_cast<Offset>(plain);
+                    ASSERT_EQ(FindMarker(marker, text, static_cast<Offset>(at % 5)), want)
+                        << "length " << n << ", byte " << differs << " differs, at " << at << ", cut " << cut;
+                }
+            }
+            if (n <= 2)
+                break;
+        }
+    }
+}
+
 TEST(FindMarker, MatchesInsideATwoByteCharacter)
 {
     // 乗 is GBK 81 5D: its trail byte is "]", found before the "]" that closes the field.
@@ -77,6 +106,36 @@ TEST(TakeBetween, CutsTheFieldAndLeavesTheCursorOnTheClosingMarker)
         Offset cursor = c.cursor;
         EXPECT_EQ(TakeBetween(c.text, c.open, c.close, cursor), c.field) << c.text;
         EXPECT_EQ(cursor, c.cursorAfter) << c.text;
+    }
+}
+
+TEST(TakeBetween, OneByteMarkersAgreeWithAPlainSearchAcrossLoads)
+{
+    // The opening ">" near and far (past the first loads), the field short and long, its
+    // "<" in the opening byte's load or a later one, missing, or cut off with the text; a
+    // "<" before the ">" must not close the field.
+    const auto plain = [](std::string_view text, Offset& cursor) {
+        const size_t o = text.find('>', static_cast<size_t>(std::max(cursor, Offset { 0 })));
+        const size_t s = o == std::string_view::npos ? 0 : o + 1;
+        const size_t c = text.find('<', s);
+        cursor = c == std::string_view::npos ? kNotFound : static_cast<Offset>(c);
+        return cursor == kNotFound || s >= c ? std::string_view {} : text.substr(s, c - s);
+    };
+    for (size_t at = 0; at < 90; ++at) {
+        for (size_t length = 0; length < 20; ++length) {
+            for (const bool closed : { true, false }) {
+                const std::string text
+                    = "<" + std::string(at, '.') + ">" + std::string(length, 'f') + (closed ? "<.." : "");
+                for (const Offset start : { Offset { -1 }, Offset { 1 } }) {
+                    Offset want = start;
+                    Offset got = start;
+                    const std::string_view wanted = plain(text, want);
+                    ASSERT_EQ(TakeBetweenView(text, ">", "<", got), wanted)
+                        << "at " << at << ", length " << length << ", closed " << closed << ", from " << start;
+                    ASSERT_EQ(got, want) << "at " << at << ", length " << length << ", closed " << closed;
+                }
+            }
+        }
     }
 }
 

@@ -108,7 +108,6 @@ void ParseValues(std::string_view page, Offset start, std::string_view anchor, S
         return;
     RowCursor row(page, region.first);
     Offset accepted = region.first;
-    std::string line; // the entry in UTF-8, for a UTF-8 page
     for (;;) {
         std::string_view values[kValueCount];
         if (!ReadRegularRow(row, values, accepted)) {
@@ -125,14 +124,9 @@ void ParseValues(std::string_view page, Offset start, std::string_view anchor, S
             for (size_t v = 0; v < kValueCount; ++v)
                 texts[v] = stored->Convert(v, values[v]);
             // The entry's UTF-8 is the page's own bytes when the values come back as they are.
-            const bool utf8AtHand = stored->comeBack() && entries.takesUtf8();
-            if (utf8AtHand) {
-                line.clear();
-                for (const std::string_view piece : PiecesOf(Utf8Labels(), values).at)
-                    line += piece;
-            }
+            const EntryPieces utf8 = PiecesOf(Utf8Labels(), values);
             AddComposed(entries, PiecesOf(kStoredLabels, texts).at, kFieldPieces,
-                utf8AtHand ? std::optional<std::string_view>(line) : std::nullopt);
+                stored->comeBack() && entries.takesUtf8() ? &utf8.at : nullptr);
         } else {
             AddComposed(entries, PiecesOf(kStoredLabels, values).at, kFieldPieces);
         }

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include "app/translations.h"
 #include "app/unit1.h"
@@ -59,18 +61,28 @@ void AllowWebEngineAsRoot()
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
 }
 
-// The icon of the title bar and the task bar, from the program's resources; the desktop
-// file name ties the window to its menu entry.
+// The icon of the title bar and the task bar; the desktop file name ties the window to
+// its menu entry.
 void SetProgramIcon()
 {
-    QIcon icon;
-    for (const int size : { 16, 32, 48, 64, 128, 256 })
-        icon.addFile(QStringLiteral(":/icons/shuhai-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(ProgramIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("org.shuhai.shuhai"));
 }
 
 } // namespace
+
+QIcon ProgramIcon()
+{
+    // The files are read as what they are: an image reader left to find the format first
+    // loads every image plugin there is, to ask each.
+    QIcon icon;
+    for (const int size : kProgramIconSizes) {
+        QImageReader reader(QStringLiteral(":/icons/shuhai-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
 
 int RunApplication(int argc, char** argv, const StartupHooks& hooks)
 {

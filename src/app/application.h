@@ -2,7 +2,10 @@
 // and the event loop.
 #pragma once
 
+#include <array>
 #include <functional>
+
+#include <QIcon>
 
 namespace shuhai::gui {
 
@@ -13,6 +16,12 @@ class TForm1;
 struct StartupHooks {
     std::function<void(TForm1& form)> onFirstFrame;
 };
+
+// The sizes of the program's icon, one picture each in its resources.
+inline constexpr std::array<int, 6> kProgramIconSizes { 16, 32, 48, 64, 128, 256 };
+
+// The icon of the program's windows, every size of it.
+QIcon ProgramIcon();
 
 // The whole run of `shuhai`; returns the exit status.
 int RunApplication(int argc, char** argv, const StartupHooks& hooks = {});

@@ -63,7 +63,12 @@ ListFilterBox::ListFilterBox(ListFilterProxy* proxy, QWidget* parent)
 {
     setObjectName(QStringLiteral("listFilter"));
     setPlaceholderText(QStringLiteral("筛选：书名、作者、类别"));
-    setClearButtonEnabled(true);
+    // The clear button shows only while the box holds text, and looking its icon up in the
+    // desktop's theme costs more than the rest of the page: it comes with the first text.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!text.isEmpty() && !isClearButtonEnabled())
+            setClearButtonEnabled(true);
+    });
     connect(this, &QLineEdit::textChanged, proxy, &ListFilterProxy::SetQuery);
 }
 

@@ -181,16 +181,24 @@ void LinePrinter::Write(std::string_view line)
     used_ = static_cast<size_t>(d - block_.get());
 }
 
-void LinePrinter::TakeWithUtf8(std::string&& /*entry*/, std::string_view utf8)
+void LinePrinter::TakeWithUtf8(std::string&& /*entry*/, std::span<const std::string_view> utf8)
 {
     if (!out_)
         return;
-    char* d = RoomFor(utf8.size() + 1);
+    size_t size = 1;
+    for (const std::string_view piece : utf8)
+        size += piece.size();
+    char* d = RoomFor(size);
     if (d == nullptr) {
-        out_.write(utf8.data(), static_cast<std::streamsize>(utf8.size())).put('\n');
+        for (const std::string_view piece : utf8)
+            out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        out_.put('\n');
         return;
     }
-    d = std::copy(utf8.begin(), utf8.end(), d);
+    for (const std::string_view piece : utf8) {
+        CopyPiece(d, piece.data(), piece.size());
+        d += piece.size();
+    }
     *d++ = '\n';
     used_ = static_cast<size_t>(d - block_.get());
 }

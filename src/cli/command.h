@@ -47,7 +47,7 @@ public:
 
 protected:
     void Take(std::string&& entry) override { Write(entry); }
-    void TakeWithUtf8(std::string&& entry, std::string_view utf8) override;
+    void TakeWithUtf8(std::string&& entry, std::span<const std::string_view> utf8) override;
 
 private:
     // Where `bytes` more go in the block, which is written out first when they do not fit;

@@ -473,14 +473,14 @@ std::string Utf8ToGbk(std::string_view utf8)
     return PageToGbk<2>(utf8, Utf8CharacterToGbk);
 }
 
-bool AssignUtf8AsGbk(std::string& out, std::string_view utf8)
+char* WriteUtf8AsGbk(char* out, std::string_view utf8, bool& comesBack)
 {
+    // Worked on in locals, as in GbkRunToUtf8. Two bytes of UTF-8 may become a four-byte
+    // sequence; an ASCII run writes sixteen.
     const char* p = utf8.data();
     const char* const end = p + utf8.size();
-    // Two bytes of UTF-8 may become a four-byte sequence; an ASCII run writes sixteen.
-    out.resize(utf8.size() * 2 + kRun);
-    char* d = out.data();
-    bool comesBack = true;
+    char* d = out;
+    bool back = true;
     while (p < end) {
         if (Byte(p) < 0x80) {
             CopyAscii(p, end, d);
@@ -497,13 +497,13 @@ bool AssignUtf8AsGbk(std::string& out, std::string_view utf8)
             d += 2;
         } else {
             // A malformed sequence, or a character whose form is not a pair or may not come back.
-            comesBack = false;
+            back = false;
             d = cp != 0 ? PutGbk(d, cp) : PutForm(d, 0);
         }
         p += size;
     }
-    out.resize(static_cast<size_t>(d - out.data()));
-    return comesBack;
+    comesBack = comesBack && back;
+    return d;
 }
 
 std::string_view Utf8ToGbkInPlace(std::span<char> utf8, std::string& held)

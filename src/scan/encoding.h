@@ -34,10 +34,16 @@ char* WriteGbkAsUtf8(char* out, std::string_view gbk);
 // could still have become a character, else one byte) one "?" in its place. The few
 // private-use characters that neither GBK nor GB18030 can hold become "?" too.
 std::string Utf8ToGbk(std::string_view utf8);
-// The same into `out`, whose earlier bytes go: for pieces of a page converted one after
-// another into one buffer, which keeps its room. True when GbkToUtf8 of `out` gives
-// `utf8` again (false also where it may, for a rare character).
-bool AssignUtf8AsGbk(std::string& out, std::string_view utf8);
+// The room WriteUtf8AsGbk needs for `utf8Bytes` of input.
+constexpr size_t GbkRoomFor(size_t utf8Bytes)
+{
+    return utf8Bytes * 2 + 16;
+}
+// The same written at `out`, which has GbkRoomFor(utf8.size()) bytes of room, for the
+// pieces of a page converted one by one; gives the end of what was written. `comesBack`
+// is cleared unless GbkToUtf8 of what was written gives `utf8` again (it is cleared
+// also for a rare character whose form would).
+char* WriteUtf8AsGbk(char* out, std::string_view utf8, bool& comesBack);
 // The same, written over the bytes of `utf8`, which the caller needs no more: the text is
 // a view into them, or of `held` where a character's stored form is longer than what had
 // been read (a rare character outside GBK after text whose forms saved no room).

@@ -65,9 +65,9 @@ public:
     {
         AddWith(std::move(entry), fields, nullptr);
     }
-    // The same with the entry's UTF-8 form (GbkToUtf8 of it), which a parser of a UTF-8 page
-    // may have at hand, for a sink that takes UTF-8.
-    void Add(std::string&& entry, std::span<const std::string_view> fields, std::string_view utf8)
+    // The same with the entry's UTF-8 form (GbkToUtf8 of it) in pieces, which a parser of a
+    // UTF-8 page may have at hand, for a sink that takes UTF-8.
+    void Add(std::string&& entry, std::span<const std::string_view> fields, std::span<const std::string_view> utf8)
     {
         AddWith(std::move(entry), fields, &utf8);
     }
@@ -105,13 +105,17 @@ public:
 protected:
     virtual void Take(std::string&& entry) = 0;
     // An entry given with its UTF-8 form, which a sink that takes UTF-8 writes as it is.
-    virtual void TakeWithUtf8(std::string&& entry, std::string_view /*utf8*/) { Take(std::move(entry)); }
+    virtual void TakeWithUtf8(std::string&& entry, std::span<const std::string_view> /*utf8*/)
+    {
+        Take(std::move(entry));
+    }
     // Told of the fields of each entry before it is taken; most sinks want the text only.
     virtual void TakeFields(std::string_view /*entry*/, std::span<const std::string_view> /*fields*/) { }
     virtual void Expect(size_t /*moreEntries*/) { }
 
 private:
-    void AddWith(std::string&& entry, std::span<const std::string_view> fields, const std::string_view* utf8)
+    void AddWith(
+        std::string&& entry, std::span<const std::string_view> fields, const std::span<const std::string_view>* utf8)
     {
         if (full()) {
             leftOut_ = true;
@@ -270,10 +274,10 @@ inline std::string Compose(std::initializer_list<std::string_view> pieces)
 // Composes an entry from its pieces, like Compose, and adds it to `out` with its fields:
 // field i is the piece `fieldPieces[i]`, as its place in the entry. The counts are the
 // call's own, so that no array of a fixed bound is cleared for every row. `utf8`, when
-// given, is the entry's UTF-8 form.
+// given, is the entry's UTF-8 form in pieces.
 template <size_t Pieces, size_t Fields>
 void AddComposed(EntrySink& out, const std::string_view (&pieces)[Pieces], const int (&fieldPieces)[Fields],
-    std::optional<std::string_view> utf8 = std::nullopt)
+    const std::string_view (*utf8)[Pieces] = nullptr)
 {
     size_t at[Pieces + 1];
     at[0] = 0;
@@ -288,8 +292,8 @@ void AddComposed(EntrySink& out, const std::string_view (&pieces)[Pieces], const
         const auto piece = static_cast<size_t>(fieldPieces[f]);
         fields[f] = text.substr(at[piece], at[piece + 1] - at[piece]);
     }
-    if (utf8)
-        out.Add(std::move(entry), std::span<const std::string_view>(fields), *utf8);
+    if (utf8 != nullptr)
+        out.Add(std::move(entry), std::span<const std::string_view>(fields), std::span<const std::string_view>(*utf8));
     else
         out.Add(std::move(entry), std::span<const std::string_view>(fields));
 }

@@ -2,6 +2,11 @@
 #include "scan/utf8_reading.h"
 
 #include <algorithm>
+#include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "scan/encoding.h"
 
@@ -35,6 +40,28 @@ char LastStoredByte(std::string_view page, size_t end)
     while (start > 0 && end - start < 4 && IsContinuation(page[start]))
         --start;
     return Utf8ToGbk(page.substr(start, end - start)).back();
+}
+
+// The first offset at or after `from` (1 or more) where `byte` follows a byte of 0x80 or
+// above; kNotFound when there is none. Such places are rare in a page: one pass finds them.
+Offset FindAfterHighByte(std::string_view page, char byte, size_t from)
+{
+    size_t at = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (; at + 16 <= page.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + at));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(page.data() + at - 1));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+            & static_cast<unsigned>(_mm_movemask_epi8(before));
+        if (mask != 0)
+            return static_cast<Offset>(at + static_cast<size_t>(__builtin_ctz(mask)));
+    }
+#endif
+    for (; at < page.size(); ++at)
+        if (page[at] == byte && static_cast<unsigned char>(page[at - 1]) >= 0x80)
+            return static_cast<Offset>(at);
+    return kNotFound;
 }
 
 // The ASCII bytes the page starts with.
@@ -76,12 +103,16 @@ std::optional<Utf8Reading> Utf8Reading::Of(const ParserMarkers& markers)
             continue;
         if (marker.size() == 1)
             return std::nullopt;
-        const HiddenMatch hidden { marker[0], std::string(marker.substr(1)) };
-        const bool known = std::any_of(reading.hidden_.begin(), reading.hidden_.end(),
-            [&](const HiddenMatch& h) { return h.lead == hidden.lead && h.tail == hidden.tail; });
-        if (!known)
-            reading.hidden_.push_back(hidden);
+        reading.hidden_.push_back({ marker[0], std::string(marker.substr(1)) });
     }
+    // A tail that another with the same lead begins is found wherever that one is.
+    std::vector<HiddenMatch>& hidden = reading.hidden_;
+    std::sort(hidden.begin(), hidden.end(),
+        [](const HiddenMatch& a, const HiddenMatch& b) { return std::tie(a.lead, a.tail) < std::tie(b.lead, b.tail); });
+    const auto covered = [](const HiddenMatch& shorter, const HiddenMatch& longer) {
+        return shorter.lead == longer.lead && longer.tail.starts_with(shorter.tail);
+    };
+    hidden.erase(std::unique(hidden.begin(), hidden.end(), covered), hidden.end());
     reading.anchor_ = markers.anchor;
     reading.anchorUtf8_ = GbkToUtf8(markers.anchor);
     // An anchor that does not come back as itself is not a text of characters.
@@ -101,8 +132,9 @@ std::optional<Offset> Utf8Reading::StartIn(std::string_view page) const
     if (!start)
         return std::nullopt;
     for (const HiddenMatch& hidden : hidden_) {
-        for (Offset at = FindMarker(hidden.tail, page, 1); at != kNotFound; at = FindMarker(hidden.tail, page, at + 1))
-            if (static_cast<unsigned char>(page[static_cast<size_t>(at) - 1]) >= 0x80
+        for (Offset at = FindAfterHighByte(page, hidden.tail[0], 1); at != kNotFound;
+             at = FindAfterHighByte(page, hidden.tail[0], static_cast<size_t>(at) + 1))
+            if (page.substr(static_cast<size_t>(at)).starts_with(hidden.tail)
                 && LastStoredByte(page, static_cast<size_t>(at)) == hidden.lead)
                 return std::nullopt;
     }
@@ -119,9 +151,13 @@ std::optional<Offset> Utf8Reading::StartIn(std::string_view page) const
 
 std::string_view StoredFields::Convert(size_t field, std::string_view utf8)
 {
+    // The buffer only grows, so that a row's field is written without clearing its room.
     std::string& buffer = buffers_[field];
-    comeBack_ = AssignUtf8AsGbk(buffer, utf8) && comeBack_;
-    return buffer;
+    const size_t room = GbkRoomFor(utf8.size());
+    if (buffer.size() < room)
+        buffer.resize(std::max(room, 2 * buffer.size()));
+    const char* const end = WriteUtf8AsGbk(buffer.data(), utf8, comeBack_);
+    return { buffer.data(), static_cast<size_t>(end - buffer.data()) };
 }
 
 } // namespace shuhai

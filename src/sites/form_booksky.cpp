@@ -73,8 +73,8 @@ EntryPieces PiecesOf(const EntryLabels<Text>& labels, const std::string_view (&v
 // in one pass over their quotes, and its popularity as the value-by-value reading takes
 // it; false, and the cursor unmoved, for any other row and when the popularity's close
 // does not lie after the last quote. Such a row only moves the cursor forward, so the
-// guard holds for each of its values.
-bool ReadRegularRow(RowCursor& row, std::string_view (&values)[kValueCount], Offset& accepted)
+// guard holds for each of its values. `run` receives the quoted values with their quotes.
+bool ReadRegularRow(RowCursor& row, std::string_view (&values)[kValueCount], Offset& accepted, std::string_view& run)
 {
     const std::string_view page = row.page();
     const Offset argument = row.Find(kQuotedOpen);
@@ -88,10 +88,31 @@ bool ReadRegularRow(RowCursor& row, std::string_view (&values)[kValueCount], Off
         return false;
     for (size_t v = 0; v < kPopularityValue; ++v)
         values[v] = QuotedArgument(page, quotes, v);
+    run = page.substr(quotes[0], quotes[2 * kPopularityValue - 1] - quotes[0] + 1);
     values[kPopularityValue] = popularity;
     row.Advance(last.at() - row.at());
     accepted = row.at();
     return true;
+}
+
+// The values of a row converted into the stored text at `texts`. The quoted values of a
+// regular row (`run`, empty for another row) are converted in one piece and parted again
+// at its quotes, which stay where they are: no byte of a character's form is a quote.
+void StoreValues(StoredFields& stored, const std::string_view (&values)[kValueCount], std::string_view run,
+    std::string_view (&texts)[kValueCount])
+{
+    stored.StartRow();
+    size_t first = 0;
+    if (!run.empty()) {
+        const std::string_view converted = stored.Convert(0, run);
+        size_t quotes[2 * kPopularityValue];
+        FindEach('\'', converted, 0, quotes);
+        for (size_t v = 0; v < kPopularityValue; ++v)
+            texts[v] = QuotedArgument(converted, quotes, v);
+        first = kPopularityValue;
+    }
+    for (size_t v = first; v < kValueCount; ++v)
+        texts[v] = stored.Convert(v, values[v]);
 }
 
 // The rows are not bounded by a region: the scan goes on while every value ends at or
@@ -108,10 +129,10 @@ void ParseValues(std::string_view page, Offset start, std::string_view anchor, S
         return;
     RowCursor row(page, region.first);
     Offset accepted = region.first;
-    std::string line; // the entry in UTF-8, for a UTF-8 page
     for (;;) {
         std::string_view values[kValueCount];
-        if (!ReadRegularRow(row, values, accepted)) {
+        std::string_view run;
+        if (!ReadRegularRow(row, values, accepted, run)) {
             for (int v = 0; v < kValueCount; ++v) {
                 values[v] = row.Take(kValues[v].open, kValues[v].close);
                 if (row.at() < accepted)
@@ -121,18 +142,11 @@ void ParseValues(std::string_view page, Offset start, std::string_view anchor, S
         }
         if (stored) {
             std::string_view texts[kValueCount];
-            stored->StartRow();
-            for (size_t v = 0; v < kValueCount; ++v)
-                texts[v] = stored->Convert(v, values[v]);
+            StoreValues(*stored, values, run, texts);
             // The entry's UTF-8 is the page's own bytes when the values come back as they are.
-            const bool utf8AtHand = stored->comeBack() && entries.takesUtf8();
-            if (utf8AtHand) {
-                line.clear();
-                for (const std::string_view piece : PiecesOf(Utf8Labels(), values).at)
-                    line += piece;
-            }
+            const EntryPieces utf8 = PiecesOf(Utf8Labels(), values);
             AddComposed(entries, PiecesOf(kStoredLabels, texts).at, kFieldPieces,
-                utf8AtHand ? std::optional<std::string_view>(line) : std::nullopt);
+                stored->comeBack() && entries.takesUtf8() ? &utf8.at : nullptr);
         } else {
             AddComposed(entries, PiecesOf(kStoredLabels, values).at, kFieldPieces);
         }

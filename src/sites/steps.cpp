@@ -269,13 +269,13 @@ void StepParser::AddRow(RowCursor& row, RowState& state, EntrySink& out) const
         out.Add(std::move(entry), state.values);
         return;
     }
-    state.line.clear();
+    // Each piece of the entry is a literal and a field, or a literal alone.
+    std::string_view* piece = state.utf8Pieces.data();
     for (size_t p = 0; p < composed_.size(); ++p) {
-        state.line += state.literalsUtf8[p];
-        if (composed_[p].field >= 0)
-            state.line += state.fields[static_cast<size_t>(composed_[p].field)];
+        *piece++ = state.literalsUtf8[p];
+        *piece++ = composed_[p].field >= 0 ? state.fields[static_cast<size_t>(composed_[p].field)] : std::string_view();
     }
-    out.Add(std::move(entry), state.values, state.line);
+    out.Add(std::move(entry), state.values, state.utf8Pieces);
 }
 
 void StepParser::WalkSections(std::string_view page, const FrameLayout& layout, const FieldRowReader& readRow,
@@ -369,9 +369,12 @@ bool StepParser::ParseUtf8(std::string_view page, EntrySink& out, FrameCheck* en
         for (const ComposedPiece& piece : composed_)
             state.literalsUtf8.push_back(GbkToUtf8(piece.literal));
         // A literal that is not a text of whole characters has no UTF-8 of its own.
+        bool whole = true;
         for (size_t p = 0; p < composed_.size(); ++p)
-            if (Utf8ToGbk(state.literalsUtf8[p]) != composed_[p].literal)
-                state.literalsUtf8.clear();
+            whole = whole && Utf8ToGbk(state.literalsUtf8[p]) == composed_[p].literal;
+        if (!whole)
+            state.literalsUtf8.clear();
+        state.utf8Pieces.resize(2 * state.literalsUtf8.size());
     }
     ParseWith(page, layout, state, out, endedBy);
     return true;

@@ -121,9 +121,9 @@ private:
         std::optional<StoredFields> stored; // a UTF-8 page's fields converted, row by row
         std::vector<std::string_view> storedViews;
         // For a sink that takes UTF-8: the entry's pieces' literals in UTF-8, empty when
-        // the entries' UTF-8 is not composed, and the entry composed in UTF-8.
+        // the entries' UTF-8 is not given, and the pieces of an entry's UTF-8.
         std::vector<std::string> literalsUtf8;
-        std::string line;
+        std::vector<std::string_view> utf8Pieces;
         // The fields as the entry shows them: in the stored text.
         const std::vector<std::string_view>& texts() const { return stored ? storedViews : fields; }
     };

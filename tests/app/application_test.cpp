@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
 #include "app/application.h"
 
 namespace shuhai::testing {
@@ -30,6 +34,21 @@ TEST(ApplicationTest, VersionAndHelpPrintAndEnd)
     const std::string help = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(help.rfind("Usage: shuhai [--data-dir DIR] [--hosts FILE] [--sites DIR] [--demo]\n", 0), 0u) << help;
     EXPECT_NE(help.find("HostName=value"), std::string::npos);
+}
+
+TEST(ApplicationTest, TheIconHasAPictureOfEverySize)
+{
+    const QIcon icon = gui::ProgramIcon();
+    QList<QSize> sizes;
+    for (const int size : gui::kProgramIconSizes)
+        sizes.push_back(QSize(size, size));
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    for (const QSize& size : sizes) {
+        const QImage picture = icon.pixmap(size).toImage();
+        EXPECT_EQ(picture.size(), size);
+        // Drawn, not blank: the middle of the picture is not the colour of its corner.
+        EXPECT_NE(picture.pixel(size.width() / 2, size.height() / 2), picture.pixel(0, 0)) << size.width();
+    }
 }
 
 TEST(ApplicationTest, OptionWithoutItsValueOrWithAnEmptyOneIsAnError)

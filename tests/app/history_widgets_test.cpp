@@ -7,6 +7,8 @@
 #include <QListView>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QValueAxis>
 
 #include "app/entry_list_model.h"
@@ -15,6 +17,7 @@
 #include "app/movement_delegate.h"
 #include "app/rank_chart.h"
 #include "support/gbk.h"
+#include "wait_until.h"
 
 namespace shuhai::gui {
 namespace {
@@ -131,6 +134,38 @@ TEST(ListFilter, NarrowsTheShownRowsLiveAndFollowsARefill)
     box.setText(QStringLiteral("退婚"));
     ASSERT_EQ(proxy.rowCount(), 1);
     EXPECT_EQ(proxy.mapToSource(proxy.index(0, 0)).row(), 2);
+}
+
+TEST(ListFilter, TheClearButtonComesWithTheTextAndEmptiesTheBox)
+{
+    EntryListModel model;
+    model.SetEntries(kBefore);
+    ListFilterProxy proxy;
+    proxy.setSourceModel(&model);
+    QWidget window;
+    auto* box = new ListFilterBox(&proxy, &window);
+    box->resize(300, box->sizeHint().height());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto shownButton = [box] {
+        for (QToolButton* button : box->findChildren<QToolButton*>())
+            if (button->isVisible())
+                return button;
+        return static_cast<QToolButton*>(nullptr);
+    };
+    EXPECT_EQ(shownButton(), nullptr);
+
+    box->insert(QStringLiteral("耳根")); // typed
+    ASSERT_EQ(proxy.rowCount(), 1);
+    ASSERT_TRUE(testing::WaitUntil([&] { return shownButton() != nullptr; }));
+    QToolButton* clear = shownButton();
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(box->text().isEmpty());
+    EXPECT_EQ(proxy.rowCount(), 3);
+    // Typed again, the box offers the button again.
+    box->insert(QStringLiteral("土豆"));
+    EXPECT_EQ(proxy.rowCount(), 1);
+    EXPECT_TRUE(testing::WaitUntil([&] { return shownButton() != nullptr; }));
 }
 
 TEST(FindPanel, ShowsEveryHitOfTheNewestSearchAndOpensTheChosenList)

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -113,6 +114,11 @@ TEST_F(NotificationClickTest, OpensTheListOfTheClickedEventWithItsBookSelected)
     form->findChild<gui::FollowsWindow*>()->Told(report);
     ASSERT_TRUE(WaitUntil([&] { return service.bodies().size() == 2; })) << "no notification reached the service";
     EXPECT_EQ(service.bodies(), (QStringList { QStringLiteral("乙书 上榜"), QStringLiteral("丙书 上榜") }));
+    // The window learns each notification's id from the service's answer, which a busy
+    // machine may deliver after a click sent at once: a real click comes long after.
+    auto* follows = form->findChild<gui::FollowsWindow*>();
+    ASSERT_TRUE(WaitUntil([&] { return follows->findChildren<QDBusPendingCallWatcher*>().isEmpty(); }))
+        << "the service's answers never reached the window";
 
     service.Click(42); // the second notification
     ASSERT_TRUE(WaitUntil([&] { return form->pages->currentIndex() == kXs520; })) << "the click opened nothing";

@@ -44,6 +44,16 @@ bool LoadedAny(const TracedRun& run, std::string_view prefix)
 const std::vector<std::string_view> kOnDemand = { "libcurl", "libssl", "libcrypto", "libxml2", "libicu", "libsimdjson",
     "libcpp-httplib", "libshuhai-http", "libsystemd" };
 
+// Shared libraries a start never loads: SQLite is linked in, and so is the C++ runtime,
+// except in the sanitizer builds, whose runtimes expect it shared.
+const std::vector<std::string_view> kLinkedIn = {
+    "libsqlite3",
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    "libstdc++",
+    "libgcc_s",
+#endif
+};
+
 class StartupLibraries : public ::testing::Test {
 protected:
     // A demo refresh of every page kind leaves lists and a history for the verbs to read.
@@ -79,6 +89,8 @@ TEST_F(StartupLibraries, VerbsThatNeverFetchLoadNoneOfTheOnDemandLibraries)
         ASSERT_EQ(run.result.status, 0) << run.result.err;
         ASSERT_FALSE(run.loaded.empty()) << "the loader traced nothing";
         for (std::string_view library : kOnDemand)
+            EXPECT_FALSE(LoadedAny(run, library)) << library;
+        for (std::string_view library : kLinkedIn)
             EXPECT_FALSE(LoadedAny(run, library)) << library;
     }
 }

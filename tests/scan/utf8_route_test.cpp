@@ -70,6 +70,51 @@ TEST(Utf8Route, EachMalformedSequenceIsOneQuestionMarkAndTheRestStays)
     EXPECT_EQ(Utf8ToGbk(before + "\xF0\x9F\x9A"), storedBefore + "?");
 }
 
+// The conversion of a page's pieces one by one: the same bytes as the route, and told to
+// come back only where the stored text's UTF-8 is the piece again.
+TEST(Utf8Route, PiecesConvertAsTheRouteAndComeBackOnlyWhereTheyDo)
+{
+    const auto write = [](std::string_view utf8, bool& comesBack) {
+        std::string out(GbkRoomFor(utf8.size()), '\0');
+        comesBack = true;
+        out.resize(static_cast<size_t>(WriteUtf8AsGbk(out.data(), utf8, comesBack) - out.data()));
+        return out;
+    };
+    size_t comingBack = 0;
+    for (uint32_t cp = 1; cp < 0x110000; cp += cp < 0x10000 ? 1 : 97) {
+        if (cp >= 0xD800 && cp < 0xE000)
+            continue;
+        std::string utf8;
+        if (cp < 0x80)
+            utf8 = { static_cast<char>(cp) };
+        else if (cp < 0x800)
+            utf8 = { static_cast<char>(0xC0 | cp >> 6), static_cast<char>(0x80 | (cp & 0x3F)) };
+        else if (cp < 0x10000)
+            utf8 = { static_cast<char>(0xE0 | cp >> 12), static_cast<char>(0x80 | (cp >> 6 & 0x3F)),
+                static_cast<char>(0x80 | (cp & 0x3F)) };
+        else
+            utf8 = { static_cast<char>(0xF0 | cp >> 18), static_cast<char>(0x80 | (cp >> 12 & 0x3F)),
+                static_cast<char>(0x80 | (cp >> 6 & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F)) };
+        bool comesBack = false;
+        const std::string stored = write(utf8, comesBack);
+        ASSERT_EQ(stored, Utf8ToGbk(utf8)) << "U+" << std::hex << cp;
+        if (comesBack) {
+            ASSERT_EQ(GbkToUtf8(stored), utf8) << "U+" << std::hex << cp;
+        }
+        comingBack += comesBack ? 1 : 0;
+    }
+    EXPECT_GT(comingBack, 20000U); // the characters of GBK's two-byte forms
+    bool comesBack = true;
+    EXPECT_EQ(write("\xE4\xB8\xAD\xE6\x96\x87 a long run of ASCII after it", comesBack),
+        "\xD6\xD0\xCE\xC4 a long run of ASCII after it");
+    EXPECT_TRUE(comesBack);
+    for (const std::string_view broken : { "\xFF", "a\xE4\xB8", "\xC0\xAF", "\xED\xA0\x80" }) {
+        comesBack = true;
+        EXPECT_EQ(write(broken, comesBack), Utf8ToGbk(broken));
+        EXPECT_FALSE(comesBack) << QuotedForMessage(broken);
+    }
+}
+
 TEST(Utf8Route, TellsValidUtf8)
 {
     EXPECT_TRUE(IsUtf8(""));

@@ -30,10 +30,12 @@ protected:
         lines.push_back(GbkToUtf8(entry));
         entries.push_back(std::move(entry));
     }
-    void TakeWithUtf8(std::string&& entry, std::string_view utf8) override
+    void TakeWithUtf8(std::string&& entry, std::span<const std::string_view> utf8) override
     {
         ++given;
-        lines.emplace_back(utf8);
+        lines.emplace_back();
+        for (const std::string_view piece : utf8)
+            lines.back() += piece;
         entries.push_back(std::move(entry));
     }
 };

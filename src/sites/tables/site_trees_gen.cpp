@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-#define TOML_HEADER_ONLY 1
 #include <toml++/toml.h>
 
 #include "sites/tables/generated_source.h"

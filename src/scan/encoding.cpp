@@ -290,20 +290,6 @@ constexpr auto kPairComingBack = [] {
     return pairs;
 }();
 
-// Converts the page's bytes from `p` to the stored text at `d` until `p` reaches `stop`,
-// reading up to `end` for a character that crosses it; moves both on. `convert` takes the
-// character at `p` (first byte 0x80 or above) to `d` and gives its length in the input.
-template <typename Convert>
-void ConvertRun(const char*& p, const char* stop, const char* end, char*& d, Convert convert)
-{
-    while (p < stop) {
-        if (Byte(p) < 0x80)
-            CopyAscii(p, end, d);
-        else
-            p += convert(p, end, d);
-    }
-}
-
 // Converts a page to the stored text, `convert` taking the character at `p` (first byte
 // 0x80 or above) to `d` and giving its length in the input; the stored form of a piece of
 // input is at most `Growth` times as long. Each piece is written straight into the
@@ -325,7 +311,12 @@ template <size_t Growth, typename Convert> std::string PageToGbk(std::string_vie
         out.resize(written + RoomFor(stop - p));
         char* const start = out.data();
         char* d = start + written;
-        ConvertRun(p, stop, end, d, convert);
+        while (p < stop) {
+            if (Byte(p) < 0x80)
+                CopyAscii(p, end, d);
+            else
+                p += convert(p, end, d);
+        }
         written = static_cast<size_t>(d - start);
     }
     out.resize(written);
@@ -465,6 +456,11 @@ std::string GbkToUtf8(std::string_view gbk)
     out.reserve(gbk.size() + gbk.size() / 2);
     AppendGbkAsUtf8(out, gbk);
     return out;
+}
+
+size_t AsciiPrefix(std::string_view text)
+{
+    return static_cast<size_t>(AsciiRunEnd(text.data(), text.data() + text.size()) - text.data());
 }
 
 std::string Utf8ToGbk(std::string_view utf8)

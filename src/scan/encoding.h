@@ -34,6 +34,8 @@ char* WriteGbkAsUtf8(char* out, std::string_view gbk);
 // could still have become a character, else one byte) one "?" in its place. The few
 // private-use characters that neither GBK nor GB18030 can hold become "?" too.
 std::string Utf8ToGbk(std::string_view utf8);
+// The number of ASCII bytes `text` starts with.
+size_t AsciiPrefix(std::string_view text);
 // The room WriteUtf8AsGbk needs for `utf8Bytes` of input.
 constexpr size_t GbkRoomFor(size_t utf8Bytes)
 {

@@ -15,7 +15,7 @@ namespace {
 
 bool IsAscii(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return AsciiPrefix(text) == text.size();
 }
 
 // True when `byte` can be the last byte of a character's form that is longer than one
@@ -62,14 +62,6 @@ Offset FindAfterHighByte(std::string_view page, char byte, size_t from)
         if (page[at] == byte && static_cast<unsigned char>(page[at - 1]) >= 0x80)
             return static_cast<Offset>(at);
     return kNotFound;
-}
-
-// The ASCII bytes the page starts with.
-size_t LeadingAscii(std::string_view page)
-{
-    const auto high
-        = std::find_if(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    return static_cast<size_t>(high - page.begin());
 }
 
 // The offset in `page` of the character whose form starts the stored text's byte `offset`;
@@ -123,7 +115,7 @@ std::optional<Utf8Reading> Utf8Reading::Of(const ParserMarkers& markers)
 
 std::optional<Offset> Utf8Reading::StartIn(std::string_view page) const
 {
-    const size_t ascii = LeadingAscii(page);
+    const size_t ascii = AsciiPrefix(page);
     if (ascii == page.size())
         return start_; // the page is its own stored text
     if (ascii < static_cast<size_t>(nearStart_))
